@@ -1,0 +1,150 @@
+#include "app/run.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+
+#include "app/script_player.h"
+#include "app/snapshot.h"
+#include "app/window_loop.h"
+#include "engine/runtime/engine.h"
+#include "game/game.h"
+
+namespace app {
+
+namespace {
+
+bool CheckWritableFolder(const std::filesystem::path& dir, std::string& why) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    const auto probe = dir / ".mergefront-write-check";
+    {
+        std::ofstream out(probe);
+        if (!out) {
+            why = "not writable";
+            return false;
+        }
+    }
+    std::filesystem::remove(probe, ec);
+    return true;
+}
+
+}  // namespace
+
+int Run(const Options& o) {
+    engine::EngineConfig cfg;
+    cfg.contentDir = o.contentDir;
+    cfg.dataDir = o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir;
+    cfg.screenWidth = o.width;
+    cfg.screenHeight = o.height;
+    cfg.logFile = o.logFile;
+    const uint64_t seed = o.seed.value_or(static_cast<uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    cfg.seed = seed;
+
+    std::string why;
+    if (!CheckWritableFolder(cfg.dataDir, why)) {
+        std::cerr << "mergefront: data folder '" << cfg.dataDir.string() << "' cannot be used: " << why
+                  << " (choose another with --data-dir)\n";
+        return 2;
+    }
+    if (!o.logFile.empty()) {
+        std::ofstream probe(o.logFile, std::ios::app);
+        if (!probe) {
+            std::cerr << "mergefront: --log: cannot write '" << o.logFile.string() << "'\n";
+            return 2;
+        }
+    }
+    std::optional<ScriptPlayer> script;
+    if (!o.scriptFile.empty()) {
+        try {
+            script = ScriptPlayer::Load(o.scriptFile);
+        } catch (const ScriptError& e) {
+            std::cerr << "mergefront: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
+    std::unique_ptr<engine::Engine> engine;
+    try {
+        engine = std::make_unique<engine::Engine>(cfg);
+    } catch (const std::exception& e) {
+        std::cerr << "mergefront: " << e.what() << "\n";
+        return 1;
+    }
+    engine::Engine& eng = *engine;
+    eng.log().info("mergefront " + eng.app().version + ", seed " + std::to_string(seed) + ", data folder " +
+                   eng.app().dataPath.string());
+    game::RegisterGame(eng);
+
+    std::unique_ptr<WindowLoop> window;
+    if (!o.headless) {
+        window = WindowLoop::Open(eng, o, why);
+        if (!window) {
+            std::cerr << "mergefront: cannot open a window: " << why << " (use --headless to run without one)\n";
+            return 1;
+        }
+    } else {
+        InstallHeadless(eng);
+    }
+
+    if (!eng.loadSceneNow(0)) {
+        std::cerr << "mergefront: the boot scene could not be loaded; see the log above\n";
+        return 1;
+    }
+
+    int exitCode = 0;
+    if (script) {
+        script->onDump = [&](const std::filesystem::path& f) { WriteSnapshot(eng, f); };
+        script->onScreenshot = [&](const std::filesystem::path& f) {
+            if (!window || !window->screenshot(f)) eng.log().error("script: screenshot '" + f.string() + "' needs a window");
+        };
+    }
+    const double headlessDt = o.fixedDt.value_or(1.0 / 60.0);
+    auto last = std::chrono::steady_clock::now();
+    long long frames = 0;
+    while (true) {
+        if (o.frames && frames >= *o.frames) break;
+        if (o.seconds && eng.time().time + 1e-9 >= *o.seconds) break;
+        if (eng.app().quitRequested) break;
+        if (script && script->quitRequested()) break;
+        if (script && script->finished() && o.headless && !o.frames && !o.seconds) break;
+        if (window && !window->pumpEvents()) break;
+        try {
+            if (script) script->beforeFrame(eng);
+        } catch (const ScriptError& e) {
+            std::cerr << "mergefront: " << e.what() << "\n";
+            eng.log().error(e.what());
+            exitCode = 1;
+            break;
+        }
+        double dt = headlessDt;
+        if (window && !o.fixedDt) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        eng.frame(static_cast<float>(dt));
+        if (window) window->present();
+        if (script) script->afterFrame(eng);
+        ++frames;
+    }
+    if (!o.screenshotFile.empty()) {
+        if (!window || !window->screenshot(o.screenshotFile)) {
+            std::cerr << "mergefront: --screenshot needs a window (run without --headless)\n";
+            exitCode = exitCode ? exitCode : 1;
+        }
+    }
+    if (!o.dumpFile.empty() && !WriteSnapshot(eng, o.dumpFile)) {
+        std::cerr << "mergefront: --dump: cannot write '" << o.dumpFile.string() << "'\n";
+        exitCode = exitCode ? exitCode : 1;
+    }
+    eng.shutdown();
+    return exitCode;
+}
+
+}  // namespace app

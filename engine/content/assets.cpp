@@ -1,0 +1,62 @@
+#include "engine/content/assets.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+Json ReadJsonFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ContentError("content: cannot open '" + file.string() + "'");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return Json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw ContentError("content: '" + file.string() + "' is not valid JSON: " + e.what());
+    }
+}
+
+Asset* Assets::load(std::type_index type, const std::string& id) {
+    auto key = std::make_pair(type, id);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
+    auto k = kinds_.find(type);
+    if (k == kinds_.end()) throw ContentError("content: asset '" + id + "': no loader for its kind");
+    if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
+        throw ContentError("content: asset '" + id + "' refers back to itself");
+    const auto file = fileOf(k->second, id);
+    if (!std::filesystem::exists(file))
+        throw ContentError("content: asset '" + id + "' not found (expected " + file.string() + ")");
+    loading_.push_back(key);
+    std::unique_ptr<Asset> a;
+    try {
+        a = k->second.loader(file, id, *this);
+    } catch (...) {
+        loading_.pop_back();
+        throw;
+    }
+    loading_.pop_back();
+    a->id_ = id;
+    Asset* raw = a.get();
+    cache_[key] = std::move(a);
+    return raw;
+}
+
+std::vector<std::string> Assets::listKind(std::type_index type) const {
+    std::vector<std::string> out;
+    auto k = kinds_.find(type);
+    if (k == kinds_.end()) return out;
+    const auto dir = root_ / k->second.folder;
+    if (!std::filesystem::exists(dir)) return out;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().extension() != k->second.extension) continue;
+        auto rel = std::filesystem::relative(e.path(), dir);
+        rel.replace_extension();
+        out.push_back(rel.generic_string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#pragma once
+// The asset store: every asset loaded once, by type and id, from the content folder, and kept
+// for the engine's lifetime. Kinds register a loader: the folder and file extension below the
+// content folder and a function that builds the asset from its file.
+//
+//   assets.registerKind<Sprite>("sprites", ".png", loadSprite);
+//   assets.registerRecord<GetMonster>("GetMonster");   // content/records/<id>.json
+//   GetMonster* m = assets.get<GetMonster>("MonsterCatalogue");
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+#include "engine/content/fields.h"
+
+namespace engine {
+
+class Assets {
+public:
+    using Loader = std::function<std::unique_ptr<Asset>(const std::filesystem::path& file,
+                                                        const std::string& id, Assets& assets)>;
+
+    explicit Assets(std::filesystem::path contentDir) : root_(std::move(contentDir)) {}
+    const std::filesystem::path& contentDir() const { return root_; }
+
+    template <class T>
+    void registerKind(std::string folder, std::string extension, Loader loader) {
+        kinds_[std::type_index(typeid(T))] = Kind{std::move(folder), std::move(extension), std::move(loader)};
+    }
+
+    // Asset records: JSON files in content/records/ whose "type" member names the record type
+    // and whose other members are its fields.
+    template <class T>
+    void registerRecord(std::string typeName);
+
+    // The asset, loaded on first use; throws ContentError naming the id and file when it is
+    // missing or broken.
+    template <class T>
+    T* get(const std::string& id) {
+        Asset* a = load(std::type_index(typeid(T)), id);
+        T* t = dynamic_cast<T*>(a);
+        if (!t) throw ContentError("content: asset '" + id + "' is not of the expected kind");
+        return t;
+    }
+    // nullptr instead of an error when the file does not exist (errors in a present file still throw).
+    template <class T>
+    T* find(const std::string& id) {
+        if (!exists<T>(id)) return nullptr;
+        return get<T>(id);
+    }
+    template <class T>
+    bool exists(const std::string& id) const {
+        auto k = kinds_.find(std::type_index(typeid(T)));
+        return k != kinds_.end() && std::filesystem::exists(fileOf(k->second, id));
+    }
+    // Every id of a kind present in the content folder, sorted.
+    template <class T>
+    std::vector<std::string> list() const {
+        return listKind(std::type_index(typeid(T)));
+    }
+
+    // Places an asset built in code (tests, generated assets) under an id.
+    template <class T>
+    T& put(const std::string& id, std::unique_ptr<T> asset) {
+        T& ref = *asset;
+        asset->id_ = id;
+        cache_[{std::type_index(typeid(T)), id}] = std::move(asset);
+        return ref;
+    }
+
+private:
+    struct Kind {
+        std::string folder, extension;
+        Loader loader;
+    };
+    Asset* load(std::type_index type, const std::string& id);
+    std::filesystem::path fileOf(const Kind& k, const std::string& id) const {
+        return root_ / k.folder / (id + k.extension);
+    }
+    std::vector<std::string> listKind(std::type_index type) const;
+
+    std::filesystem::path root_;
+    std::map<std::type_index, Kind> kinds_;
+    std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>> cache_;
+    // Ids being loaded, to report reference cycles instead of recursing forever.
+    std::vector<std::pair<std::type_index, std::string>> loading_;
+};
+
+// ---- definitions ----
+
+Json ReadJsonFile(const std::filesystem::path& file);  // throws ContentError with the file name
+
+class RecordLoadContext : public LoadContext {
+public:
+    RecordLoadContext(Assets& a, std::string where) : assets_(a), where_(std::move(where)) {}
+    Assets& assets() override { return assets_; }
+    std::string where() const override { return where_; }
+    void deferReference(const std::string& path, std::function<void(SceneObject&)>) override {
+        throw ContentError(where_ + ": asset records cannot reference scene objects ('" + path + "')");
+    }
+
+private:
+    Assets& assets_;
+    std::string where_;
+};
+
+template <class T>
+void Assets::registerRecord(std::string typeName) {
+    registerKind<T>("records", ".json",
+                    [typeName](const std::filesystem::path& file, const std::string& id, Assets& assets) {
+                        Json j = ReadJsonFile(file);
+                        std::string where = "content: record '" + id + "'";
+                        if (!j.is_object() || !j.contains("type") || j["type"] != typeName)
+                            throw ContentError(where + " (" + file.string() + "): expected \"type\": \"" +
+                                               typeName + "\"");
+                        auto rec = std::make_unique<T>();
+                        j.erase("type");
+                        RecordLoadContext ctx(assets, where);
+                        ReadFields(j, *rec, ctx);
+                        return rec;
+                    });
+}
+
+template <class T>
+T* ResolveAsset(Assets& assets, const std::string& id, const std::string& where) {
+    try {
+        if (!assets.exists<T>(id)) throw ContentError("no such asset");
+        return assets.get<T>(id);
+    } catch (const ContentError& e) {
+        throw ContentError(where + ": asset '" + id + "': " + e.what());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "engine/scene/camera.h"
+
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+Camera* Camera::Main(Scene& scene) {
+    Camera* found = nullptr;
+    scene.forEachObject([&](SceneObject& o) {
+        if (found || o.tag() != "MainCamera" || !o.activeInHierarchy()) return;
+        if (Camera* c = o.getComponent<Camera>(); c && c->enabled()) found = c;
+    });
+    return found;
+}
+
+Mat4 Camera::view() const {
+    // The camera looks along its +z; GL's view space looks along -z, hence the flip.
+    const Transform& t = transform();
+    Mat4 rigid = glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(rigid);
+}
+
+Mat4 Camera::projection(float aspect) const {
+    return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
+}
+
+Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
+    const Vec2 size = engine().screenSize();
+    const Vec4 clip = projection(size.x / size.y) * view() * Vec4(world, 1.0f);
+    const float depth = glm::dot(world - transform().position(), transform().forward());
+    if (std::abs(clip.w) < 1e-6f) return {0, 0, depth};
+    const Vec3 ndc = Vec3(clip) / clip.w;
+    return {(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y, depth};
+}
+
+Ray Camera::screenPointToRay(const Vec2& screen) const {
+    const Vec2 size = engine().screenSize();
+    const Mat4 inv = glm::inverse(projection(size.x / size.y) * view());
+    const Vec2 ndc{screen.x / size.x * 2 - 1, screen.y / size.y * 2 - 1};
+    Vec4 nearP = inv * Vec4(ndc, -1, 1);
+    Vec4 farP = inv * Vec4(ndc, 1, 1);
+    const Vec3 a = Vec3(nearP) / nearP.w;
+    const Vec3 b = Vec3(farP) / farP.w;
+    return {a, glm::normalize(b - a)};
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// A perspective camera on a scene object. The main camera is the active object tagged
+// "MainCamera" that carries one. Screen points are pixels, origin at the bottom left, y up.
+#include "engine/scene/component.h"
+#include "engine/content/fields.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;  // unit length
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    Color background{0.53f, 0.75f, 0.92f, 1.0f};
+
+    static void Fields(FieldList<Camera>& f) {
+        f("fieldOfView", &Camera::fieldOfView)("nearClip", &Camera::nearClip)("farClip", &Camera::farClip)(
+            "background", &Camera::background);
+    }
+
+    // The scene's main camera, or nullptr.
+    static Camera* Main(Scene& scene);
+
+    Mat4 view() const;
+    Mat4 projection(float aspect) const;
+    // Pixel position (x, y) and depth along the view (z, world units; negative behind).
+    Vec3 worldToScreenPoint(const Vec3& world) const;
+    Ray screenPointToRay(const Vec2& screen) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/scene/component.h"
+
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return object_->transform(); }
+Scene& Component::scene() const { return object_->scene(); }
+Engine& Component::engine() const { return object_->scene().engine(); }
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    refreshActive();
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+
+void Component::refreshActive() {
+    if (!created_) return;  // not born yet: birth() brings it up
+    const bool want = isActiveAndEnabled() && !object_->destroyPending();
+    if (want == live_) return;
+    live_ = want;
+    scene().invoke(*this, want ? "OnEnable" : "OnDisable", [&] {
+        if (want) OnEnable();
+        else OnDisable();
+    });
+}
+
+}  // namespace engine

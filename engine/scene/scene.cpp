@@ -1,0 +1,278 @@
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/content/loader.h"
+#include "engine/content/template.h"
+#include "engine/runtime/engine.h"
+
+namespace engine {
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex)
+    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+    if (!objects_.empty()) tearDown();
+}
+
+SceneObject& Scene::adopt(std::unique_ptr<SceneObject> o, Transform* parent, bool born) {
+    SceneObject& ref = *o;
+    ref.born_ = born;
+    objects_.emplace(ref.id(), std::move(o));
+    if (parent) {
+        ref.transform_.parent_ = parent;
+        parent->children_.push_back(&ref.transform_);
+    } else {
+        roots_.push_back(&ref.transform_);
+    }
+    return ref;
+}
+
+SceneObject& Scene::createObject(std::string name, Transform* parent) {
+    return adopt(std::make_unique<SceneObject>(*this, std::move(name)), parent, true);
+}
+
+SceneObject& Scene::instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                                Transform* parent) {
+    SceneObject& o = BuildFromTemplate(*this, t, parent);
+    o.transform().setPosition(position);
+    o.transform().setRotation(rotation);
+    return o;
+}
+
+SceneObject& Scene::instantiate(const Template& t, Transform* parent) {
+    return BuildFromTemplate(*this, t, parent);
+}
+
+SceneObject& Scene::instantiate(const std::string& templateId, const Vec3& position, const Quat& rotation,
+                                Transform* parent) {
+    return instantiate(*engine_->assets().get<Template>(templateId), position, rotation, parent);
+}
+
+void Scene::registerComponent(Component& c) {
+    if (auto* s = dynamic_cast<Script*>(&c)) scripts_.push_back(s);
+    // Objects made by code are alive at once; content-built trees wait for birth().
+    if (!c.object().born_) return;
+    c.created_ = true;
+    invoke(c, "OnCreate", [&] { c.OnCreate(); });
+    c.refreshActive();
+}
+
+void Scene::birth(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    root.forEachInTree([&](SceneObject& o) { tree.push_back(&o); });
+    for (SceneObject* o : tree) o->born_ = true;
+    for (SceneObject* o : tree)
+        for (auto& c : o->components_)
+            if (!c->created_) {
+                c->created_ = true;
+                invoke(*c, "OnCreate", [&] { c->OnCreate(); });
+            }
+    for (SceneObject* o : tree)
+        for (auto& c : o->components_) c->refreshActive();
+}
+
+void Scene::destroy(SceneObject& object) {
+    if (object.destroyPending_) return;
+    object.forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
+    pendingDestroy_.push_back(object.id());
+}
+
+void Scene::destroy(SceneObject& object, float seconds) {
+    if (seconds <= 0) return destroy(object);
+    timedDestroys_.push_back({object.id(), seconds});
+}
+
+SceneObject* Scene::find(const std::string& name) const {
+    SceneObject* found = nullptr;
+    forEachObject([&](SceneObject& o) {
+        if (!found && o.name() == name && o.activeInHierarchy()) found = &o;
+    });
+    return found;
+}
+
+std::vector<SceneObject*> Scene::findAll(const std::string& name) const {
+    std::vector<SceneObject*> out;
+    forEachObject([&](SceneObject& o) {
+        if (o.name() == name && o.activeInHierarchy()) out.push_back(&o);
+    });
+    return out;
+}
+
+SceneObject* Scene::findWithTag(const std::string& tag) const {
+    SceneObject* found = nullptr;
+    forEachObject([&](SceneObject& o) {
+        if (!found && o.tag() == tag && o.activeInHierarchy()) found = &o;
+    });
+    return found;
+}
+
+std::vector<SceneObject*> Scene::findAllWithTag(const std::string& tag) const {
+    std::vector<SceneObject*> out;
+    forEachObject([&](SceneObject& o) {
+        if (o.tag() == tag && o.activeInHierarchy()) out.push_back(&o);
+    });
+    return out;
+}
+
+SceneObject* Scene::findByPath(const std::string& path) const {
+    std::stringstream ss(path);
+    std::string part;
+    Transform* at = nullptr;
+    bool first = true;
+    while (std::getline(ss, part, '/')) {
+        if (part.empty()) continue;
+        if (first) {
+            for (Transform* r : roots_)
+                if (r->object().name() == part) {
+                    at = r;
+                    break;
+                }
+            first = false;
+        } else {
+            at = at->find(part);
+        }
+        if (!at) return nullptr;
+    }
+    return at ? &at->object() : nullptr;
+}
+
+SceneObject* Scene::findById(unsigned long long id) const {
+    auto it = objects_.find(id);
+    return it == objects_.end() ? nullptr : it->second.get();
+}
+
+void Scene::forEachObject(const std::function<void(SceneObject&)>& f) const {
+    // Copy the roots: a callback may add objects.
+    std::vector<Transform*> roots = roots_;
+    for (Transform* r : roots) r->object().forEachInTree(f, true);
+}
+
+void Scene::invoke(Component& c, const char* callback, const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        engine_->log().error("object '" + c.object().name() + "': " + c.typeName() + "." + callback +
+                             ": " + e.what());
+    } catch (...) {
+        engine_->log().error("object '" + c.object().name() + "': " + c.typeName() + "." + callback +
+                             ": unknown exception");
+    }
+}
+
+void Scene::runStart() {
+    const size_t n = scripts_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Script* s = scripts_[i];
+        if (!s || s->started_ || !s->live_) continue;
+        s->started_ = true;
+        invoke(*s, "Start", [s] { s->Start(); });
+    }
+}
+
+void Scene::runUpdate() {
+    const size_t n = scripts_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Script* s = scripts_[i];
+        if (!s || !s->started_ || !s->live_) continue;
+        invoke(*s, "Update", [s] { s->Update(); });
+    }
+}
+
+void Scene::runFixedUpdate() {
+    const size_t n = scripts_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Script* s = scripts_[i];
+        if (!s || !s->started_ || !s->live_) continue;
+        invoke(*s, "FixedUpdate", [s] { s->FixedUpdate(); });
+    }
+}
+
+void Scene::addWait(Script& s, float seconds, std::function<void()> then) {
+    waits_.push_back(Wait{&s, seconds, std::move(then)});
+}
+
+void Scene::cancelWaits(const Script& s) {
+    for (auto& w : waits_)
+        if (w.script == &s) w.cancelled = true;
+}
+
+void Scene::runWaits(float dt) {
+    const size_t n = waits_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (waits_[i].cancelled) continue;
+        waits_[i].remaining -= dt;
+        if (waits_[i].remaining > 0) continue;
+        waits_[i].cancelled = true;
+        auto fn = std::move(waits_[i].then);
+        Script* s = waits_[i].script;
+        invoke(*s, "wait routine", fn);
+    }
+    std::erase_if(waits_, [](const Wait& w) { return w.cancelled; });
+
+    for (auto& td : timedDestroys_) {
+        td.remaining -= dt;
+        if (td.remaining <= 0)
+            if (SceneObject* o = findById(td.id)) destroy(*o);
+    }
+    std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.remaining <= 0; });
+}
+
+void Scene::removeRoot(Transform& t) { std::erase(roots_, &t); }
+
+void Scene::addRoot(Transform& t, int index) {
+    if (index < 0 || index >= static_cast<int>(roots_.size())) roots_.push_back(&t);
+    else roots_.insert(roots_.begin() + index, &t);
+}
+
+void Scene::freeTree(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    root.forEachInTree([&](SceneObject& o) { tree.push_back(&o); });
+    // Detach from the hierarchy first so callbacks see the object leaving.
+    for (SceneObject* o : tree)
+        for (auto& c : o->components_) c->refreshActive();  // destroyPending: goes down
+    for (SceneObject* o : tree)
+        for (auto& c : o->components_)
+            if (c->created_) c->OnDestroyed();
+    for (SceneObject* o : tree)
+        for (auto& c : o->components_)
+            if (auto* s = dynamic_cast<Script*>(c.get())) std::replace(scripts_.begin(), scripts_.end(), s, (Script*)nullptr);
+    Transform& t = root.transform();
+    if (t.parent()) std::erase(t.parent()->children_, &t);
+    else removeRoot(t);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_.erase((*it)->id());
+}
+
+void Scene::flushDestroyed() {
+    while (!pendingDestroy_.empty()) {
+        std::vector<unsigned long long> batch;
+        batch.swap(pendingDestroy_);
+        // An id already freed with a destroyed ancestor is no longer found.
+        for (unsigned long long id : batch)
+            if (SceneObject* o = findById(id)) freeTree(*o);
+    }
+    std::erase(scripts_, nullptr);
+}
+
+void Scene::applicationQuit() {
+    const size_t n = scripts_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Script* s = scripts_[i]; s && s->live_) invoke(*s, "OnApplicationQuit", [s] { s->OnApplicationQuit(); });
+}
+
+void Scene::tearDown() {
+    tearingDown_ = true;
+    std::vector<Transform*> roots = roots_;
+    for (Transform* r : roots) {
+        r->object().forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
+        freeTree(r->object());
+    }
+    scripts_.clear();
+    waits_.clear();
+    timedDestroys_.clear();
+    pendingDestroy_.clear();
+    tearingDown_ = false;
+}
+
+}  // namespace engine

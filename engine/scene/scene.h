@@ -1,0 +1,148 @@
+#pragma once
+// A loaded scene: the tree of scene objects, their scripts' callbacks, wait routines and
+// deferred destruction.
+//
+// Destroying an object (destroy) marks it and its descendants; they are torn down at the end of
+// the frame (after animators, before the pending scene load and rendering): OnDisable, then
+// OnDestroy for scripts, then the memory is freed. Until then they stay in the tree and can be
+// found and called; destroyPending() tells.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/script.h"
+
+namespace engine {
+
+class Engine;
+class Template;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return *engine_; }
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+
+    // A new empty object (active, "Untagged", layer 0), last child of `parent` or last root.
+    SceneObject& createObject(std::string name, Transform* parent = nullptr);
+    // Clones a template at a world position and rotation, optionally as the last child of
+    // `parent` (the world pose is the one given).
+    SceneObject& instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                             Transform* parent = nullptr);
+    // Clones a template under `parent` keeping the template's own local pose.
+    SceneObject& instantiate(const Template& t, Transform* parent);
+    // By template id from the content folder; throws ContentError naming the id.
+    SceneObject& instantiate(const std::string& templateId, const Vec3& position, const Quat& rotation,
+                             Transform* parent = nullptr);
+
+    void destroy(SceneObject& object);
+    // Destroys the object after `seconds` of scaled time (effects that end themselves).
+    void destroy(SceneObject& object, float seconds);
+
+    // Root objects in scene order.
+    const std::vector<Transform*>& roots() const { return roots_; }
+    // Lookups over active objects in scene order (pre-order from the roots).
+    SceneObject* find(const std::string& name) const;
+    std::vector<SceneObject*> findAll(const std::string& name) const;
+    SceneObject* findWithTag(const std::string& tag) const;
+    std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    // "Root/Child/Grandchild", active or not; nullptr when a step is missing.
+    SceneObject* findByPath(const std::string& path) const;
+    // An object that still exists (not yet freed), by id; weak handles use it.
+    SceneObject* findById(unsigned long long id) const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // Pre-order over every object (active or not).
+    void forEachObject(const std::function<void(SceneObject&)>& f) const;
+
+    // Runs `f` as a callback of `c`: an exception is logged as an error naming the object and
+    // the component's type, and swallowed.
+    void invoke(Component& c, const char* callback, const std::function<void()>& f);
+
+    // ---- driven by the engine, in the frame order of docs/architecture.md ----
+    void runStart();
+    void runUpdate();
+    void runFixedUpdate();
+    void runWaits(float dt);
+    void flushDestroyed();
+    void applicationQuit();
+    // Tears every object down (OnDisable, OnDestroy) and empties the scene.
+    void tearDown();
+
+    // Wait routines (Script::StartWait).
+    void addWait(Script& s, float seconds, std::function<void()> then);
+    void cancelWaits(const Script& s);
+
+    // Brings freshly built objects to life: OnCreate for every component of the tree,
+    // then OnEnable where active. Content loading calls it once the tree is complete.
+    void birth(SceneObject& root);
+    // Takes ownership of an object under `parent` (nullptr: last root). Objects adopted unborn
+    // (content loading) get no callbacks until birth().
+    SceneObject& adopt(std::unique_ptr<SceneObject> o, Transform* parent, bool born);
+    // Frees an object tree at once (no end-of-frame wait): unborn trees that failed to load.
+    void discard(SceneObject& root) { freeTree(root); }
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    void registerComponent(Component& c);
+    void freeTree(SceneObject& o);
+    void removeRoot(Transform& t);
+    void addRoot(Transform& t, int index = -1);
+
+    Engine* engine_;
+    std::string name_;
+    int buildIndex_;
+    std::unordered_map<unsigned long long, std::unique_ptr<SceneObject>> objects_;
+    std::vector<Transform*> roots_;
+    std::vector<Script*> scripts_;  // in birth order; null once destroyed
+    std::vector<unsigned long long> pendingDestroy_;
+    struct Wait {
+        Script* script;
+        float remaining;
+        std::function<void()> then;
+        bool cancelled = false;
+    };
+    std::vector<Wait> waits_;
+    struct TimedDestroy {
+        unsigned long long id;
+        float remaining;
+    };
+    std::vector<TimedDestroy> timedDestroys_;
+    bool tearingDown_ = false;
+};
+
+template <class T>
+T* Scene::findObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    forEachObject([&](SceneObject& o) {
+        if (found || (!includeInactive && !o.activeInHierarchy())) return;
+        found = o.getComponent<T>();
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> Scene::findObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    forEachObject([&](SceneObject& o) {
+        if (!includeInactive && !o.activeInHierarchy()) return;
+        for (T* t : o.getComponents<T>()) out.push_back(t);
+    });
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/scene/scene_object.h"
+
+#include <stdexcept>
+
+#include "engine/runtime/engine.h"
+#include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+namespace {
+unsigned long long g_nextObjectId = 1;
+}
+
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : scene_(&scene), transform_(*this), id_(g_nextObjectId++), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+const std::string& RegisteredTypeName(const std::type_info& type) {
+    return ComponentRegistry::Global().nameOf(type);
+}
+
+void SceneObject::setLayer(const std::string& layerName) {
+    int l = scene_->engine().project().layer(layerName);
+    if (l < 0)
+        throw std::invalid_argument("object '" + name_ + "': layer '" + layerName +
+                                    "' is not in the content's layer table (content/project.json)");
+    layer_ = l;
+}
+
+const std::string& SceneObject::layerName() const { return scene_->engine().project().layerName(layer_); }
+
+bool SceneObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->object().active_) return false;
+    return true;
+}
+
+void SceneObject::setActive(bool on) {
+    if (active_ == on) return;
+    active_ = on;
+    propagateActive();
+}
+
+void SceneObject::propagateActive() {
+    for (auto& c : components_) c->refreshActive();
+    for (Transform* ch : transform_.children()) ch->object().propagateActive();
+}
+
+Component& SceneObject::attach(std::unique_ptr<Component> c, const std::string* typeName) {
+    c->object_ = this;
+    c->typeName_ = typeName;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    scene_->registerComponent(ref);
+    return ref;
+}
+
+}  // namespace engine

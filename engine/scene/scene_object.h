@@ -1,0 +1,158 @@
+#pragma once
+// A scene object: a named node of the scene tree with a tag, a layer, an active flag, a
+// transform and attached components. The scene owns every object; everything else points.
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+
+class Scene;
+
+class SceneObject {
+public:
+    SceneObject(Scene& scene, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    Scene& scene() const { return *scene_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    // Unique within the engine's lifetime; weak handles (tweens, wait routines) hold it.
+    unsigned long long id() const { return id_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(const std::string& t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+    // Layer by name from the content's layer table; throws std::invalid_argument if unknown.
+    void setLayer(const std::string& layerName);
+    const std::string& layerName() const;
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+
+    // Marked for destruction at the end of the frame (with its descendants).
+    bool destroyPending() const { return destroyPending_; }
+
+    // Components, in the order they were attached.
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    template <class T, class... Args>
+    T& addComponent(Args&&... args);
+    // Attaches an already built component (content loading).
+    Component& attach(std::unique_ptr<Component> c, const std::string* typeName);
+
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    std::vector<T*> getComponents() const;
+    // First T on this object or below it, pre-order; active objects only unless asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false);
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false);
+    // Nearest T on this object or its ancestors (this object first).
+    template <class T>
+    T* getComponentInParent();
+
+    // Pre-order walk of this object and its descendants.
+    template <class F>
+    void forEachInTree(F&& f, bool includeInactive = true);
+
+private:
+    friend class Scene;
+    friend class Transform;
+    void propagateActive();
+
+    Scene* scene_;
+    Transform transform_;
+    unsigned long long id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_ = true;
+    bool destroyPending_ = false;
+    bool born_ = false;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// ---- template definitions ----
+
+const std::string& RegisteredTypeName(const std::type_info& type);
+
+template <class T, class... Args>
+T& SceneObject::addComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    attach(std::move(c), &RegisteredTypeName(typeid(T)));
+    return ref;
+}
+
+template <class T>
+T* SceneObject::getComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class F>
+void SceneObject::forEachInTree(F&& f, bool includeInactive) {
+    if (!includeInactive && !active_) return;
+    f(*this);
+    for (Transform* ch : transform_.children()) ch->object().forEachInTree(f, includeInactive);
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeInactive) {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    T* found = nullptr;
+    struct Walk {
+        static T* go(SceneObject& o, bool inc) {
+            if (!inc && !o.activeSelf()) return nullptr;
+            if (T* t = o.getComponent<T>()) return t;
+            for (Transform* ch : o.transform().children())
+                if (T* t = go(ch->object(), inc)) return t;
+            return nullptr;
+        }
+    };
+    found = Walk::go(*this, includeInactive);
+    return found;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy()) return out;
+    forEachInTree(
+        [&](SceneObject& o) {
+            for (T* t : o.getComponents<T>()) out.push_back(t);
+        },
+        includeInactive);
+    return out;
+}
+
+template <class T>
+T* SceneObject::getComponentInParent() {
+    for (Transform* t = &transform_; t; t = t->parent())
+        if (T* c = t->object().getComponent<T>()) return c;
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#include "engine/scene/script.h"
+
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+void Script::StartWait(float seconds, std::function<void()> then) {
+    scene().addWait(*this, seconds, std::move(then));
+}
+
+void Script::StopAllWaits() { scene().cancelWaits(*this); }
+
+void Script::OnDestroyed() {
+    scene().cancelWaits(*this);
+    scene().invoke(*this, "OnDestroy", [&] { OnDestroy(); });
+}
+
+}  // namespace engine

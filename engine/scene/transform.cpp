@@ -1,0 +1,148 @@
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+namespace {
+unsigned g_versionCounter = 0;
+}
+
+Transform& Transform::child(int i) const {
+    if (i < 0 || i >= childCount())
+        throw std::out_of_range("object '" + owner_.name() + "': child " + std::to_string(i) + " of " +
+                                std::to_string(childCount()) + " requested");
+    return *children_[i];
+}
+
+int Transform::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : owner_.scene().roots();
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+    if (!parent_) {
+        owner_.scene().removeRoot(*this);
+        owner_.scene().addRoot(*this, index);
+        return;
+    }
+    auto& list = parent_->children_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+    bump();
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+Transform* Transform::find(const std::string& name) const {
+    for (Transform* c : children_)
+        if (c->owner_.name() == name) return c;
+    return nullptr;
+}
+
+bool Transform::setParent(Transform* parent, bool keepWorldPose) {
+    if (parent == parent_) return true;
+    if (parent && parent->isChildOf(*this)) return false;
+    if (parent && &parent->owner_.scene() != &owner_.scene()) return false;
+    const Vec3 wp = position();
+    const Quat wr = rotation();
+    const Vec3 ws = lossyScale();
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+    } else {
+        owner_.scene().removeRoot(*this);
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    else owner_.scene().addRoot(*this);
+    if (keepWorldPose) {
+        setPosition(wp);
+        setRotation(wr);
+        const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    bump();
+    owner_.propagateActive();
+    return true;
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    bump();
+}
+void Transform::setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    bump();
+}
+void Transform::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    bump();
+}
+
+Mat4 Transform::localToWorld() const {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+    return parent_ ? parent_->localToWorld() * local : local;
+}
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::setPosition(const Vec3& world) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    bump();
+}
+
+void Transform::setRotation(const Quat& world) {
+    localRotation_ =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+    bump();
+}
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * Vec4(local, 1.0f));
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+    return Vec3(worldToLocal() * Vec4(world, 1.0f));
+}
+
+void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
+    const Vec3 dir = worldPoint - position();
+    if (glm::dot(dir, dir) < 1e-12f) return;
+    setRotation(LookRotation(dir, worldUp));
+}
+
+void Transform::bump() { version_ = ++g_versionCounter; }
+
+unsigned Transform::version() const {
+    unsigned v = version_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version_);
+    return v;
+}
+
+}  // namespace engine

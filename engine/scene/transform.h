@@ -1,0 +1,86 @@
+#pragma once
+// Position, rotation and scale of a scene object, and its place in the hierarchy.
+// Local values are relative to the parent; world values are computed on demand by walking
+// up the parents (hierarchies in this game are shallow).
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& object() const { return owner_; }
+
+    // Hierarchy. Children keep their order; a new child goes last.
+    Transform* parent() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    // Precondition: 0 <= i < childCount(); throws std::out_of_range otherwise.
+    Transform& child(int i) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    // Re-parents under `parent` (nullptr: scene root). With keepWorldPose the world position,
+    // rotation and scale stay as they were; otherwise the local values stay.
+    // Parenting under oneself or a descendant is refused (returns false).
+    bool setParent(Transform* parent, bool keepWorldPose = true);
+    void detach(bool keepWorldPose = true) { setParent(nullptr, keepWorldPose); }
+    bool isChildOf(const Transform& ancestor) const;
+    // Direct child with this name, or nullptr.
+    Transform* find(const std::string& name) const;
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(const Vec3& p);
+    void setLocalRotation(const Quat& q);
+    void setLocalScale(const Vec3& s);
+    void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(QuatFromEuler(degrees)); }
+    Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    // Product of the scales up the hierarchy (rotated scale is not modelled: lossy, as usual).
+    Vec3 lossyScale() const;
+    void setPosition(const Vec3& world);
+    void setRotation(const Quat& world);
+    void setEulerAngles(const Vec3& degrees) { setRotation(QuatFromEuler(degrees)); }
+    Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+
+    Mat4 localToWorld() const;
+    Mat4 worldToLocal() const;
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+
+    Vec3 forward() const { return rotation() * kForward; }
+    Vec3 up() const { return rotation() * kUp; }
+    Vec3 right() const { return rotation() * kRight; }
+    // Turns so that forward points at `worldPoint` (up stays as close to world up as it can).
+    void lookAt(const Vec3& worldPoint, const Vec3& worldUp = kUp);
+
+    // Incremented on every change of this transform or of an ancestor's; services that cache
+    // world poses (physics) compare it.
+    unsigned version() const;
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    void bump();
+    SceneObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    unsigned version_ = 0;
+};
+
+}  // namespace engine
