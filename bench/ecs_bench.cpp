@@ -1,0 +1,123 @@
+// ECS hot paths against plain arrays. Run: mergefront-bench --benchmark_filter='Ecs|Dense'
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "ecs/ecs.hpp"
+
+namespace {
+
+struct BenchSource {
+    float value;
+};
+struct BenchTarget {
+    float value;
+};
+struct BenchSkip {};
+struct BenchRare {};
+struct BenchThird {
+    int value;
+};
+
+// N entities with source and target; the filter also excludes a tag nobody has.
+void BM_EcsIterate(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    ecs::World world;
+    auto& sources = world.GetPool<BenchSource>();
+    auto& targets = world.GetPool<BenchTarget>();
+    world.GetPool<BenchSkip>();
+    for (int i = 0; i < n; ++i) {
+        const ecs::Entity e = world.NewEntity();
+        sources.Add(e).value = static_cast<float>(i);
+        targets.Add(e);
+    }
+    ecs::Filter& filter = world.Filter<ecs::Inc<BenchSource, BenchTarget>, ecs::Exc<BenchSkip>>();
+    for (auto _ : state) {
+        for (ecs::Entity e : filter) targets.Get(e).value = sources.Get(e).value * 0.5f + 1.0f;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EcsIterate)->Arg(65536)->Arg(1048576);
+
+// The same work over two plain arrays: the floor for any entity iteration.
+void BM_DenseIterate(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    std::vector<float> sources(n);
+    std::vector<float> targets(n);
+    for (size_t i = 0; i < n; ++i) sources[i] = static_cast<float>(i);
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) targets[i] = sources[i] * 0.5f + 1.0f;
+        benchmark::DoNotOptimize(targets.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
+}
+BENCHMARK(BM_DenseIterate)->Arg(65536)->Arg(1048576);
+
+// One item = add then delete one component on an entity that keeps another one alive.
+void BM_EcsAddRemove(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    ecs::World world;
+    auto& base = world.GetPool<BenchSource>();
+    auto& toggled = world.GetPool<BenchTarget>();
+    std::vector<ecs::Entity> entities;
+    for (int i = 0; i < n; ++i) {
+        entities.push_back(world.NewEntity());
+        base.Add(entities.back());
+    }
+    for (auto _ : state) {
+        for (ecs::Entity e : entities) toggled.Add(e).value = 1.0f;
+        for (ecs::Entity e : entities) toggled.Del(e);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EcsAddRemove)->Arg(65536);
+
+// One item = NewEntity plus three Adds, then DelEntity.
+void BM_EcsCreateDelete(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    ecs::World world;
+    auto& a = world.GetPool<BenchSource>();
+    auto& b = world.GetPool<BenchTarget>();
+    auto& c = world.GetPool<BenchThird>();
+    std::vector<ecs::Entity> entities(static_cast<size_t>(n));
+    for (auto _ : state) {
+        for (ecs::Entity& e : entities) {
+            e = world.NewEntity();
+            a.Add(e);
+            b.Add(e);
+            c.Add(e);
+        }
+        for (ecs::Entity e : entities) world.DelEntity(e);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EcsCreateDelete)->Arg(65536);
+
+// N entities with source and target, 1% also rare. Items are the rare matches: ns per item should
+// stay flat as N grows if the cost follows the rare set.
+void BM_EcsRareFilter(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    ecs::World world;
+    auto& sources = world.GetPool<BenchSource>();
+    auto& targets = world.GetPool<BenchTarget>();
+    auto& rare = world.GetPool<BenchRare>();
+    for (int i = 0; i < n; ++i) {
+        const ecs::Entity e = world.NewEntity();
+        sources.Add(e).value = static_cast<float>(i);
+        targets.Add(e);
+        if (i % 100 == 0) rare.Add(e);
+    }
+    ecs::Filter& filter = world.Filter<ecs::Inc<BenchSource, BenchTarget, BenchRare>>();
+    for (auto _ : state) {
+        for (ecs::Entity e : filter) targets.Get(e).value = sources.Get(e).value + 1.0f;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * rare.Count());
+}
+BENCHMARK(BM_EcsRareFilter)->Arg(65536)->Arg(1048576);
+
+}  // namespace
