@@ -122,8 +122,11 @@ TEST(Pool, SwapOnDeleteKeepsEveryOtherValueWithItsEntity) {
     marker.Del(ids[5]);  // the last slot
     EXPECT_EQ(marker.Count(), 3);
     for (int i : {1, 2, 4}) EXPECT_EQ(marker.Get(ids[i]).value, i * 10);
-    marker.Del(ids[3]);  // already gone: no-op
+    const ecs::Entity other = world.NewEntity();
+    world.GetPool<Stunned>().Add(other);
+    marker.Del(other);  // does not have it: no-op
     EXPECT_EQ(marker.Count(), 3);
+    EXPECT_EQ(world.ComponentCount(other), 1);
 }
 
 TEST(Pool, TagsAndDataComponentsCountPerEntity) {
