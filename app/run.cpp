@@ -48,8 +48,8 @@ int Run(const Options& o) {
 
     std::string why;
     if (!CheckWritableFolder(cfg.dataDir, why)) {
-        std::cerr << "mergefront: data folder '" << cfg.dataDir.string() << "' cannot be used: " << why
-                  << " (choose another with --data-dir)\n";
+        std::cerr << "mergefront: data folder '" << cfg.dataDir.string()
+                  << "' cannot be used: " << why << " (choose another with --data-dir)\n";
         return 2;
     }
     if (!o.logFile.empty()) {
@@ -77,15 +77,16 @@ int Run(const Options& o) {
         return 1;
     }
     engine::Engine& eng = *engine;
-    eng.log().info("mergefront " + eng.app().version + ", seed " + std::to_string(seed) + ", data folder " +
-                   eng.app().dataPath.string());
+    eng.log().info("mergefront " + eng.app().version + ", seed " + std::to_string(seed) +
+                   ", data folder " + eng.app().dataPath.string());
     game::RegisterGame(eng);
 
     std::unique_ptr<WindowLoop> window;
     if (!o.headless) {
         window = WindowLoop::Open(eng, o, why);
         if (!window) {
-            std::cerr << "mergefront: cannot open a window: " << why << " (use --headless to run without one)\n";
+            std::cerr << "mergefront: cannot open a window: " << why
+                      << " (use --headless to run without one)\n";
             return 1;
         }
     } else {
@@ -101,7 +102,8 @@ int Run(const Options& o) {
     if (script) {
         script->onDump = [&](const std::filesystem::path& f) { WriteSnapshot(eng, f); };
         script->onScreenshot = [&](const std::filesystem::path& f) {
-            if (!window || !window->screenshot(f)) eng.log().error("script: screenshot '" + f.string() + "' needs a window");
+            if (!window || !window->screenshot(f))
+                eng.log().error("script: screenshot '" + f.string() + "' needs a window");
         };
     }
     const double headlessDt = o.fixedDt.value_or(1.0 / 60.0);

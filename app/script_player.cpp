@@ -49,13 +49,15 @@ ScriptPlayer ScriptPlayer::Parse(const std::string& text, const std::string& nam
     for (size_t i = 0; i < j.size(); ++i) {
         const std::string where = "script " + name + ": step " + std::to_string(i + 1);
         const Json& s = j[i];
-        if (!s.is_object() || s.size() != 1) throw ScriptError(where + ": each step is an object with one key");
+        if (!s.is_object() || s.size() != 1)
+            throw ScriptError(where + ": each step is an object with one key");
         const std::string key = s.begin().key();
         const Json& v = s.begin().value();
         ScriptStep st{};
         if (key == "wait_frames") {
             if (!v.is_number_integer() || v.get<long long>() < 0)
-                throw ScriptError(where + ": wait_frames takes a whole number of frames, 0 or more");
+                throw ScriptError(where +
+                                  ": wait_frames takes a whole number of frames, 0 or more");
             st.kind = ScriptStep::Kind::WaitFrames;
             st.frames = v.get<long long>();
         } else if (key == "wait_seconds") {
@@ -85,9 +87,10 @@ ScriptPlayer ScriptPlayer::Parse(const std::string& text, const std::string& nam
         } else if (key == "quit") {
             st.kind = ScriptStep::Kind::Quit;
         } else {
-            throw ScriptError(where + ": unknown step '" + key +
-                              "' (known: wait_frames, wait_seconds, down, move, up, tap, drag, dump, "
-                              "screenshot, quit)");
+            throw ScriptError(
+                where + ": unknown step '" + key +
+                "' (known: wait_frames, wait_seconds, down, move, up, tap, drag, dump, "
+                "screenshot, quit)");
         }
         sp.steps_.push_back(st);
     }
@@ -97,12 +100,14 @@ ScriptPlayer ScriptPlayer::Parse(const std::string& text, const std::string& nam
 engine::Vec2 ScriptPlayer::resolve(engine::Engine& engine, const ScriptPoint& p) const {
     if (p.pixels) return *p.pixels;
     const std::string where = "script " + name_ + ": step " + std::to_string(index_ + 1);
-    if (!engine.scene()) throw ScriptError(where + ": no scene is loaded to find '" + p.objectName + "'");
+    if (!engine.scene())
+        throw ScriptError(where + ": no scene is loaded to find '" + p.objectName + "'");
     auto found = engine.scene()->findAll(p.objectName);
     if (found.empty()) throw ScriptError(where + ": no active object named '" + p.objectName + "'");
     if (found.size() > 1)
-        throw ScriptError(where + ": " + std::to_string(found.size()) + " active objects are named '" +
-                          p.objectName + "'; name one that is unique");
+        throw ScriptError(where + ": " + std::to_string(found.size()) +
+                          " active objects are named '" + p.objectName +
+                          "'; name one that is unique");
     auto pos = engine.screenPositionOf(*found.front());
     if (!pos) throw ScriptError(where + ": object '" + p.objectName + "' is not on the screen");
     return *pos;
@@ -192,10 +197,17 @@ void ScriptPlayer::afterFrame(engine::Engine& engine) {
     switch (st.kind) {
         case K::Down:
         case K::Move:
-        case K::Up: done = true; break;
-        case K::Tap: done = stepFrame_ >= 2; break;
-        case K::Drag: done = stepFrame_ > st.frames + 1; break;
-        default: break;  // waits finish in beforeFrame
+        case K::Up:
+            done = true;
+            break;
+        case K::Tap:
+            done = stepFrame_ >= 2;
+            break;
+        case K::Drag:
+            done = stepFrame_ > st.frames + 1;
+            break;
+        default:
+            break;  // waits finish in beforeFrame
     }
     if (done) ++index_, stepFrame_ = 0, stepTime_ = 0;
 }

@@ -28,7 +28,18 @@ struct ScriptPoint {
 };
 
 struct ScriptStep {
-    enum class Kind { WaitFrames, WaitSeconds, Down, Move, Up, Tap, Drag, Dump, Screenshot, Quit } kind;
+    enum class Kind {
+        WaitFrames,
+        WaitSeconds,
+        Down,
+        Move,
+        Up,
+        Tap,
+        Drag,
+        Dump,
+        Screenshot,
+        Quit
+    } kind;
     long long frames = 0;
     double seconds = 0;
     ScriptPoint at, to;
@@ -58,8 +69,8 @@ private:
     std::string name_;
     std::vector<ScriptStep> steps_;
     size_t index_ = 0;
-    long long stepFrame_ = 0;   // frames spent in the current step
-    double stepTime_ = 0;       // game seconds spent in the current step
+    long long stepFrame_ = 0;  // frames spent in the current step
+    double stepTime_ = 0;      // game seconds spent in the current step
     engine::Vec2 dragFrom_{}, dragTo_{};
     bool quit_ = false;
 };

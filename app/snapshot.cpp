@@ -24,7 +24,8 @@ Json ObjectJson(engine::Engine& engine, engine::SceneObject& o) {
         if (dynamic_cast<engine::Script*>(c.get())) scripts.push_back(c->typeName());
     j["scripts"] = scripts;
     Json children = Json::array();
-    for (engine::Transform* ch : o.transform().children()) children.push_back(ObjectJson(engine, ch->object()));
+    for (engine::Transform* ch : o.transform().children())
+        children.push_back(ObjectJson(engine, ch->object()));
     j["children"] = children;
     return j;
 }
@@ -53,7 +54,8 @@ Json Snapshot(engine::Engine& engine) {
     }
     if (!j.contains("world")) j["world"] = Json{{"entities", Json::array()}};
     Json log = Json::array();
-    for (auto& e : engine.log().entries()) log.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}});
+    for (auto& e : engine.log().entries())
+        log.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}});
     j["log"] = log;
     return j;
 }

@@ -17,7 +17,8 @@ class WindowLoop {
 public:
     // Opens the window and installs the renderer on the engine; nullptr with `why` set when
     // there is no display or no OpenGL 3.3.
-    static std::unique_ptr<WindowLoop> Open(engine::Engine& engine, const Options& options, std::string& why);
+    static std::unique_ptr<WindowLoop> Open(engine::Engine& engine, const Options& options,
+                                            std::string& why);
     virtual ~WindowLoop() = default;
     // Feeds window and pointer events to the engine; false once the window is closed.
     virtual bool pumpEvents() = 0;

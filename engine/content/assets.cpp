@@ -22,12 +22,14 @@ Asset* Assets::load(std::type_index type, const std::string& id) {
     auto key = std::make_pair(type, id);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
     auto k = kinds_.find(type);
-    if (k == kinds_.end()) throw ContentError("content: asset '" + id + "': no loader for its kind");
+    if (k == kinds_.end())
+        throw ContentError("content: asset '" + id + "': no loader for its kind");
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
         throw ContentError("content: asset '" + id + "' refers back to itself");
     const auto file = fileOf(k->second, id);
     if (!std::filesystem::exists(file))
-        throw ContentError("content: asset '" + id + "' not found (expected " + file.string() + ")");
+        throw ContentError("content: asset '" + id + "' not found (expected " + file.string() +
+                           ")");
     loading_.push_back(key);
     std::unique_ptr<Asset> a;
     try {

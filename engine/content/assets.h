@@ -27,7 +27,8 @@ public:
 
     template <class T>
     void registerKind(std::string folder, std::string extension, Loader loader) {
-        kinds_[std::type_index(typeid(T))] = Kind{std::move(folder), std::move(extension), std::move(loader)};
+        kinds_[std::type_index(typeid(T))] =
+            Kind{std::move(folder), std::move(extension), std::move(loader)};
     }
 
     // Asset records: JSON files in content/records/ whose "type" member names the record type
@@ -44,7 +45,8 @@ public:
         if (!t) throw ContentError("content: asset '" + id + "' is not of the expected kind");
         return t;
     }
-    // nullptr instead of an error when the file does not exist (errors in a present file still throw).
+    // nullptr instead of an error when the file does not exist (errors in a present file still
+    // throw).
     template <class T>
     T* find(const std::string& id) {
         if (!exists<T>(id)) return nullptr;
@@ -98,7 +100,8 @@ public:
     Assets& assets() override { return assets_; }
     std::string where() const override { return where_; }
     void deferReference(const std::string& path, std::function<void(SceneObject&)>) override {
-        throw ContentError(where_ + ": asset records cannot reference scene objects ('" + path + "')");
+        throw ContentError(where_ + ": asset records cannot reference scene objects ('" + path +
+                           "')");
     }
 
 private:
@@ -108,19 +111,20 @@ private:
 
 template <class T>
 void Assets::registerRecord(std::string typeName) {
-    registerKind<T>("records", ".json",
-                    [typeName](const std::filesystem::path& file, const std::string& id, Assets& assets) {
-                        Json j = ReadJsonFile(file);
-                        std::string where = "content: record '" + id + "'";
-                        if (!j.is_object() || !j.contains("type") || j["type"] != typeName)
-                            throw ContentError(where + " (" + file.string() + "): expected \"type\": \"" +
-                                               typeName + "\"");
-                        auto rec = std::make_unique<T>();
-                        j.erase("type");
-                        RecordLoadContext ctx(assets, where);
-                        ReadFields(j, *rec, ctx);
-                        return rec;
-                    });
+    registerKind<T>(
+        "records", ".json",
+        [typeName](const std::filesystem::path& file, const std::string& id, Assets& assets) {
+            Json j = ReadJsonFile(file);
+            std::string where = "content: record '" + id + "'";
+            if (!j.is_object() || !j.contains("type") || j["type"] != typeName)
+                throw ContentError(where + " (" + file.string() + "): expected \"type\": \"" +
+                                   typeName + "\"");
+            auto rec = std::make_unique<T>();
+            j.erase("type");
+            RecordLoadContext ctx(assets, where);
+            ReadFields(j, *rec, ctx);
+            return rec;
+        });
 }
 
 template <class T>

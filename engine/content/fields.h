@@ -3,7 +3,8 @@
 // content files can set them and the JSON serialiser can write them.
 //
 // A type takes part by declaring, in its class:
-//     static void Fields(engine::FieldList<MyType>& f) { f("Cost", &MyType::Cost)("Name", &MyType::Name); }
+//     static void Fields(engine::FieldList<MyType>& f) { f("Cost", &MyType::Cost)("Name",
+//     &MyType::Name); }
 // Field kinds: bool, integers, floats, enums (their integer value), std::string, Vec2/3/4 and
 // Color ([x, y, z, w] arrays), Quat (Euler degrees [x, y, z]), std::vector and std::array of
 // any kind, nested records (types with Fields, as JSON objects), AnimationCurve, pointers to
@@ -74,10 +75,11 @@ public:
 
     template <class M>
     FieldList& operator()(const char* name, M R::*member) {
-        fields_.push_back(Field{
-            name,
-            [member](R& r, const Json& j, LoadContext& ctx) { FieldCodec<M>::Read(j, r.*member, ctx); },
-            [member](const R& r) { return FieldCodec<M>::Write(r.*member); }});
+        fields_.push_back(Field{name,
+                                [member](R& r, const Json& j, LoadContext& ctx) {
+                                    FieldCodec<M>::Read(j, r.*member, ctx);
+                                },
+                                [member](const R& r) { return FieldCodec<M>::Write(r.*member); }});
         return *this;
     }
     const std::vector<Field>& fields() const { return fields_; }
@@ -175,7 +177,8 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     using V = glm::vec<N, float, glm::defaultp>;
     static void Read(const Json& j, V& v, LoadContext& ctx) {
         if (!j.is_array() || j.size() != N)
-            throw ContentError(ctx.where() + ": expected an array of " + std::to_string(N) + " numbers");
+            throw ContentError(ctx.where() + ": expected an array of " + std::to_string(N) +
+                               " numbers");
         for (glm::length_t i = 0; i < N; ++i) {
             if (!j[i].is_number()) throw ContentError(ctx.where() + ": expected numbers");
             v[i] = j[i].get<float>();
@@ -221,7 +224,8 @@ template <class T, size_t N>
 struct FieldCodec<std::array<T, N>> {
     static void Read(const Json& j, std::array<T, N>& v, LoadContext& ctx) {
         if (!j.is_array() || j.size() != N)
-            throw ContentError(ctx.where() + ": expected an array of " + std::to_string(N) + " entries");
+            throw ContentError(ctx.where() + ": expected an array of " + std::to_string(N) +
+                               " entries");
         for (size_t i = 0; i < N; ++i) FieldCodec<T>::Read(j[i], v[i], ctx);
     }
     static Json Write(const std::array<T, N>& v) {
@@ -237,7 +241,8 @@ struct FieldCodec<T*> {
     static void Read(const Json& j, T*& p, LoadContext& ctx) {
         p = nullptr;
         if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-        if (!j.is_string()) throw ContentError(ctx.where() + ": expected a reference string or null");
+        if (!j.is_string())
+            throw ContentError(ctx.where() + ": expected a reference string or null");
         const std::string s = j.get<std::string>();
         if constexpr (std::is_base_of_v<Asset, T>) {
             p = ResolveAsset<T>(ctx.assets(), s, ctx.where());
@@ -249,10 +254,13 @@ struct FieldCodec<T*> {
             std::string where = ctx.where();
             ctx.deferReference(s, [&p, where, s](SceneObject& o) {
                 p = o.getComponent<T>();
-                if (!p) throw ContentError(where + ": object '" + s + "' has no component of the field's type");
+                if (!p)
+                    throw ContentError(where + ": object '" + s +
+                                       "' has no component of the field's type");
             });
         } else {
-            static_assert(sizeof(T) == 0, "pointer fields name assets, objects, transforms or components");
+            static_assert(sizeof(T) == 0,
+                          "pointer fields name assets, objects, transforms or components");
         }
     }
     static Json Write(T* const& p) {

@@ -50,7 +50,8 @@ public:
         size_t start = 0;
         while (start <= path.size()) {
             size_t slash = path.find('/', start);
-            std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
             if (!part.empty()) {
                 at = at->find(part);
                 if (!at) return nullptr;
@@ -103,8 +104,9 @@ void ApplyComponents(SceneObject& o, const Json& list, FileContext& ctx, bool me
 }
 
 void ApplyObjectProperties(SceneObject& o, const Json& j, FileContext& ctx) {
-    static const char* known[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
-                                  "scale", "components", "children", "template", "overrides"};
+    static const char* known[] = {"name",     "tag",      "layer",    "active",
+                                  "position", "rotation", "scale",    "components",
+                                  "children", "template", "overrides"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
@@ -119,7 +121,8 @@ void ApplyObjectProperties(SceneObject& o, const Json& j, FileContext& ctx) {
         o.setTag(j["tag"]);
     }
     if (j.contains("layer")) {
-        if (!j["layer"].is_string()) throw ContentError(ctx.where() + ": \"layer\" must be a layer name");
+        if (!j["layer"].is_string())
+            throw ContentError(ctx.where() + ": \"layer\" must be a layer name");
         int l = ctx.scene_.engine().project().layer(j["layer"]);
         if (l < 0)
             throw ContentError(ctx.where() + ": layer '" + j["layer"].get<std::string>() +
@@ -127,7 +130,8 @@ void ApplyObjectProperties(SceneObject& o, const Json& j, FileContext& ctx) {
         o.setLayer(l);
     }
     if (j.contains("active")) {
-        if (!j["active"].is_boolean()) throw ContentError(ctx.where() + ": \"active\" must be true or false");
+        if (!j["active"].is_boolean())
+            throw ContentError(ctx.where() + ": \"active\" must be true or false");
         o.setActive(j["active"]);
     }
     if (j.contains("position")) {
@@ -142,8 +146,10 @@ void ApplyObjectProperties(SceneObject& o, const Json& j, FileContext& ctx) {
     }
     if (j.contains("scale")) {
         Vec3 s;
-        if (j["scale"].is_number()) s = Vec3(j["scale"].get<float>());
-        else FieldCodec<Vec3>::Read(j["scale"], s, ctx);
+        if (j["scale"].is_number())
+            s = Vec3(j["scale"].get<float>());
+        else
+            FieldCodec<Vec3>::Read(j["scale"], s, ctx);
         o.transform().setLocalScale(s);
     }
 }
@@ -151,7 +157,8 @@ void ApplyObjectProperties(SceneObject& o, const Json& j, FileContext& ctx) {
 SceneObject& BuildObject(const Json& j, Transform* parent, FileContext& ctx, int depth);
 
 SceneObject& BuildTemplateInstance(const Template& t, Transform* parent, Scene& scene, int depth) {
-    if (depth > 16) throw ContentError("content: template '" + t.id() + "' nests itself too deeply");
+    if (depth > 16)
+        throw ContentError("content: template '" + t.id() + "' nests itself too deeply");
     const Json& d = t.description();
     if (!d.is_object()) throw ContentError("content: template " + t.id() + ": expected an object");
     std::string name = d.value("name", t.id());
@@ -166,7 +173,8 @@ SceneObject& BuildTemplateInstance(const Template& t, Transform* parent, Scene& 
         throw ContentError(ctx.where() + ": a template's root cannot itself place a template");
     if (own.contains("components")) ApplyComponents(root, own["components"], ctx, false);
     if (own.contains("children")) {
-        if (!own["children"].is_array()) throw ContentError(ctx.where() + ": \"children\" must be an array");
+        if (!own["children"].is_array())
+            throw ContentError(ctx.where() + ": \"children\" must be an array");
         for (auto& c : own["children"]) BuildObject(c, &root.transform(), ctx, depth + 1);
     }
     ctx.resolve();
@@ -179,7 +187,8 @@ SceneObject& BuildObject(const Json& j, Transform* parent, FileContext& ctx, int
     const std::string name = j.value("name", std::string(j.contains("template") ? "" : "Object"));
     SceneObject* o;
     if (j.contains("template")) {
-        if (!j["template"].is_string()) throw ContentError(ctx.where() + ": \"template\" must be a template id");
+        if (!j["template"].is_string())
+            throw ContentError(ctx.where() + ": \"template\" must be a template id");
         const std::string id = j["template"];
         const Template* t = nullptr;
         try {
@@ -197,23 +206,30 @@ SceneObject& BuildObject(const Json& j, Transform* parent, FileContext& ctx, int
     ApplyObjectProperties(*o, j, ctx);
     if (j.contains("components")) ApplyComponents(*o, j["components"], ctx, j.contains("template"));
     if (j.contains("overrides")) {
-        if (!j.contains("template")) throw ContentError(ctx.where() + ": \"overrides\" needs a \"template\"");
+        if (!j.contains("template"))
+            throw ContentError(ctx.where() + ": \"overrides\" needs a \"template\"");
         const Json& ov = j["overrides"];
-        if (!ov.is_object()) throw ContentError(ctx.where() + ": \"overrides\" must map paths to changes");
+        if (!ov.is_object())
+            throw ContentError(ctx.where() + ": \"overrides\" must map paths to changes");
         FileContext finder(ctx.scene_, "", o);
         for (auto it = ov.begin(); it != ov.end(); ++it) {
             SceneObject* target = finder.lookup(it.key());
             ctx.setObject(myPath + "/" + it.key());
-            if (!target) throw ContentError(ctx.where() + ": no such object in template '" + j["template"].get<std::string>() + "'");
+            if (!target)
+                throw ContentError(ctx.where() + ": no such object in template '" +
+                                   j["template"].get<std::string>() + "'");
             if (it.value().contains("children") || it.value().contains("template"))
-                throw ContentError(ctx.where() + ": overrides change properties and components only");
+                throw ContentError(ctx.where() +
+                                   ": overrides change properties and components only");
             ApplyObjectProperties(*target, it.value(), ctx);
-            if (it.value().contains("components")) ApplyComponents(*target, it.value()["components"], ctx, true);
+            if (it.value().contains("components"))
+                ApplyComponents(*target, it.value()["components"], ctx, true);
         }
         ctx.setObject(myPath);
     }
     if (j.contains("children")) {
-        if (!j["children"].is_array()) throw ContentError(ctx.where() + ": \"children\" must be an array");
+        if (!j["children"].is_array())
+            throw ContentError(ctx.where() + ": \"children\" must be an array");
         for (auto& c : j["children"]) BuildObject(c, &o->transform(), ctx, depth + 1);
     }
     ctx.setObject(parentPath);

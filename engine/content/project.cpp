@@ -21,14 +21,16 @@ Project Project::Load(const std::filesystem::path& contentDir) {
     if (p.layers_.empty() || p.layers_.size() > 32)
         throw ContentError(where + ": \"layers\" must hold 1 to 32 names");
     if (!j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty())
-        throw ContentError(where + ": \"scenes\" must list the build's scenes, the boot scene first");
+        throw ContentError(where +
+                           ": \"scenes\" must list the build's scenes, the boot scene first");
     for (auto& s : j["scenes"]) {
         if (!s.is_string()) throw ContentError(where + ": every scene name must be a string");
         p.scenes_.push_back(s.get<std::string>());
     }
     if (j.contains("referenceResolution")) {
         auto& r = j["referenceResolution"];
-        if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() || !r[1].is_number_integer())
+        if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() ||
+            !r[1].is_number_integer())
             throw ContentError(where + ": \"referenceResolution\" must be [width, height]");
         p.referenceWidth = r[0];
         p.referenceHeight = r[1];

@@ -9,12 +9,15 @@
 namespace engine {
 
 std::filesystem::path Application::DefaultDataPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "mergefront";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "mergefront";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "mergefront";
     return std::filesystem::current_path() / "mergefront-data";
 }
 
-const char* Application::BuildVersion() { return MERGEFRONT_VERSION; }
+const char* Application::BuildVersion() {
+    return MERGEFRONT_VERSION;
+}
 
 }  // namespace engine

@@ -8,9 +8,12 @@ namespace engine {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -18,9 +21,12 @@ const char* LogLevelName(LogLevel level) {
 namespace {
 spdlog::level::level_enum ToSpd(LogLevel l) {
     switch (l) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -51,7 +57,9 @@ bool Log::openFile(const std::filesystem::path& file) {
     }
 }
 
-void Log::setConsole(bool on) { consoleOn_ = on; }
+void Log::setConsole(bool on) {
+    consoleOn_ = on;
+}
 
 void Log::write(LogLevel level, std::string text) {
     if (consoleOn_) console_->log(ToSpd(level), "{}", text);

@@ -40,11 +40,17 @@ public:
     void error(std::string text) { write(LogLevel::Error, std::move(text)); }
 
     template <class... A>
-    void infof(fmt::format_string<A...> f, A&&... a) { info(fmt::format(f, std::forward<A>(a)...)); }
+    void infof(fmt::format_string<A...> f, A&&... a) {
+        info(fmt::format(f, std::forward<A>(a)...));
+    }
     template <class... A>
-    void warningf(fmt::format_string<A...> f, A&&... a) { warning(fmt::format(f, std::forward<A>(a)...)); }
+    void warningf(fmt::format_string<A...> f, A&&... a) {
+        warning(fmt::format(f, std::forward<A>(a)...));
+    }
     template <class... A>
-    void errorf(fmt::format_string<A...> f, A&&... a) { error(fmt::format(f, std::forward<A>(a)...)); }
+    void errorf(fmt::format_string<A...> f, A&&... a) {
+        error(fmt::format(f, std::forward<A>(a)...));
+    }
 
     // Every entry since start (or the last clear), in order.
     const std::vector<LogEntry>& entries() const { return entries_; }

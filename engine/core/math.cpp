@@ -51,7 +51,8 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
     if (len < 1e-6f) return Quat(1, 0, 0, 0);
     Vec3 f = forward / len;
     Vec3 u = up;
-    if (std::abs(glm::dot(glm::normalize(u), f)) > 0.9999f) u = std::abs(f.y) < 0.9f ? kUp : kForward;
+    if (std::abs(glm::dot(glm::normalize(u), f)) > 0.9999f)
+        u = std::abs(f.y) < 0.9f ? kUp : kForward;
     Vec3 r = glm::normalize(glm::cross(u, f));
     Vec3 uu = glm::cross(f, r);
     glm::mat3 m(r, uu, f);  // columns: right, up, forward

@@ -9,7 +9,9 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::reseed(uint64_t seed) {
@@ -41,6 +43,8 @@ int Random::range(int lo, int hi) {
     return static_cast<int>(lo + static_cast<int64_t>(r % span));
 }
 
-float Random::value() { return static_cast<float>(next() >> 40) * (1.0f / 16777216.0f); }
+float Random::value() {
+    return static_cast<float>(next() >> 40) * (1.0f / 16777216.0f);
+}
 
 }  // namespace engine

@@ -11,7 +11,8 @@ public:
     void reseed(uint64_t seed);
     uint64_t seed() const { return seed_; }
     uint64_t next();
-    // Uniform integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
+    // Uniform integer in [minInclusive, maxExclusive); returns minInclusive when the range is
+    // empty.
     int range(int minInclusive, int maxExclusive);
     // Uniform float in [0, 1).
     float value();

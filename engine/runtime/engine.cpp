@@ -20,13 +20,14 @@ Engine::Engine(EngineConfig config)
     std::error_code ec;
     std::filesystem::create_directories(app_.dataPath, ec);
     if (ec || !std::filesystem::is_directory(app_.dataPath))
-        throw std::runtime_error("data folder '" + app_.dataPath.string() + "' cannot be created: " +
-                                 (ec ? ec.message() : std::string("not a folder")));
+        throw std::runtime_error(
+            "data folder '" + app_.dataPath.string() +
+            "' cannot be created: " + (ec ? ec.message() : std::string("not a folder")));
     assets_ = std::make_unique<Assets>(config.contentDir);
-    assets_->registerKind<Template>("templates", ".json",
-                                    [](const std::filesystem::path& file, const std::string&, Assets&) {
-                                        return std::make_unique<Template>(ReadJsonFile(file));
-                                    });
+    assets_->registerKind<Template>(
+        "templates", ".json", [](const std::filesystem::path& file, const std::string&, Assets&) {
+            return std::make_unique<Template>(ReadJsonFile(file));
+        });
     RegisterEngineComponents();
 }
 
@@ -41,7 +42,8 @@ Engine::~Engine() {
 
 void Engine::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) {
-        log_.error("scene load: build index " + std::to_string(buildIndex) + " is outside the build list (0.." +
+        log_.error("scene load: build index " + std::to_string(buildIndex) +
+                   " is outside the build list (0.." +
                    std::to_string(sceneCountInBuildSettings() - 1) + " in content/project.json)");
         return;
     }
@@ -52,13 +54,15 @@ bool Engine::loadSceneNow(const std::string& name) {
     const auto& s = project_.scenes();
     for (size_t i = 0; i < s.size(); ++i)
         if (s[i] == name) return loadSceneNow(static_cast<int>(i));
-    log_.error("scene load: no scene named '" + name + "' in the build list of content/project.json");
+    log_.error("scene load: no scene named '" + name +
+               "' in the build list of content/project.json");
     return false;
 }
 
 bool Engine::loadSceneNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) {
-        log_.error("scene load: build index " + std::to_string(buildIndex) + " is outside the build list");
+        log_.error("scene load: build index " + std::to_string(buildIndex) +
+                   " is outside the build list");
         return false;
     }
     return buildScene(buildIndex);

@@ -93,8 +93,12 @@ public:
 
     // Extra sections of the snapshot (--dump): the game adds "world", "state", "tutorial".
     using SnapshotSection = std::function<Json()>;
-    void addSnapshotSection(std::string name, SnapshotSection s) { sections_.emplace_back(std::move(name), std::move(s)); }
-    const std::vector<std::pair<std::string, SnapshotSection>>& snapshotSections() const { return sections_; }
+    void addSnapshotSection(std::string name, SnapshotSection s) {
+        sections_.emplace_back(std::move(name), std::move(s));
+    }
+    const std::vector<std::pair<std::string, SnapshotSection>>& snapshotSections() const {
+        return sections_;
+    }
 
     // One frame of `dt` unscaled seconds.
     void frame(float dt);

@@ -4,6 +4,8 @@
 
 namespace engine {
 
-void AutoDestroy::OnCreate() { scene().destroy(object(), lifetime); }
+void AutoDestroy::OnCreate() {
+    scene().destroy(object(), lifetime);
+}
 
 }  // namespace engine

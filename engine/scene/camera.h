@@ -1,9 +1,9 @@
 #pragma once
 // A perspective camera on a scene object. The main camera is the active object tagged
 // "MainCamera" that carries one. Screen points are pixels, origin at the bottom left, y up.
-#include "engine/scene/component.h"
 #include "engine/content/fields.h"
 #include "engine/core/math.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 
@@ -20,8 +20,8 @@ public:
     Color background{0.53f, 0.75f, 0.92f, 1.0f};
 
     static void Fields(FieldList<Camera>& f) {
-        f("fieldOfView", &Camera::fieldOfView)("nearClip", &Camera::nearClip)("farClip", &Camera::farClip)(
-            "background", &Camera::background);
+        f("fieldOfView", &Camera::fieldOfView)("nearClip", &Camera::nearClip)(
+            "farClip", &Camera::farClip)("background", &Camera::background);
     }
 
     // The scene's main camera, or nullptr.

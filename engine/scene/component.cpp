@@ -5,9 +5,15 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return object_->transform(); }
-Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->scene().engine(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+Scene& Component::scene() const {
+    return object_->scene();
+}
+Engine& Component::engine() const {
+    return object_->scene().engine();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -15,7 +21,9 @@ void Component::setEnabled(bool on) {
     refreshActive();
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && object_ && object_->activeInHierarchy();
+}
 
 void Component::refreshActive() {
     if (!created_) return;  // not born yet: birth() brings it up
@@ -23,8 +31,10 @@ void Component::refreshActive() {
     if (want == live_) return;
     live_ = want;
     scene().invoke(*this, want ? "OnEnable" : "OnDisable", [&] {
-        if (want) OnEnable();
-        else OnDisable();
+        if (want)
+            OnEnable();
+        else
+            OnDisable();
     });
 }
 

@@ -37,8 +37,10 @@ public:
             }
         };
         e.writeFields = [](const Component& c) {
-            if constexpr (HasFields<T>::value) return WriteFields(static_cast<const T&>(c));
-            else return Json::object();
+            if constexpr (HasFields<T>::value)
+                return WriteFields(static_cast<const T&>(c));
+            else
+                return Json::object();
         };
         byName_[name] = e;
         byType_[std::type_index(typeid(T))] = name;

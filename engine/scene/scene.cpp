@@ -45,8 +45,8 @@ SceneObject& Scene::instantiate(const Template& t, Transform* parent) {
     return BuildFromTemplate(*this, t, parent);
 }
 
-SceneObject& Scene::instantiate(const std::string& templateId, const Vec3& position, const Quat& rotation,
-                                Transform* parent) {
+SceneObject& Scene::instantiate(const std::string& templateId, const Vec3& position,
+                                const Quat& rotation, Transform* parent) {
     return instantiate(*engine_->assets().get<Template>(templateId), position, rotation, parent);
 }
 
@@ -153,11 +153,11 @@ void Scene::invoke(Component& c, const char* callback, const std::function<void(
     try {
         f();
     } catch (const std::exception& e) {
-        engine_->log().error("object '" + c.object().name() + "': " + c.typeName() + "." + callback +
-                             ": " + e.what());
+        engine_->log().error("object '" + c.object().name() + "': " + c.typeName() + "." +
+                             callback + ": " + e.what());
     } catch (...) {
-        engine_->log().error("object '" + c.object().name() + "': " + c.typeName() + "." + callback +
-                             ": unknown exception");
+        engine_->log().error("object '" + c.object().name() + "': " + c.typeName() + "." +
+                             callback + ": unknown exception");
     }
 }
 
@@ -219,11 +219,15 @@ void Scene::runWaits(float dt) {
     std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.remaining <= 0; });
 }
 
-void Scene::removeRoot(Transform& t) { std::erase(roots_, &t); }
+void Scene::removeRoot(Transform& t) {
+    std::erase(roots_, &t);
+}
 
 void Scene::addRoot(Transform& t, int index) {
-    if (index < 0 || index >= static_cast<int>(roots_.size())) roots_.push_back(&t);
-    else roots_.insert(roots_.begin() + index, &t);
+    if (index < 0 || index >= static_cast<int>(roots_.size()))
+        roots_.push_back(&t);
+    else
+        roots_.insert(roots_.begin() + index, &t);
 }
 
 void Scene::freeTree(SceneObject& root) {
@@ -237,10 +241,13 @@ void Scene::freeTree(SceneObject& root) {
             if (c->created_) c->OnDestroyed();
     for (SceneObject* o : tree)
         for (auto& c : o->components_)
-            if (auto* s = dynamic_cast<Script*>(c.get())) std::replace(scripts_.begin(), scripts_.end(), s, (Script*)nullptr);
+            if (auto* s = dynamic_cast<Script*>(c.get()))
+                std::replace(scripts_.begin(), scripts_.end(), s, (Script*)nullptr);
     Transform& t = root.transform();
-    if (t.parent()) std::erase(t.parent()->children_, &t);
-    else removeRoot(t);
+    if (t.parent())
+        std::erase(t.parent()->children_, &t);
+    else
+        removeRoot(t);
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_.erase((*it)->id());
 }
 
@@ -258,7 +265,8 @@ void Scene::flushDestroyed() {
 void Scene::applicationQuit() {
     const size_t n = scripts_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Script* s = scripts_[i]; s && s->live_) invoke(*s, "OnApplicationQuit", [s] { s->OnApplicationQuit(); });
+        if (Script* s = scripts_[i]; s && s->live_)
+            invoke(*s, "OnApplicationQuit", [s] { s->OnApplicationQuit(); });
 }
 
 void Scene::tearDown() {

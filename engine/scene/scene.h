@@ -41,8 +41,8 @@ public:
     // Clones a template under `parent` keeping the template's own local pose.
     SceneObject& instantiate(const Template& t, Transform* parent);
     // By template id from the content folder; throws ContentError naming the id.
-    SceneObject& instantiate(const std::string& templateId, const Vec3& position, const Quat& rotation,
-                             Transform* parent = nullptr);
+    SceneObject& instantiate(const std::string& templateId, const Vec3& position,
+                             const Quat& rotation, Transform* parent = nullptr);
 
     void destroy(SceneObject& object);
     // Destroys the object after `seconds` of scaled time (effects that end themselves).

@@ -29,7 +29,9 @@ void SceneObject::setLayer(const std::string& layerName) {
     layer_ = l;
 }
 
-const std::string& SceneObject::layerName() const { return scene_->engine().project().layerName(layer_); }
+const std::string& SceneObject::layerName() const {
+    return scene_->engine().project().layerName(layer_);
+}
 
 bool SceneObject::activeInHierarchy() const {
     for (const Transform* t = &transform_; t; t = t->parent())

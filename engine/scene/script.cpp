@@ -8,7 +8,9 @@ void Script::StartWait(float seconds, std::function<void()> then) {
     scene().addWait(*this, seconds, std::move(then));
 }
 
-void Script::StopAllWaits() { scene().cancelWaits(*this); }
+void Script::StopAllWaits() {
+    scene().cancelWaits(*this);
+}
 
 void Script::OnDestroyed() {
     scene().cancelWaits(*this);

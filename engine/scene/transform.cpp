@@ -15,8 +15,8 @@ unsigned g_versionCounter = 0;
 
 Transform& Transform::child(int i) const {
     if (i < 0 || i >= childCount())
-        throw std::out_of_range("object '" + owner_.name() + "': child " + std::to_string(i) + " of " +
-                                std::to_string(childCount()) + " requested");
+        throw std::out_of_range("object '" + owner_.name() + "': child " + std::to_string(i) +
+                                " of " + std::to_string(childCount()) + " requested");
     return *children_[i];
 }
 
@@ -65,8 +65,10 @@ bool Transform::setParent(Transform* parent, bool keepWorldPose) {
         owner_.scene().removeRoot(*this);
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
-    else owner_.scene().addRoot(*this);
+    if (parent_)
+        parent_->children_.push_back(this);
+    else
+        owner_.scene().addRoot(*this);
     if (keepWorldPose) {
         setPosition(wp);
         setRotation(wr);
@@ -98,7 +100,9 @@ Mat4 Transform::localToWorld() const {
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
 Vec3 Transform::position() const {
     return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
@@ -137,7 +141,9 @@ void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
     setRotation(LookRotation(dir, worldUp));
 }
 
-void Transform::bump() { version_ = ++g_versionCounter; }
+void Transform::bump() {
+    version_ = ++g_versionCounter;
+}
 
 unsigned Transform::version() const {
     unsigned v = version_;

@@ -1,0 +1,365 @@
+// The scene runtime: transforms, lookups, the frame's callback order, deferred destroy and
+// scene loads, wait routines, the fixed-step accumulator, templates and content errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/content/template.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/registry.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+// Records its callbacks as "label:Callback"; throws in the callback named by `throwIn`.
+class Recorder : public Script {
+public:
+    std::string label;
+    SceneObject* target = nullptr;
+    std::string throwIn;
+    static void Fields(FieldList<Recorder>& f) {
+        f("label", &Recorder::label)("target", &Recorder::target)("throwIn", &Recorder::throwIn);
+    }
+    void note(const char* what) {
+        g_calls.push_back(label + ":" + what);
+        if (throwIn == what) throw std::runtime_error("boom in " + label);
+    }
+    void Start() override { note("Start"); }
+    void Update() override { note("Update"); }
+    void FixedUpdate() override { note("FixedUpdate"); }
+    void OnDestroy() override { note("OnDestroy"); }
+    void OnApplicationQuit() override { note("Quit"); }
+};
+
+// Records the engine's service stages.
+class StageProbe : public Service {
+public:
+    void fixedStep(float) override { g_calls.push_back("service:fixedStep"); }
+    void input() override { g_calls.push_back("service:input"); }
+    void lateUpdate(float) override { g_calls.push_back("service:lateUpdate"); }
+    void animate(float) override { g_calls.push_back("service:animate"); }
+    void render() override { g_calls.push_back("service:render"); }
+};
+
+std::vector<std::string> Only(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (auto& c : g_calls)
+        if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+}
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComponentRegistry::Global().add<Recorder>("Recorder");
+        g_calls.clear();
+        EngineConfig cfg;
+        cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "core";
+        cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-scene-test";
+        cfg.consoleLog = false;
+        engine = std::make_unique<Engine>(cfg);
+    }
+    Scene& load(int index = 0) {
+        EXPECT_TRUE(engine->loadSceneNow(index));
+        g_calls.clear();
+        return *engine->scene();
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+void ExpectNear(const Vec3& a, const Vec3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldPoseOrLocalValuesAsAsked) {
+    Scene& s = load();
+    SceneObject& parent = s.createObject("Parent");
+    parent.transform().setPosition({10, 0, 0});
+    parent.transform().setEulerAngles({0, 90, 0});
+    parent.transform().setLocalScale({2, 2, 2});
+
+    SceneObject& kept = s.createObject("Kept");
+    kept.transform().setPosition({10, 0, 5});
+    kept.transform().setParent(&parent.transform(), true);
+    ExpectNear(kept.transform().position(), {10, 0, 5});
+    ExpectNear(kept.transform().lossyScale(), {1, 1, 1});
+    // Rotated 90 degrees about y, +z of the world is -x of the parent; scale 2 halves the distance.
+    ExpectNear(kept.transform().localPosition(), {-2.5f, 0, 0});
+
+    SceneObject& local = s.createObject("Local");
+    local.transform().setLocalPosition({0, 0, 1});
+    local.transform().setParent(&parent.transform(), false);
+    ExpectNear(local.transform().localPosition(), {0, 0, 1});
+    ExpectNear(local.transform().position(), {12, 0, 0});
+
+    // Detaching with the world pose kept leaves the object where it was.
+    local.transform().detach(true);
+    ExpectNear(local.transform().position(), {12, 0, 0});
+    EXPECT_EQ(local.transform().parent(), nullptr);
+    // An object cannot become a child of its own descendant.
+    EXPECT_FALSE(parent.transform().setParent(&kept.transform()));
+    EXPECT_EQ(parent.transform().child(0).object().name(), "Kept");
+}
+
+TEST_F(SceneTest, EulerAnglesApplyZThenXThenY) {
+    struct Case {
+        Vec3 euler;
+        Vec3 forward;  // where +z ends up
+        Vec3 up;       // where +y ends up
+    };
+    const Case cases[] = {
+        {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},
+        {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+        {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},
+        // z first (up turns to -x), then x (forward pitches down), then y (turn right).
+        {{90, 90, 0}, {0, -1, 0}, {1, 0, 0}},
+        {{0, 90, 90}, {1, 0, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
+        Quat q = QuatFromEuler(c.euler);
+        ExpectNear(q * kForward, c.forward);
+        ExpectNear(q * kUp, c.up);
+        ExpectNear(QuatFromEuler(EulerFromQuat(q)) * kForward, c.forward);
+    }
+}
+
+TEST_F(SceneTest, LookAtPointsForwardAtTheTarget) {
+    Scene& s = load();
+    SceneObject& o = s.createObject("Looker");
+    o.transform().setPosition({1, 2, 3});
+    o.transform().lookAt({1, 2, 13});
+    ExpectNear(o.transform().forward(), {0, 0, 1});
+    o.transform().lookAt({11, 2, 3});
+    ExpectNear(o.transform().forward(), {1, 0, 0});
+    ExpectNear(o.transform().up(), {0, 1, 0});
+    o.transform().lookAt({1, -8, 3});  // straight down: no NaN, forward still right
+    ExpectNear(o.transform().forward(), {0, -1, 0});
+}
+
+TEST_F(SceneTest, LookupsSeeActiveObjectsInSceneOrder) {
+    Scene& s = load();
+    SceneObject* root = s.find("Root");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(s.find("Deep"), nullptr) << "objects under an inactive parent are not found by name";
+    EXPECT_NE(s.findByPath("Root/Hidden/Deep"), nullptr);
+    EXPECT_EQ(s.findWithTag("MainCamera"), s.find("Shown"));
+
+    // In children: pre-order from the object itself; inactive branches only when asked.
+    EXPECT_EQ(root->getComponentInChildren<Recorder>()->label, "root");
+    std::vector<std::string> active, all;
+    for (auto* r : root->getComponentsInChildren<Recorder>()) active.push_back(r->label);
+    for (auto* r : root->getComponentsInChildren<Recorder>(true)) all.push_back(r->label);
+    EXPECT_EQ(active, (std::vector<std::string>{"root", "shown"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"root", "deep", "shown"}));
+
+    // In parents: nearest first, starting with the object itself.
+    SceneObject* deep = s.findByPath("Root/Hidden/Deep");
+    EXPECT_EQ(deep->getComponentInParent<Recorder>()->label, "deep");
+    SceneObject& bare = s.createObject("Bare", &deep->transform());
+    EXPECT_EQ(bare.getComponentInParent<Recorder>()->label, "deep");
+
+    std::vector<std::string> sceneOrder;
+    for (auto* r : s.findObjectsOfType<Recorder>()) sceneOrder.push_back(r->label);
+    EXPECT_EQ(sceneOrder, (std::vector<std::string>{"root", "shown", "unit", "overridden"}));
+    EXPECT_EQ(s.findObjectOfType<Camera>(), s.find("Shown")->getComponent<Camera>());
+}
+
+TEST_F(SceneTest, TemplatesAndOverridesResolveReferencesToTheirOwnParts) {
+    Scene& s = load();
+    SceneObject* placed = s.find("PlacedUnit");
+    ASSERT_NE(placed, nullptr);
+    auto* unit = placed->getComponent<Recorder>();
+    ASSERT_NE(unit->target, nullptr);
+    EXPECT_EQ(unit->target, &placed->transform().child(0).object());
+    // The override set the field on the template's existing script, it did not add one.
+    auto body = unit->target->getComponents<Recorder>();
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0]->label, "overridden");
+    ExpectNear(placed->transform().position(), {5, 0, 0});
+    // A reference in the scene file names the scene's own object.
+    EXPECT_EQ(s.find("Root")->getComponent<Recorder>()->target, s.findByPath("Root/Hidden/Deep"));
+
+    const Template& t = *engine->assets().get<Template>("Unit");
+    SceneObject& a = s.instantiate(t, {1, 0, 0}, QuatFromEuler({0, 90, 0}));
+    SceneObject& b = s.instantiate(t, {2, 0, 0}, Quat(1, 0, 0, 0), &a.transform());
+    EXPECT_EQ(a.getComponent<Recorder>()->target, &a.transform().child(0).object());
+    EXPECT_EQ(b.getComponent<Recorder>()->target, &b.transform().child(0).object());
+    EXPECT_EQ(b.transform().parent(), &a.transform());
+    ExpectNear(b.transform().position(), {2, 0, 0});
+    ExpectNear(a.transform().child(0).position(), {1, 1, 0});
+}
+
+TEST_F(SceneTest, FrameRunsItsStagesInTheDocumentedOrder) {
+    engine->addService<StageProbe>();
+    Scene& s = load();
+    SceneObject& o = s.createObject("Late");
+    auto& r = o.addComponent<Recorder>();
+    r.label = "late";
+    r.StartWait(0.0f, [] { g_calls.push_back("late:wait"); });
+    engine->frame(0.02f);
+    std::vector<std::string> late = Only("late:");
+    std::vector<std::string> order;
+    for (auto& c : g_calls)
+        if (c.rfind("late:", 0) == 0 || c.rfind("service:", 0) == 0) order.push_back(c);
+    EXPECT_EQ(order, (std::vector<std::string>{"service:fixedStep", "service:input", "late:Start",
+                                               "late:Update", "late:wait", "service:lateUpdate",
+                                               "service:animate", "service:render"}));
+    // First-frame callbacks are not repeated; inactive objects get none.
+    g_calls.clear();
+    engine->frame(0.02f);
+    EXPECT_EQ(Only("late:"), (std::vector<std::string>{"late:FixedUpdate", "late:Update"}));
+    EXPECT_TRUE(Only("deep:").empty());
+    o.setActive(false);
+    g_calls.clear();
+    engine->frame(0.02f);
+    EXPECT_TRUE(Only("late:").empty());
+}
+
+TEST_F(SceneTest, FixedStepsComeFromAnAccumulator) {
+    Scene& s = load();
+    auto& r = s.createObject("Fixed").addComponent<Recorder>();
+    r.label = "fx";
+    struct Case {
+        float dt;
+        int steps;
+    };
+    // 0.01 s frames: a step every second frame; 0.05 s: two steps and 0.01 s carried.
+    const Case cases[] = {{0.01f, 0}, {0.01f, 1}, {0.02f, 1}, {0.05f, 2}, {0.03f, 2}, {0.0f, 0}};
+    int frame = 0;
+    for (const Case& c : cases) {
+        g_calls.clear();
+        engine->frame(c.dt);
+        EXPECT_EQ(static_cast<int>(Only("fx:FixedUpdate").size()), c.steps) << "frame " << frame;
+        ++frame;
+    }
+    // Time scale applies to the fixed steps' budget too.
+    engine->time().timeScale = 0.0f;
+    g_calls.clear();
+    engine->frame(0.5f);
+    EXPECT_TRUE(Only("fx:FixedUpdate").empty());
+}
+
+TEST_F(SceneTest, WaitRoutinesCountScaledTimeAndDieWithTheirScript) {
+    Scene& s = load();
+    auto& r = s.createObject("Waiter").addComponent<Recorder>();
+    r.label = "w";
+    int fired = 0;
+    r.StartWait(1.0f, [&] { ++fired; });
+    engine->time().timeScale = 0.5f;
+    for (int i = 0; i < 19; ++i) engine->frame(0.1f);  // 0.95 s of game time
+    EXPECT_EQ(fired, 0);
+    engine->frame(0.1f);
+    EXPECT_EQ(fired, 1);
+
+    auto& doomed = s.createObject("Doomed").addComponent<Recorder>();
+    doomed.label = "d";
+    bool late = false;
+    doomed.StartWait(0.2f, [&] { late = true; });
+    s.destroy(doomed.object());
+    for (int i = 0; i < 5; ++i) engine->frame(0.1f);
+    EXPECT_FALSE(late);
+}
+
+TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+    Scene& s = load();
+    SceneObject* root = s.find("Root");
+    const auto rootId = root->id();
+    const auto deepId = s.findByPath("Root/Hidden/Deep")->id();
+    s.destroy(*root);
+    EXPECT_NE(s.findById(rootId), nullptr) << "still there until the frame ends";
+    EXPECT_TRUE(root->destroyPending());
+    engine->frame(0.02f);
+    EXPECT_EQ(s.findById(rootId), nullptr);
+    EXPECT_EQ(s.findById(deepId), nullptr) << "descendants go with their parent";
+    // The destroy frame still runs the object's Update; OnDestroy comes at the end of it.
+    EXPECT_EQ(Only("root:"),
+              (std::vector<std::string>{"root:Start", "root:Update", "root:OnDestroy"}));
+    EXPECT_EQ(Only("deep:OnDestroy").size(), 1u) << "inactive scripts are destroyed too";
+    g_calls.clear();
+    engine->frame(0.02f);
+    EXPECT_TRUE(Only("root:").empty());
+}
+
+TEST_F(SceneTest, SceneLoadHappensAtTheEndOfTheFrame) {
+    load();
+    engine->frame(0.02f);
+    g_calls.clear();
+    engine->loadScene(1);
+    engine->frame(0.02f);
+    EXPECT_EQ(engine->scene()->name(), "Second");
+    EXPECT_EQ(engine->scene()->buildIndex(), 1);
+    // The old scene ran its frame, then was torn down; the new one has not started yet.
+    auto root = Only("root:");
+    ASSERT_GE(root.size(), 2u);
+    EXPECT_EQ(root.back(), "root:OnDestroy");
+    EXPECT_TRUE(Only("second:").empty());
+    engine->frame(0.02f);
+    EXPECT_EQ(Only("second:"), (std::vector<std::string>{"second:Start", "second:Update"}));
+    EXPECT_EQ(engine->sceneCountInBuildSettings(), 3);
+
+    engine->loadScene(7);
+    EXPECT_TRUE(engine->log().contains(
+        "scene load: build index 7 is outside the build list (0..2 in content/project.json)"));
+}
+
+TEST_F(SceneTest, BrokenContentIsReportedByNameAndKeepsTheCurrentScene) {
+    load(1);
+    engine->loadScene(2);
+    engine->frame(0.02f);
+    auto errors = engine->log().texts(LogLevel::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("object 'Bad'"), std::string::npos) << errors.back();
+    EXPECT_NE(errors.back().find("unknown component type 'NoSuchScript'"), std::string::npos);
+}
+
+TEST_F(SceneTest, AnExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
+    Scene& s = load();
+    auto& bad = s.createObject("Bad").addComponent<Recorder>();
+    bad.label = "bad";
+    bad.throwIn = "Update";
+    auto& good = s.createObject("Good").addComponent<Recorder>();
+    good.label = "good";
+    engine->frame(0.02f);
+    EXPECT_EQ(Only("good:"), (std::vector<std::string>{"good:Start", "good:Update"}));
+    EXPECT_TRUE(engine->log().contains("object 'Bad': Recorder.Update: boom in bad"));
+}
+
+TEST_F(SceneTest, ApplicationQuitCallsActiveScriptsThenTearsDown) {
+    load();
+    engine->frame(0.02f);
+    g_calls.clear();
+    engine->shutdown();
+    auto quits = Only("root:");
+    EXPECT_EQ(quits, (std::vector<std::string>{"root:Quit", "root:OnDestroy"}));
+    EXPECT_TRUE(Only("deep:Quit").empty());
+}
+
+TEST(RandomTest, SameSeedSameNumbersAndRangesStayInBounds) {
+    Random a(42), b(42), c(43);
+    bool differs = false;
+    for (int i = 0; i < 1000; ++i) {
+        int x = a.range(-3, 4);
+        EXPECT_EQ(x, b.range(-3, 4));
+        EXPECT_GE(x, -3);
+        EXPECT_LT(x, 4);
+        differs = differs || x != c.range(-3, 4);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(a.range(5, 5), 5);
+    // Fixed values pin the generator so that replays stay valid across builds.
+    Random pinned(1);
+    std::vector<int> first;
+    for (int i = 0; i < 4; ++i) first.push_back(pinned.range(0, 1000));
+    EXPECT_EQ(first, (std::vector<int>{557, 522, 900, 383}));
+}
+
+}  // namespace
