@@ -55,6 +55,28 @@ void BM_DenseIterate(benchmark::State& state) {
 }
 BENCHMARK(BM_DenseIterate)->Arg(65536)->Arg(1048576);
 
+// Reference point: the sparse-set lookups a filter pass has to make, written out by hand over raw
+// arrays (walk one dense list, test membership in two others, read and write through the index).
+void BM_SparseFloorIterate(benchmark::State& state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    std::vector<int32_t> dense(n), sparseSource(n), sparseTarget(n), sparseSkip(n, -1);
+    std::vector<float> sources(n), targets(n);
+    for (int32_t i = 0; i < n; ++i) {
+        dense[i] = sparseSource[i] = sparseTarget[i] = i;
+        sources[i] = static_cast<float>(i);
+    }
+    for (auto _ : state) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t e = dense[i];
+            if (sparseTarget[e] < 0 || sparseSkip[e] >= 0) continue;
+            targets[sparseTarget[e]] = sources[sparseSource[e]] * 0.5f + 1.0f;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SparseFloorIterate)->Arg(65536)->Arg(1048576);
+
 // One item = add then delete one component on an entity that keeps another one alive.
 void BM_EcsAddRemove(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
