@@ -2,6 +2,7 @@
 
 #include "engine/content/assets.h"
 #include "engine/content/template.h"
+#include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/auto_destroy.h"
 #include "engine/scene/camera.h"
@@ -268,6 +269,10 @@ void RegisterEngineComponents() {
     auto& r = ComponentRegistry::Global();
     r.add<Camera>("Camera");
     r.add<AutoDestroy>("AutoDestroy");
+    r.add<SphereCollider>("SphereCollider");
+    r.add<BoxCollider>("BoxCollider");
+    r.add<CapsuleCollider>("CapsuleCollider");
+    r.add<Rigidbody>("Rigidbody");
 }
 
 }  // namespace engine

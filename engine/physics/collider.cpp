@@ -1,0 +1,67 @@
+#include "engine/physics/collider.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "engine/physics/physics.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+namespace {
+std::atomic<std::uint64_t> g_nextSerial{1};
+Vec3 AbsScale(const Component& c) {
+    return glm::abs(c.transform().lossyScale());
+}
+}  // namespace
+
+Collider::Collider() : serial_(g_nextSerial++) {}
+
+Collider::~Collider() {
+    // Normally OnDisable has taken it out already; this covers a component freed without it.
+    if (world_) world_->remove(*this, /*report=*/false);
+}
+
+int Collider::layer() const {
+    return object().layer();
+}
+const std::string& Collider::tag() const {
+    return object().tag();
+}
+
+void Collider::OnEnable() {
+    Physics* p = engine().service<Physics>();
+    if (!p) {
+        static bool warned = false;
+        if (!warned)
+            engine().log().warning(
+                "object '" + object().name() + "': " + typeName() +
+                " has no physics world to join: call engine::InstallPhysics(engine) "
+                "before loading scenes (further colliders are not reported)");
+        warned = true;
+        return;
+    }
+    p->add(*this);
+}
+
+void Collider::OnDisable() {
+    if (world_) world_->remove(*this);
+}
+
+Vec3 SphereCollider::scaledSize() const {
+    const Vec3 s = AbsScale(*this);
+    return Vec3(radius * std::max({s.x, s.y, s.z}), 0, 0);
+}
+
+Vec3 BoxCollider::scaledSize() const {
+    return glm::abs(size) * AbsScale(*this);
+}
+
+Vec3 CapsuleCollider::scaledSize() const {
+    const Vec3 s = AbsScale(*this);
+    return Vec3(radius * std::max(s.x, s.z), height * s.y, 0);
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+// The physics world: colliders of the active scene, trigger overlap reports at every fixed
+// step, and queries (raycasts, sphere overlaps).
+//
+// Install it once per engine, before the first scene loads: InstallPhysics(engine). Colliders
+// enabled while no Physics service exists stay out of any world (one warning in the log).
+//
+// Trigger reports. At each fixed step, after the scripts' FixedUpdate, every pair of colliders
+// of which at least one is a trigger and whose shapes overlap is compared with the previous
+// step: a new overlap calls OnTriggerEnter(other) on the active and enabled scripts of both
+// objects, an ended one OnTriggerExit(other). Leaves come before enters; within each, pairs are
+// in the order of their colliders' creation. Colliders of one object, or of one Rigidbody's
+// object tree, never pair with each other.
+// When a collider leaves the world (disabled, object deactivated or destroyed) its overlaps end
+// right then: OnTriggerExit reaches the other side's scripts, and the leaving side's scripts as
+// long as they are still active and enabled (a destroyed object's scripts are; a deactivated
+// object's are not). Scene tear-down reports nothing.
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/runtime/service.h"
+#include "engine/scene/camera.h"
+
+namespace engine {
+
+class Collider;
+class Engine;
+class SceneObject;
+
+struct RaycastHit {
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0;  // from the ray's origin, world units
+    Collider* collider = nullptr;
+    SceneObject* object = nullptr;
+};
+
+class Physics : public Service {
+public:
+    // Every layer: the default mask of the queries. Masks come from Project::layerMask.
+    static constexpr unsigned kAllLayers = ~0u;
+
+    explicit Physics(Engine& engine);
+    ~Physics() override;
+
+    // Hits along the ray, nearest first, on colliders whose object's layer is in the mask.
+    // A ray starting inside a shape does not hit that shape. Triggers are hit unless
+    // `hitTriggers` is false (the same default as the editor the content comes from).
+    std::vector<RaycastHit> raycastAll(const Ray& ray, unsigned layerMask = kAllLayers,
+                                       float maxDistance = std::numeric_limits<float>::infinity(),
+                                       bool hitTriggers = true);
+    std::optional<RaycastHit> raycast(const Ray& ray, unsigned layerMask = kAllLayers,
+                                      float maxDistance = std::numeric_limits<float>::infinity(),
+                                      bool hitTriggers = true);
+    // Through a screen point (pixels, origin bottom-left) from the scene's main camera; nothing
+    // when there is no main camera.
+    std::optional<RaycastHit> raycastFromScreen(const Vec2& screenPx,
+                                                unsigned layerMask = kAllLayers,
+                                                bool hitTriggers = true);
+
+    // Every collider (triggers included) whose shape overlaps the sphere, in creation order.
+    // An object with two overlapping colliders appears twice.
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
+                                         unsigned layerMask = kAllLayers);
+
+    // Brings the world up to date with moved objects and changed collider fields. Steps and
+    // queries call it; only colliders whose transform or fields changed cost more than a check.
+    void syncTransforms();
+
+    int colliderCount() const;
+    // Overlapping pairs with a trigger, as of the last step.
+    int overlapCount() const;
+
+    // Service stages.
+    void fixedStep(float fixedDt) override;
+    void sceneLoaded(Scene&) override;
+    void sceneUnloading(Scene&) override;
+
+    // Called by colliders as they join and leave.
+    void add(Collider& c);
+    // With `report` false the overlaps end silently (a collider freed without leaving first).
+    void remove(Collider& c, bool report = true);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Adds the Physics service to the engine (once; a second call returns the first).
+Physics& InstallPhysics(Engine& engine);
+
+}  // namespace engine

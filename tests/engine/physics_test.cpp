@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/runtime/engine.h"
+
+namespace {
+
+using engine::Collider;
+using engine::SceneObject;
+using engine::Vec3;
+
+// Every trigger report any Recorder heard, as "self>other:enter" (other's flag as "(T)").
+std::vector<std::string> g_reports;
+
+struct Recorder : engine::Script {
+    bool throwOnEnter = false;
+    void OnTriggerEnter(Collider& other) override {
+        g_reports.push_back(object().name() + ">" + other.object().name() +
+                            (other.isTrigger ? "(T)" : "") + ":enter");
+        if (throwOnEnter) throw std::runtime_error("boom");
+    }
+    void OnTriggerExit(Collider& other) override {
+        g_reports.push_back(object().name() + ">" + other.object().name() +
+                            (other.isTrigger ? "(T)" : "") + ":exit");
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_reports.clear();
+        engine::EngineConfig cfg;
+        cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "physics";
+        cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-physics-test";
+        cfg.consoleLog = false;
+        eng = std::make_unique<engine::Engine>(cfg);
+        physics = &engine::InstallPhysics(*eng);
+        ASSERT_TRUE(eng->loadSceneNow("Arena"));
+    }
+
+    engine::Scene& scene() { return *eng->scene(); }
+    // An object with a sphere collider and a Recorder.
+    SceneObject& ball(const std::string& name, Vec3 at, float radius, bool trigger) {
+        SceneObject& o = scene().createObject(name);
+        o.transform().setPosition(at);
+        auto& c = o.addComponent<engine::SphereCollider>();
+        c.radius = radius;
+        c.isTrigger = trigger;
+        o.addComponent<Recorder>();
+        return o;
+    }
+    void step() { eng->frame(engine::Time::kFixedDeltaTime); }
+
+    std::unique_ptr<engine::Engine> eng;
+    engine::Physics* physics = nullptr;
+};
+
+TEST_F(PhysicsTest, MovingBodyEntersAndLeavesATriggerOnce) {
+    ball("Range", {0, 0, 0}, 1.0f, true);
+    SceneObject& unit = ball("Unit", {-3, 0, 0}, 0.5f, false);
+    std::vector<std::string> byStep;
+    // Walk the unit through the range in 0.5 steps: overlap while |x| < 1.5.
+    for (float x = -3; x <= 3.01f; x += 0.5f) {
+        unit.transform().setPosition({x, 0, 0});
+        step();
+        byStep.push_back(std::to_string(g_reports.size()));
+    }
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Range>Unit:enter", "Unit>Range(T):enter",
+                                                   "Range>Unit:exit", "Unit>Range(T):exit"}));
+    // Enter at x = -1 (step 5), leave at x = 1.5 (step 10).
+    EXPECT_EQ(byStep[3], "0");
+    EXPECT_EQ(byStep[4], "2");
+    EXPECT_EQ(byStep[8], "2");
+    EXPECT_EQ(byStep[9], "4");
+}
+
+TEST_F(PhysicsTest, ChildOfAMovedParentIsFollowed) {
+    ball("Range", {0, 0, 10}, 1.0f, true);
+    SceneObject& parent = scene().createObject("Carrier");
+    SceneObject& unit = ball("Unit", {0, 0, 0}, 0.5f, false);
+    unit.transform().setParent(&parent.transform(), false);
+    unit.transform().setLocalPosition({0, 0, 1});
+    step();
+    EXPECT_TRUE(g_reports.empty());
+    parent.transform().setPosition({0, 0, 9});  // child now at z = 10
+    step();
+    EXPECT_EQ(g_reports.size(), 2u);
+    EXPECT_EQ(physics->overlapCount(), 1);
+}
+
+TEST_F(PhysicsTest, LeavingTheWorldEndsOverlapsAtOnce) {
+    // How the unit leaves, and whether its own scripts are still there to hear it.
+    struct Case {
+        const char* how;
+        bool unitHears;
+    };
+    for (const Case& c :
+         {Case{"disable collider", true}, Case{"deactivate", false}, Case{"destroy", true}}) {
+        SCOPED_TRACE(c.how);
+        SetUp();
+        ball("Range", {0, 0, 0}, 1.0f, true);
+        SceneObject& unit = ball("Unit", {0.5f, 0, 0}, 0.5f, false);
+        step();
+        ASSERT_EQ(g_reports.size(), 2u);
+        g_reports.clear();
+        const std::string how = c.how;
+        if (how == "disable collider")
+            unit.getComponent<engine::SphereCollider>()->setEnabled(false);
+        if (how == "deactivate") unit.setActive(false);
+        if (how == "destroy") {
+            scene().destroy(unit);
+            EXPECT_TRUE(g_reports.empty()) << "destroy is deferred to the end of the frame";
+            step();
+        }
+        std::vector<std::string> want{"Range>Unit:exit"};
+        if (c.unitHears) want.push_back("Unit>Range(T):exit");
+        EXPECT_EQ(g_reports, want);
+        EXPECT_EQ(physics->overlapCount(), 0);
+        g_reports.clear();
+        step();
+        EXPECT_TRUE(g_reports.empty()) << "the leave is reported once";
+    }
+}
+
+TEST_F(PhysicsTest, ReenabledColliderEntersAgain) {
+    ball("Range", {0, 0, 0}, 1.0f, true);
+    SceneObject& unit = ball("Unit", {0, 0, 0}, 0.5f, false);
+    step();
+    unit.setActive(false);
+    step();
+    g_reports.clear();
+    unit.setActive(true);
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Range>Unit:enter", "Unit>Range(T):enter"}));
+}
+
+TEST_F(PhysicsTest, WhichPairsReport) {
+    // Two triggers: both sides hear, each seeing the other's flag.
+    ball("A", {0, 0, 0}, 1.0f, true);
+    ball("B", {1, 0, 0}, 1.0f, true);
+    // Two solids never report.
+    ball("C", {20, 0, 0}, 1.0f, false);
+    ball("D", {21, 0, 0}, 1.0f, false);
+    // A body's own range trigger, on a child under one Rigidbody, does not see the body.
+    SceneObject& body = ball("E", {40, 0, 0}, 0.5f, false);
+    body.addComponent<engine::Rigidbody>();
+    SceneObject& range = ball("ERange", {40, 0, 0}, 2.0f, true);
+    range.transform().setParent(&body.transform());
+    // Nor do two colliders of one object.
+    SceneObject& both = ball("F", {60, 0, 0}, 0.5f, false);
+    both.addComponent<engine::SphereCollider>().isTrigger = true;
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"A>B(T):enter", "B>A(T):enter"}));
+}
+
+TEST_F(PhysicsTest, ShapesFollowScaleRotationAndCenter) {
+    // A box stretched along x by its scale and turned 90 degrees about y lies along z.
+    SceneObject& wall = scene().createObject("Wall");
+    auto& box = wall.addComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {4, 1, 1};
+    box.center = {1, 0, 0};  // local: the box spans x in [-1, 3] before the turn
+    wall.transform().setLocalScale({2, 1, 1});
+    wall.transform().setEulerAngles({0, 90, 0});  // local +x becomes world -z
+    wall.addComponent<Recorder>();
+    // Spans world z in [-6, 2] (scaled: [-2, 6] along local x, turned to -z).
+    SceneObject& probe = ball("Probe", {0, 0, -5.5f}, 0.1f, false);
+    step();
+    EXPECT_EQ(g_reports.size(), 2u);
+    g_reports.clear();
+    probe.transform().setPosition({0, 0, 2.5f});
+    step();
+    EXPECT_EQ(g_reports.size(), 2u) << "left the far end";
+    // Capsule: height counts the caps.
+    g_reports.clear();
+    SceneObject& pillar = scene().createObject("Pillar");
+    pillar.transform().setPosition({10, 0, 0});
+    auto& cap = pillar.addComponent<engine::CapsuleCollider>();
+    cap.radius = 0.5f;
+    cap.height = 3.0f;  // y in [-1.5, 1.5]
+    cap.isTrigger = true;
+    probe.transform().setPosition({10, 1.55f, 0});
+    step();
+    EXPECT_EQ(g_reports.size(), 1u);
+    probe.transform().setPosition({10, 1.7f, 0});
+    step();
+    EXPECT_EQ(g_reports.size(), 2u);
+}
+
+TEST_F(PhysicsTest, ExceptionInAReportIsLoggedAndTheOtherSideStillHears) {
+    SceneObject& a = ball("A", {0, 0, 0}, 1.0f, true);
+    a.getComponent<Recorder>()->throwOnEnter = true;
+    ball("B", {0.5f, 0, 0}, 1.0f, false);
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"A>B:enter", "B>A(T):enter"}));
+    bool logged = false;
+    for (const auto& e : eng->log().entries())
+        logged = logged ||
+                 (e.level == engine::LogLevel::Error && e.text.find("'A'") != std::string::npos &&
+                  e.text.find("OnTriggerEnter: boom") != std::string::npos);
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(PhysicsTest, RaycastNearestFirstWithLayerMask) {
+    const auto& project = eng->project();
+    auto put = [&](const char* name, const char* layer, float z, bool trigger) -> SceneObject& {
+        SceneObject& o = scene().createObject(name);
+        o.setLayer(layer);
+        o.transform().setPosition({0, 0, z});
+        auto& b = o.addComponent<engine::BoxCollider>();
+        b.isTrigger = trigger;
+        return o;
+    };
+    put("Near", "Default", 5, false);
+    put("Zone", "Place", 8, true);
+    put("Far", "Ground", 12, false);
+    const engine::Ray ray{{0, 0, 0}, {0, 0, 1}};
+    auto all = physics->raycastAll(ray);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].object->name(), "Near");
+    EXPECT_NEAR(all[0].distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(all[0].point.z, 4.5f, 1e-3f);
+    EXPECT_EQ(all[2].object->name(), "Far");
+
+    struct Case {
+        unsigned mask;
+        bool triggers;
+        const char* first;
+    };
+    for (const Case& c : {Case{project.layerMask({"Place", "Ground"}), true, "Zone"},
+                          Case{project.layerMask({"Place", "Ground"}), false, "Far"},
+                          Case{project.layerMask({"Ground"}), true, "Far"}}) {
+        auto hit =
+            physics->raycast(ray, c.mask, std::numeric_limits<float>::infinity(), c.triggers);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->object->name(), c.first);
+        EXPECT_EQ(hit->collider->object().name(), c.first);
+    }
+    EXPECT_FALSE(physics->raycast(ray, project.layerMask({"UI"})));
+    EXPECT_FALSE(physics->raycast(ray, engine::Physics::kAllLayers, 4.0f)) << "beyond reach";
+    EXPECT_FALSE(physics->raycast({{0, 0, 0}, {0, 0, -1}})) << "pointing away";
+}
+
+TEST_F(PhysicsTest, ContentScaledBoxIsHitFromTheMainCamera) {
+    ASSERT_TRUE(eng->loadSceneNow("Board"));
+    const unsigned place = eng->project().layerMask({"Place"});
+    // The camera at y = 10 looks straight down; the screen centre is below it.
+    const engine::Vec2 centre = eng->screenSize() * 0.5f;
+    auto hit = physics->raycastFromScreen(centre, place);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name(), "Tile");
+    EXPECT_NEAR(hit->point.y, 0.0f, 1e-3f);
+    // The tile's scale makes it 2 wide: a point 0.9 off centre still hits, 1.1 does not.
+    auto cam = engine::Camera::Main(scene());
+    for (float off : {0.9f, 1.1f}) {
+        const Vec3 s = cam->worldToScreenPoint({off, 0, 0});
+        EXPECT_EQ(bool(physics->raycastFromScreen({s.x, s.y}, place)), off < 1.0f) << off;
+    }
+    // The capsule zone came in as a trigger; a Rigidbody does not make it solid.
+    auto zone = physics->overlapSphere({5, 1.9f, 0}, 0.2f);
+    ASSERT_EQ(zone.size(), 1u);
+    EXPECT_TRUE(zone[0]->isTrigger);
+}
+
+TEST_F(PhysicsTest, OverlapSphereCountsEveryColliderInCreationOrder) {
+    SceneObject& unit = ball("Unit", {1, 0, 0}, 0.5f, false);
+    unit.setLayer("AliveUnit");
+    unit.addComponent<engine::BoxCollider>().isTrigger = true;
+    ball("Other", {-1, 0, 0}, 0.5f, true);  // Default layer
+    ball("Outside", {5, 0, 0}, 0.5f, false);
+    auto all = physics->overlapSphere({0, 0, 0}, 1.0f);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->object().name(), "Unit");
+    EXPECT_EQ(all[1]->object().name(), "Unit");
+    EXPECT_EQ(all[2]->object().name(), "Other");
+    EXPECT_LT(all[0]->serial(), all[1]->serial());
+    auto units = physics->overlapSphere({0, 0, 0}, 1.0f, eng->project().layerMask({"AliveUnit"}));
+    EXPECT_EQ(units.size(), 2u);
+    // Layer changes and deactivation count at once, without waiting for a step.
+    unit.setLayer("Default");
+    EXPECT_TRUE(
+        physics->overlapSphere({0, 0, 0}, 1.0f, eng->project().layerMask({"AliveUnit"})).empty());
+    unit.setActive(false);
+    EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u);
+}
+
+}  // namespace
