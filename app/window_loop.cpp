@@ -1,14 +1,55 @@
 #include "app/window_loop.h"
 
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
+#include "engine/ui/ui.h"
 
 namespace app {
 
-std::unique_ptr<WindowLoop> WindowLoop::Open(engine::Engine&, const Options&, std::string& why) {
-    why = "this build has no window renderer yet";
-    return nullptr;
+namespace {
+
+class SdlWindowLoop : public WindowLoop {
+public:
+    SdlWindowLoop(engine::Engine& e, std::unique_ptr<engine::PlatformWindow> w,
+                  engine::GlRenderer& r)
+        : engine_(e), window_(std::move(w)), renderer_(r) {}
+    bool pumpEvents() override { return window_->pumpEvents(); }
+    void present() override { window_->swap(); }
+    bool screenshot(const std::filesystem::path& file) override {
+        engine::PixelImage img;
+        std::string why;
+        if (!renderer_.capture(img) || !engine::WritePng(file, img, why)) {
+            engine_.log().error("screenshot: " +
+                                (why.empty() ? std::string("nothing was drawn") : why));
+            return false;
+        }
+        engine_.log().info("screenshot: wrote " + file.string());
+        return true;
+    }
+
+private:
+    engine::Engine& engine_;
+    std::unique_ptr<engine::PlatformWindow> window_;
+    engine::GlRenderer& renderer_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowLoop> WindowLoop::Open(engine::Engine& engine, const Options& options,
+                                             std::string& why) {
+    auto window =
+        engine::PlatformWindow::Open(engine, "Mergefront", options.width, options.height, why);
+    if (!window) return nullptr;
+    engine::InstallUi(engine);
+    auto& renderer = engine.addService<engine::GlRenderer>(engine);
+    engine.log().info("renderer: OpenGL " + renderer.description());
+    return std::make_unique<SdlWindowLoop>(engine, std::move(window), renderer);
 }
 
-void InstallHeadless(engine::Engine&) {}
+void InstallHeadless(engine::Engine& engine) {
+    engine::InstallUi(engine);
+    engine.addService<engine::NullRenderer>();
+}
 
 }  // namespace app

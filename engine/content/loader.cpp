@@ -3,11 +3,15 @@
 #include "engine/content/assets.h"
 #include "engine/content/template.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/auto_destroy.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/layout.h"
 
 namespace engine {
 
@@ -273,6 +277,20 @@ void RegisterEngineComponents() {
     r.add<BoxCollider>("BoxCollider");
     r.add<CapsuleCollider>("CapsuleCollider");
     r.add<Rigidbody>("Rigidbody");
+    r.add<RectTransform>("RectTransform");
+    r.add<Canvas>("Canvas");
+    r.add<GraphicRaycaster>("GraphicRaycaster");
+    r.add<EventSystem>("EventSystem");
+    r.add<Image>("Image");
+    r.add<Text>("Text");
+    r.add<Slider>("Slider");
+    r.add<Button>("Button");
+    r.add<ScrollView>("ScrollView");
+    r.add<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    r.add<VerticalLayoutGroup>("VerticalLayoutGroup");
+    r.add<GridLayoutGroup>("GridLayoutGroup");
+    r.add<MeshRenderer>("MeshRenderer");
+    r.add<DirectionalLight>("DirectionalLight");
 }
 
 }  // namespace engine

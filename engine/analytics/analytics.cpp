@@ -1,0 +1,61 @@
+#include "engine/analytics/analytics.h"
+
+#include "engine/content/fields.h"
+#include "engine/runtime/engine.h"
+
+namespace engine {
+
+Analytics::Analytics(Engine& engine) : engine_(engine) {}
+
+Analytics::~Analytics() {
+    flush();
+}
+
+void Analytics::queue(std::string line) {
+    engine_.log().info("analytics: " + line);
+    pending_.push_back(std::move(line));
+}
+
+void Analytics::LevelStart(int levelId, int frameRateFlag, const std::string& skin,
+                           const std::string& gameType) {
+    Json j;
+    j["event"] = "level_start";
+    j["levelId"] = levelId;
+    j["frameRateFlag"] = frameRateFlag;
+    j["skin"] = skin;
+    j["gameType"] = gameType;
+    queue(j.dump());
+}
+
+void Analytics::LevelFinished(int levelId, const std::string& result, const std::string& reason,
+                              const std::string& enemy, const std::string& gameType) {
+    Json j;
+    j["event"] = "level_finished";
+    j["levelId"] = levelId;
+    j["result"] = result;
+    j["reason"] = reason;
+    j["enemy"] = enemy;
+    j["gameType"] = gameType;
+    queue(j.dump());
+}
+
+void Analytics::flush() {
+    if (pending_.empty() || failed_) return;
+    if (!out_.is_open()) {
+        const auto file = engine_.app().dataPath / "analytics.jsonl";
+        out_.open(file, std::ios::app);
+        if (!out_) {
+            // Analytics never stops the game: report once and drop events from then on.
+            failed_ = true;
+            engine_.log().error("analytics: cannot append to '" + file.string() +
+                                "'; events are dropped (check the data folder's permissions)");
+            pending_.clear();
+            return;
+        }
+    }
+    for (auto& line : pending_) out_ << line << '\n';
+    out_.flush();
+    pending_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// The desktop platform: an SDL window with an OpenGL 3.3 core context (vsync on), and the
+// pointer taken from its events (left mouse button, or the first touch).
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Engine;
+
+class PlatformWindow {
+public:
+    // Opens a resizable window of `width` x `height` pixels and makes its GL context current.
+    // nullptr with `why` set when there is no display or no OpenGL 3.3.
+    static std::unique_ptr<PlatformWindow> Open(Engine& engine, const std::string& title, int width,
+                                                int height, std::string& why);
+    ~PlatformWindow();
+    PlatformWindow(const PlatformWindow&) = delete;
+    PlatformWindow& operator=(const PlatformWindow&) = delete;
+
+    // Drains the window's events into the engine: pointer state (engine.pointer().raw, pixels,
+    // origin bottom-left), the drawable size (engine.setScreenSize). False once the window is
+    // closed.
+    bool pumpEvents();
+    // Shows the frame drawn since the last call.
+    void swap();
+
+private:
+    struct Impl;
+    explicit PlatformWindow(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

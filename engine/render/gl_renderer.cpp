@@ -1,0 +1,510 @@
+// OpenGL 3.3 core renderer: lit primitive meshes through the main camera, then the UI canvases
+// as textured quads (sprites, and text rasterised by SDL_ttf into cached textures).
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+namespace {
+
+// Shader bodies are written once and compiled as GLSL 3.30 core on desktop or GLSL ES 3.00.
+#ifdef MERGEFRONT_GLES
+constexpr const char* kShaderHeader = "#version 300 es\nprecision mediump float;\n";
+#else
+constexpr const char* kShaderHeader = "#version 330 core\n";
+#endif
+
+constexpr const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uMvp;
+uniform mat4 uModel;
+out vec3 vNormal;
+void main() {
+    vNormal = mat3(uModel) * aNormal;
+    gl_Position = uMvp * vec4(aPos, 1.0);
+})";
+
+constexpr const char* kMeshFs = R"(
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uLightDir;   // direction the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    oColor = vec4(uColor.rgb * (uAmbient + diffuse * uLightColor), uColor.a);
+})";
+
+constexpr const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;   // screen pixels, origin bottom-left
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+constexpr const char* kUiFs = R"(
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uTint;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUv) * uTint; })";
+
+struct Vertex3 {
+    Vec3 p, n;
+};
+
+struct Mesh {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+};
+
+void AddTri(std::vector<Vertex3>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc) {
+    v.push_back({a, na});
+    v.push_back({b, nb});
+    v.push_back({c, nc});
+}
+
+void AddQuad(std::vector<Vertex3>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
+    AddTri(v, a, b, c, n, n, n);
+    AddTri(v, a, c, d, n, n, n);
+}
+
+// A surface of revolution around y: profile points (radius, y) from bottom to top, with the
+// normal of each profile point given as (radial, y).
+void Lathe(std::vector<Vertex3>& v, const std::vector<Vec2>& profile,
+           const std::vector<Vec2>& normals, int segments) {
+    const float tau = 6.2831853f;
+    for (int s = 0; s < segments; ++s) {
+        const float a0 = tau * s / segments, a1 = tau * (s + 1) / segments;
+        const Vec3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
+        for (size_t i = 0; i + 1 < profile.size(); ++i) {
+            auto P = [&](const Vec3& d, size_t k) {
+                return d * profile[k].x + Vec3(0, profile[k].y, 0);
+            };
+            auto N = [&](const Vec3& d, size_t k) {
+                return glm::normalize(d * normals[k].x + Vec3(0, normals[k].y, 0));
+            };
+            AddTri(v, P(d0, i), P(d1, i), P(d1, i + 1), N(d0, i), N(d1, i), N(d1, i + 1));
+            AddTri(v, P(d0, i), P(d1, i + 1), P(d0, i + 1), N(d0, i), N(d1, i + 1), N(d0, i + 1));
+        }
+    }
+}
+
+std::vector<Vertex3> BuildShape(MeshRenderer::Shape shape) {
+    using S = MeshRenderer::Shape;
+    std::vector<Vertex3> v;
+    const float h = 0.5f;
+    switch (shape) {
+        case S::Box:
+            AddQuad(v, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+            AddQuad(v, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
+            AddQuad(v, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});
+            AddQuad(v, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
+            AddQuad(v, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});
+            AddQuad(v, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+            break;
+        case S::Plane:
+            AddQuad(v, {-h, 0, h}, {h, 0, h}, {h, 0, -h}, {-h, 0, -h}, {0, 1, 0});
+            break;
+        case S::Sphere:
+        case S::Capsule: {
+            // Sphere: a half-circle profile. Capsule: the same split at the equator with a
+            // straight middle, caps a quarter of the height each.
+            const bool capsule = shape == S::Capsule;
+            const float capH = capsule ? 0.25f : 0.5f, mid = capsule ? 0.25f : 0.0f;
+            std::vector<Vec2> prof, norm;
+            const int rings = 12;
+            for (int i = 0; i <= rings; ++i) {
+                const float t = -1.5707963f + 3.1415926f * i / rings;
+                const float y = std::sin(t) * capH + (t < 0 ? -mid : t > 0 ? mid : 0);
+                prof.push_back({std::cos(t) * 0.5f, y});
+                norm.push_back({std::cos(t), std::sin(t)});
+                if (capsule && i == rings / 2) {
+                    prof.back().y = -mid;
+                    prof.push_back({0.5f, mid});
+                    norm.push_back({1, 0});
+                }
+            }
+            Lathe(v, prof, norm, 24);
+            break;
+        }
+        case S::Cylinder:
+            Lathe(v, {{0, -h}, {h, -h}}, {{0, -1}, {0, -1}}, 24);
+            Lathe(v, {{h, -h}, {h, h}}, {{1, 0}, {1, 0}}, 24);
+            Lathe(v, {{h, h}, {0, h}}, {{0, 1}, {0, 1}}, 24);
+            break;
+        case S::Cone:
+            Lathe(v, {{0, -h}, {h, -h}}, {{0, -1}, {0, -1}}, 24);
+            Lathe(v, {{h, -h}, {0, h}}, {{0.894f, 0.447f}, {0.894f, 0.447f}}, 24);
+            break;
+    }
+    return v;
+}
+
+GLuint Compile(GLenum type, const char* body, Log& log) {
+    GLuint s = glCreateShader(type);
+    const char* parts[] = {kShaderHeader, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char msg[1024];
+        glGetShaderInfoLog(s, sizeof msg, nullptr, msg);
+        log.error(std::string("renderer: shader does not compile: ") + msg);
+    }
+    return s;
+}
+
+GLuint Program(const char* vs, const char* fs, Log& log) {
+    GLuint p = glCreateProgram();
+    GLuint a = Compile(GL_VERTEX_SHADER, vs, log), b = Compile(GL_FRAGMENT_SHADER, fs, log);
+    glAttachShader(p, a);
+    glAttachShader(p, b);
+    glLinkProgram(p);
+    glDeleteShader(a);
+    glDeleteShader(b);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char msg[1024];
+        glGetProgramInfoLog(p, sizeof msg, nullptr, msg);
+        log.error(std::string("renderer: shader program does not link: ") + msg);
+    }
+    return p;
+}
+
+GLuint Upload(int w, int h, const void* rgba, bool mipmaps) {
+    GLuint t;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    return t;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    Engine& engine;
+    GLuint meshProgram = 0, uiProgram = 0;
+    std::map<MeshRenderer::Shape, Mesh> meshes;
+    GLuint quadVao = 0, quadVbo = 0;
+    GLuint white = 0;
+    std::unordered_map<const Sprite*, GLuint> sprites;
+    bool ttfReady = false;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    struct TextTexture {
+        GLuint tex = 0;
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+    };
+    std::map<std::tuple<std::string, std::string, int, int, int>, TextTexture> texts;
+    uint64_t frame = 0;
+    std::vector<UiDrawItem> items;
+    std::string missingFont;
+
+    explicit Impl(Engine& e) : engine(e) {}
+
+    const Mesh& mesh(MeshRenderer::Shape s) {
+        auto it = meshes.find(s);
+        if (it != meshes.end()) return it->second;
+        auto verts = BuildShape(s);
+        Mesh m;
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex3)), verts.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex3), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex3), (void*)sizeof(Vec3));
+        m.count = GLsizei(verts.size());
+        return meshes[s] = m;
+    }
+
+    TTF_Font* font(const std::string& path, int size) {
+        if (!ttfReady) {
+            if (TTF_Init() != 0) {
+                engine.log().error(std::string("renderer: SDL_ttf does not start: ") +
+                                   TTF_GetError());
+                return nullptr;
+            }
+            ttfReady = true;
+        }
+        auto key = std::make_pair(path, size);
+        if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(path.c_str(), size);
+        if (!f && missingFont != path) {
+            missingFont = path;
+            engine.log().error("renderer: font '" + path + "' cannot be opened (" + TTF_GetError() +
+                               "); install fonts-dejavu-core or set the Text's font");
+        }
+        return fonts[key] = f;
+    }
+
+    void drawQuad(const std::array<Vec2, 4>& c, GLuint tex, const Color& tint) {
+        // Corners: lower-left, upper-left, upper-right, lower-right; textures' first row is the
+        // top.
+        const float v[] = {c[0].x, c[0].y, 0, 1, c[1].x, c[1].y, 0, 0, c[2].x, c[2].y, 1, 0,
+                           c[0].x, c[0].y, 0, 1, c[2].x, c[2].y, 1, 0, c[3].x, c[3].y, 1, 1};
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glUniform4f(glGetUniformLocation(uiProgram, "uTint"), tint.r, tint.g, tint.b, tint.a);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+
+    GLuint spriteTexture(const Sprite* s) {
+        if (!s || s->pixels.rgba.empty()) return white;
+        auto it = sprites.find(s);
+        if (it != sprites.end()) return it->second;
+        return sprites[s] = Upload(s->width(), s->height(), s->pixels.rgba.data(), true);
+    }
+
+    void drawText(const UiDrawItem& item) {
+        const Text& t = *item.text;
+        const int size = std::max(1, int(std::lround(t.fontSize * item.pixelScale)));
+        const Vec2 ax = item.corners[3] - item.corners[0], ay = item.corners[1] - item.corners[0];
+        const float w = glm::length(ax), h = glm::length(ay);
+        if (w <= 0 || h <= 0) return;
+        const std::string& path =
+            !t.font.empty() ? t.font : (t.bold ? engine.project().boldFont : engine.project().font);
+        const Vec2 frac = AnchorFraction(t.alignment);
+        const int wrapPx = t.wrap ? std::max(1, int(w)) : 0;
+        auto key = std::make_tuple(t.text, path, size, wrapPx, int(frac.x * 2));
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            TTF_Font* f = font(path, size);
+            if (!f) return;
+            TTF_SetFontWrappedAlign(f, frac.x == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                       : frac.x == 1 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                     : TTF_WRAPPED_ALIGN_CENTER);
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
+                f, t.text.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(wrapPx));
+            if (!s) return;
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(s);
+            if (!rgba) return;
+            TextTexture tt;
+            // Rows may be padded: copy them tightly.
+            std::vector<uint8_t> px(size_t(rgba->w) * rgba->h * 4);
+            for (int y = 0; y < rgba->h; ++y)
+                std::memcpy(&px[size_t(y) * rgba->w * 4],
+                            static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                            size_t(rgba->w) * 4);
+            tt.tex = Upload(rgba->w, rgba->h, px.data(), false);
+            tt.w = rgba->w;
+            tt.h = rgba->h;
+            SDL_FreeSurface(rgba);
+            it = texts.emplace(key, tt).first;
+        }
+        it->second.lastUsed = frame;
+        const TextTexture& tt = it->second;
+        const Vec2 ux = ax / w, uy = ay / h;
+        const float x = (w - float(tt.w)) * frac.x, y = (h - float(tt.h)) * frac.y;
+        const Vec2 o = item.corners[0] + ux * std::round(x) + uy * std::round(y);
+        const Vec2 dx = ux * float(tt.w), dy = uy * float(tt.h);
+        drawQuad({o, o + dy, o + dx + dy, o + dx}, tt.tex, item.color);
+    }
+
+    void evictTexts() {
+        // Counters and timers change text often: drop textures unused for a few seconds.
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.lastUsed > 240) {
+                glDeleteTextures(1, &it->second.tex);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void drawScene(Scene& scene, int w, int h) {
+        Camera* cam = Camera::Main(scene);
+        const Color bg = cam ? cam->background : Color(0.12f, 0.16f, 0.27f, 1);
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!cam) return;
+        const Mat4 vp = cam->projection(float(w) / float(h)) * cam->view();
+        Vec3 lightDir = glm::normalize(Vec3(-0.35f, -1.0f, 0.6f));
+        Vec3 lightColor(1), ambient(0.45f, 0.45f, 0.5f);
+        if (auto* l = scene.findObjectOfType<DirectionalLight>(); l && l->isActiveAndEnabled()) {
+            lightDir = l->transform().forward();
+            lightColor = Vec3(l->color) * l->intensity;
+            ambient = Vec3(l->ambient);
+        }
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);  // the view matrix flips z, and with it the winding
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(meshProgram);
+        glUniform3fv(glGetUniformLocation(meshProgram, "uLightDir"), 1, &lightDir[0]);
+        glUniform3fv(glGetUniformLocation(meshProgram, "uLightColor"), 1, &lightColor[0]);
+        glUniform3fv(glGetUniformLocation(meshProgram, "uAmbient"), 1, &ambient[0]);
+        const GLint uMvp = glGetUniformLocation(meshProgram, "uMvp"),
+                    uModel = glGetUniformLocation(meshProgram, "uModel"),
+                    uColor = glGetUniformLocation(meshProgram, "uColor");
+        // Opaque first, then translucent ones, so those blend over what is behind them.
+        for (int pass = 0; pass < 2; ++pass) {
+            glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
+            for (MeshRenderer* m : scene.findObjectsOfType<MeshRenderer>()) {
+                if (!m->enabled() || (m->color.a < 0.999f) != (pass == 1)) continue;
+                const Mat4 model = glm::scale(m->transform().localToWorld(), m->size);
+                const Mat4 mvp = vp * model;
+                glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp[0][0]);
+                glUniformMatrix4fv(uModel, 1, GL_FALSE, &model[0][0]);
+                glUniform4fv(uColor, 1, &m->color[0]);
+                const Mesh& mesh = this->mesh(m->shapeKind());
+                glBindVertexArray(mesh.vao);
+                glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+            }
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    void drawUi(Scene& scene, int w, int h) {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(uiProgram);
+        glUniform2f(glGetUniformLocation(uiProgram, "uScreen"), float(w), float(h));
+        glUniform1i(glGetUniformLocation(uiProgram, "uTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(quadVao);
+        for (Canvas* c : Canvas::All(scene)) {
+            items.clear();
+            c->buildDrawList(items);
+            for (const UiDrawItem& it : items) {
+                if (it.clipped) {
+                    glEnable(GL_SCISSOR_TEST);
+                    glScissor(GLint(std::floor(it.clip.min.x)), GLint(std::floor(it.clip.min.y)),
+                              GLsizei(std::ceil(it.clip.size.x)),
+                              GLsizei(std::ceil(it.clip.size.y)));
+                } else {
+                    glDisable(GL_SCISSOR_TEST);
+                }
+                if (it.kind == UiDrawItem::Kind::Image)
+                    drawQuad(it.corners, spriteTexture(it.sprite), it.color);
+                else
+                    drawText(it);
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void draw() {
+        ++frame;
+        const Vec2 size = engine.screenSize();
+        const int w = std::max(1, int(size.x)), h = std::max(1, int(size.y));
+        glViewport(0, 0, w, h);
+        Scene* scene = engine.scene();
+        if (!scene) {
+            glClearColor(0.12f, 0.16f, 0.27f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            return;
+        }
+        drawScene(*scene, w, h);
+        drawUi(*scene, w, h);
+        if (frame % 60 == 0) evictTexts();
+    }
+};
+
+GlRenderer::GlRenderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+    Impl& i = *impl_;
+    i.meshProgram = Program(kMeshVs, kMeshFs, engine.log());
+    i.uiProgram = Program(kUiVs, kUiFs, engine.log());
+    glGenVertexArrays(1, &i.quadVao);
+    glGenBuffers(1, &i.quadVbo);
+    glBindVertexArray(i.quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, i.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, 6 * 4 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), (void*)(2 * sizeof(float)));
+    const uint8_t white[4] = {255, 255, 255, 255};
+    i.white = Upload(1, 1, white, false);
+}
+
+GlRenderer::~GlRenderer() {
+    Impl& i = *impl_;
+    for (auto& [k, f] : i.fonts)
+        if (f) TTF_CloseFont(f);
+    for (auto& [k, t] : i.texts) glDeleteTextures(1, &t.tex);
+    for (auto& [k, t] : i.sprites) glDeleteTextures(1, &t);
+    for (auto& [k, m] : i.meshes) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteTextures(1, &i.white);
+    glDeleteBuffers(1, &i.quadVbo);
+    glDeleteVertexArrays(1, &i.quadVao);
+    glDeleteProgram(i.meshProgram);
+    glDeleteProgram(i.uiProgram);
+    if (i.ttfReady) TTF_Quit();
+}
+
+void GlRenderer::render() {
+    impl_->draw();
+}
+
+bool GlRenderer::capture(PixelImage& out) {
+    impl_->draw();
+    glFinish();
+    const Vec2 size = impl_->engine.screenSize();
+    const int w = std::max(1, int(size.x)), h = std::max(1, int(size.y));
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(px.size());
+    // GL's first row is the bottom; pictures start at the top.
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out.rgba[size_t(y) * w * 4], &px[size_t(h - 1 - y) * w * 4], size_t(w) * 4);
+    for (size_t p = 3; p < out.rgba.size(); p += 4) out.rgba[p] = 255;  // the frame is opaque
+    return true;
+}
+
+std::string GlRenderer::description() const {
+    auto str = [](GLenum e) {
+        const GLubyte* s = glGetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return str(GL_VERSION) + " on " + str(GL_RENDERER);
+}
+
+}  // namespace engine

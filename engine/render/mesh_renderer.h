@@ -1,0 +1,51 @@
+#pragma once
+// 3D primitives described in content, drawn by the main camera: a shape of a colour, sized
+// in the object's local space (then scaled by the transform).
+#include <string>
+
+#include "engine/content/fields.h"
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class MeshRenderer : public Component {
+public:
+    // box | sphere | capsule | cylinder | cone | plane. All are centred on the object; a
+    // plane lies flat (normal +y); size is the full extent per axis (a capsule's height
+    // includes its caps, its radius is half the x size).
+    std::string shape = "box";
+    Color color{1, 1, 1, 1};
+    Vec3 size{1, 1, 1};
+
+    static void Fields(FieldList<MeshRenderer>& f) {
+        f("shape", &MeshRenderer::shape)("color", &MeshRenderer::color)("size",
+                                                                        &MeshRenderer::size);
+    }
+
+    enum class Shape { Box, Sphere, Capsule, Cylinder, Cone, Plane };
+    Shape shapeKind() const { return kind_; }
+
+protected:
+    // An unknown shape is a content error in the log, and the mesh draws as a box.
+    void OnCreate() override;
+
+private:
+    Shape kind_ = Shape::Box;
+};
+
+// The scene's sun: shines along the object's forward. Without one, light comes from above
+// and behind the camera's usual position (down and forward).
+class DirectionalLight : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    float intensity = 1.0f;
+    Color ambient{0.45f, 0.45f, 0.5f, 1};
+
+    static void Fields(FieldList<DirectionalLight>& f) {
+        f("color", &DirectionalLight::color)("intensity", &DirectionalLight::intensity)(
+            "ambient", &DirectionalLight::ambient);
+    }
+};
+
+}  // namespace engine
