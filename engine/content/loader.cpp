@@ -1,5 +1,6 @@
 #include "engine/content/loader.h"
 
+#include "engine/animation/animator.h"
 #include "engine/content/assets.h"
 #include "engine/content/template.h"
 #include "engine/physics/collider.h"
@@ -277,6 +278,7 @@ void RegisterEngineComponents() {
     r.add<BoxCollider>("BoxCollider");
     r.add<CapsuleCollider>("CapsuleCollider");
     r.add<Rigidbody>("Rigidbody");
+    r.add<Animator>("Animator");
     r.add<RectTransform>("RectTransform");
     r.add<Canvas>("Canvas");
     r.add<GraphicRaycaster>("GraphicRaycaster");

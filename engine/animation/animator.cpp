@@ -1,0 +1,352 @@
+#include "engine/animation/animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/assets.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* kAnyState = "Any";
+// Transitions taken within one advance, at most: a controller whose conditions bounce between
+// states forever still lets the frame go on.
+constexpr int kMaxHops = 16;
+// Clip events fired within one advance, at most (a tiny looping clip over a long frame).
+constexpr size_t kMaxEventsPerAdvance = 10000;
+}  // namespace
+
+// ---- controller asset ----
+
+int AnimatorController::stateIndex(const std::string& name) const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void AnimatorController::validate(const std::string& where) const {
+    if (states.empty()) throw ContentError(where + ": needs at least one state");
+    if (!defaultState.empty() && stateIndex(defaultState) < 0)
+        throw ContentError(where + ": defaultState '" + defaultState +
+                           "' is not one of the states");
+    for (auto& s : states) {
+        if (s.clip.length < 0)
+            throw ContentError(where + ": state '" + s.name + "': clip length must be >= 0");
+        for (auto& e : s.clip.events)
+            if (e.time < 0 || e.time > s.clip.length)
+                throw ContentError(where + ": state '" + s.name + "': event '" + e.function +
+                                   "' at " + std::to_string(e.time) +
+                                   " s lies outside the clip (0.." + std::to_string(s.clip.length) +
+                                   " s)");
+    }
+    for (auto& p : parameters)
+        if (p.type != "bool" && p.type != "trigger")
+            throw ContentError(where + ": parameter '" + p.name +
+                               "': type must be \"bool\" or \"trigger\"");
+    for (auto& t : transitions) {
+        const std::string what = where + ": transition " + t.from + " -> " + t.to;
+        if (t.from != kAnyState && stateIndex(t.from) < 0)
+            throw ContentError(what + ": no state '" + t.from + "' (or use \"Any\")");
+        if (stateIndex(t.to) < 0) throw ContentError(what + ": no state '" + t.to + "'");
+        if (t.conditions.empty() && t.exitTime < 0)
+            throw ContentError(what + ": needs conditions or an exitTime");
+        for (auto& c : t.conditions)
+            if (std::none_of(parameters.begin(), parameters.end(),
+                             [&](const AnimatorParameter& p) { return p.name == c.parameter; }))
+                throw ContentError(what + ": condition on unknown parameter '" + c.parameter + "'");
+    }
+}
+
+std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j,
+                                                                 const std::string& id,
+                                                                 Assets& assets) {
+    const std::string where = "content: animator '" + id + "'";
+    RecordLoadContext ctx(assets, where);
+    auto c = std::make_unique<AnimatorController>();
+    ReadFields(j, *c, ctx);
+    c->validate(where);
+    return c;
+}
+
+// ---- animator ----
+
+void Animator::setController(AnimatorController* c) {
+    controller = c;
+    restart();
+}
+
+void Animator::restart() {
+    active_ = controller;
+    params_.clear();
+    state_ = -1;
+    time_ = 0;
+    freshState_ = false;
+    ++generation_;
+    if (!active_) return;
+    for (auto& p : active_->parameters)
+        params_.push_back({p.name, p.isTrigger(), p.isTrigger() ? false : p.defaultValue});
+    enter(active_->defaultState.empty() ? 0 : active_->stateIndex(active_->defaultState));
+}
+
+void Animator::enter(int state) {
+    state_ = state;
+    time_ = 0;
+    freshState_ = state >= 0;
+}
+
+Animator::Param* Animator::param(const std::string& name, bool wantTrigger) {
+    if (controller != active_) restart();
+    for (auto& p : params_)
+        if (p.name == name) {
+            if (p.trigger == wantTrigger) return &p;
+            if (warned_.insert(name).second)
+                engine().log().warning("object '" + object().name() + "': Animator parameter '" +
+                                       name + "' is a " + (p.trigger ? "trigger" : "bool") +
+                                       ", not a " + (wantTrigger ? "trigger" : "bool") +
+                                       " (controller '" +
+                                       (active_ ? active_->id() : std::string()) + "')");
+            return nullptr;
+        }
+    if (warned_.insert(name).second)
+        engine().log().warning("object '" + object().name() + "': Animator has no parameter '" +
+                               name + "' (controller '" +
+                               (active_ ? active_->id() : std::string("none")) +
+                               "'): add it to the controller file or fix the name");
+    return nullptr;
+}
+
+void Animator::setBool(const std::string& name, bool value) {
+    if (Param* p = param(name, false)) p->value = value;
+}
+bool Animator::getBool(const std::string& name) {
+    Param* p = param(name, false);
+    return p && p->value;
+}
+void Animator::setTrigger(const std::string& name) {
+    if (Param* p = param(name, true)) p->value = true;
+}
+void Animator::resetTrigger(const std::string& name) {
+    if (Param* p = param(name, true)) p->value = false;
+}
+
+void Animator::play(const std::string& stateName) {
+    if (controller != active_) restart();
+    const int s = active_ ? active_->stateIndex(stateName) : -1;
+    if (s < 0) {
+        if (warned_.insert("state:" + stateName).second)
+            engine().log().warning("object '" + object().name() + "': Animator has no state '" +
+                                   stateName + "'");
+        return;
+    }
+    ++generation_;
+    enter(s);
+}
+
+const std::string& Animator::currentStateName() const {
+    static const std::string none;
+    if (!active_ || state_ < 0) return none;
+    return active_->states[state_].name;
+}
+
+const AnimationClip* Animator::currentClip() const {
+    if (!active_ || state_ < 0) return nullptr;
+    return &active_->states[state_].clip;
+}
+
+float Animator::normalizedTime() const {
+    const AnimationClip* clip = currentClip();
+    if (!clip) return 0;
+    if (clip->length <= 0) return 1;
+    const float n = time_ / clip->length;
+    return clip->loop ? n : std::min(n, 1.0f);
+}
+
+bool Animator::conditionsHold(const AnimatorTransition& t) {
+    for (auto& c : t.conditions) {
+        const Param* p = nullptr;
+        for (auto& q : params_)
+            if (q.name == c.parameter) p = &q;
+        if (!p) return false;
+        if (p->trigger ? !p->value : p->value != c.equals) return false;
+    }
+    return true;
+}
+
+void Animator::consumeTriggers(const AnimatorTransition& t) {
+    for (auto& c : t.conditions)
+        for (auto& q : params_)
+            if (q.name == c.parameter && q.trigger) q.value = false;
+}
+
+int Animator::readyTransition() {
+    const auto& ts = active_->transitions;
+    const std::string& current = active_->states[state_].name;
+    const float length = active_->states[state_].clip.length;
+    auto ready = [&](const AnimatorTransition& t) {
+        if (t.exitTime >= 0 && time_ + 1e-6f < t.exitTime * length) return false;
+        return conditionsHold(t);
+    };
+    // "Any" transitions first (death beats everything), then the state's own, in file order.
+    for (size_t i = 0; i < ts.size(); ++i)
+        if (ts[i].from == kAnyState && ts[i].to != current && ready(ts[i]))
+            return static_cast<int>(i);
+    for (size_t i = 0; i < ts.size(); ++i)
+        if (ts[i].from == current && ready(ts[i])) return static_cast<int>(i);
+    return -1;
+}
+
+void Animator::fireEvents(float from, float to, bool includeFrom) {
+    const AnimationClip& clip = active_->states[state_].clip;
+    if (clip.events.empty()) return;
+    struct Due {
+        float at;
+        size_t index;
+    };
+    std::vector<Due> due;
+    auto crossed = [&](float t) { return (includeFrom ? t >= from : t > from) && t <= to; };
+    for (size_t i = 0; i < clip.events.size() && due.size() < kMaxEventsPerAdvance; ++i) {
+        const float te = clip.events[i].time;
+        if (!clip.loop || clip.length <= 0) {
+            if (crossed(te)) due.push_back({te, i});
+            continue;
+        }
+        const double first = std::floor(from / clip.length), last = std::floor(to / clip.length);
+        for (double k = first; k <= last && due.size() < kMaxEventsPerAdvance; ++k) {
+            const float t = static_cast<float>(k * clip.length + te);
+            if (crossed(t)) due.push_back({t, i});
+        }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Due& a, const Due& b) { return a.at < b.at; });
+    const unsigned gen = generation_;
+    for (const Due& d : due) {
+        const std::string function = clip.events[d.index].function;  // the clip may go away
+        std::vector<std::pair<Component*, AnimationEventReceiver*>> receivers;
+        for (auto& c : object().components())
+            if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get());
+                r && c->isActiveAndEnabled())
+                receivers.emplace_back(c.get(), r);
+        if (receivers.empty() && warned_.insert("event:" + function).second)
+            engine().log().warning(
+                "object '" + object().name() + "': animation event '" + function + "' of clip '" +
+                clip.name + "' has no receiver (no AnimationEventReceiver script on the object)");
+        for (auto& [c, r] : receivers) {
+            scene().invoke(*c, "OnAnimationEvent", [&] { r->OnAnimationEvent(function); });
+            if (gen != generation_ || !isActiveAndEnabled()) return;
+        }
+    }
+}
+
+void Animator::advance(float dt) {
+    if (controller != active_) restart();
+    if (!active_ || state_ < 0) return;
+    const unsigned gen = generation_;
+    float remaining = std::max(0.0f, dt * speed);
+    for (int hop = 0; hop <= kMaxHops; ++hop) {
+        if (const int t = readyTransition(); t >= 0) {
+            if (hop == kMaxHops) break;
+            consumeTriggers(active_->transitions[t]);
+            enter(active_->stateIndex(active_->transitions[t].to));
+            continue;
+        }
+        const AnimatorState& st = active_->states[state_];
+        const float rate = std::max(0.0f, st.speed);
+        const float stride = remaining * rate;
+        if (stride <= 0 && !freshState_) break;
+        // Stop at the next exit time of a transition out of this state, to take it on time.
+        float target = time_ + stride;
+        bool atExit = false;
+        const std::string& name = st.name;
+        for (auto& t : active_->transitions) {
+            if (t.exitTime < 0 || (t.from != name && t.from != kAnyState)) continue;
+            const float at = t.exitTime * st.clip.length;
+            if (at > time_ + 1e-6f && at < target) target = at, atExit = true;
+        }
+        const float from = time_;
+        const bool includeFrom = freshState_;
+        freshState_ = false;
+        time_ = target;
+        fireEvents(from, target, includeFrom);
+        if (gen != generation_ || !isActiveAndEnabled()) return;
+        remaining = rate > 0 ? remaining - (target - from) / rate : 0;
+        if (!atExit && remaining <= 1e-7f) {
+            // Conditions set by the events may already allow a transition; it waits for the
+            // next advance, as the state has been shown for this frame.
+            break;
+        }
+    }
+}
+
+void Animator::OnEnable() {
+    Animation* a = engine().service<Animation>();
+    if (!a) {
+        static bool warned = false;
+        if (!warned)
+            engine().log().warning("object '" + object().name() +
+                                   "': Animator has no animation service to run it: call "
+                                   "engine::InstallAnimation(engine) before loading scenes");
+        warned = true;
+        return;
+    }
+    a->add(*this);
+    joined_ = true;
+}
+
+void Animator::OnDisable() {
+    ++generation_;
+    if (!joined_) return;
+    joined_ = false;
+    if (Animation* a = engine().service<Animation>()) a->remove(*this);
+}
+
+// ---- service ----
+
+void Animation::add(Animator& a) {
+    animators_.push_back(&a);
+}
+
+void Animation::remove(Animator& a) {
+    auto it = std::find(animators_.begin(), animators_.end(), &a);
+    if (it == animators_.end()) return;
+    if (advancing_)
+        *it = nullptr;
+    else
+        animators_.erase(it);
+}
+
+int Animation::animatorCount() const {
+    return static_cast<int>(
+        std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
+}
+
+void Animation::animate(float dt) {
+    advancing_ = true;
+    // Animators enabled by an event start with the next frame.
+    const size_t n = animators_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Animator* a = animators_[i]) a->advance(dt);
+    advancing_ = false;
+    std::erase(animators_, nullptr);
+}
+
+Animation& InstallAnimation(Engine& engine) {
+    if (Animation* a = engine.service<Animation>()) return *a;
+    engine.assets().registerKind<AnimatorController>(
+        "animators", ".json",
+        [](const std::filesystem::path& file, const std::string& id, Assets& assets) {
+            return AnimatorController::FromJson(ReadJsonFile(file), id, assets);
+        });
+    engine.assets().registerKind<Avatar>(
+        "avatars", ".json",
+        [](const std::filesystem::path& file, const std::string& id, Assets& assets) {
+            RecordLoadContext ctx(assets, "content: avatar '" + id + "'");
+            auto a = std::make_unique<Avatar>();
+            ReadFields(ReadJsonFile(file), *a, ctx);
+            return a;
+        });
+    return engine.addService<Animation>(engine);
+}
+
+}  // namespace engine

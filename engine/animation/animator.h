@@ -1,0 +1,224 @@
+#pragma once
+// Animator controllers (content/animators/<id>.json), avatars (content/avatars/<id>.json), the
+// Animator component that plays them, and the Animation service that advances every animator in
+// the frame's animate stage with scaled delta time.
+//
+// Install once per engine, before the first scene loads: InstallAnimation(engine). It also
+// registers the two asset kinds.
+//
+// A controller file:
+//   {"parameters": [{"name": "Attack", "type": "bool"}, {"name": "Die", "type": "trigger"}],
+//    "defaultState": "Idle",
+//    "states": [{"name": "Idle", "clip": {"name": "idle", "length": 1, "loop": true}},
+//               {"name": "Attack", "speed": 1,
+//                "clip": {"name": "attack", "length": 0.8, "loop": true,
+//                         "events": [{"time": 0.4, "function": "DealMeleeDamage"}]}}],
+//    "transitions": [{"from": "Idle", "to": "Attack",
+//                     "conditions": [{"parameter": "Attack", "equals": true}]},
+//                    {"from": "Any", "to": "Death", "conditions": [{"parameter": "Die"}]},
+//                    {"from": "Hit", "to": "Idle", "exitTime": 1}]}
+// A bool condition holds when the parameter equals `equals` (default true); a trigger condition
+// holds while the trigger is set, and taking the transition clears it. `exitTime` (normalized:
+// 1 = the end of the clip) makes a transition wait until playback reaches that point; a
+// transition needs conditions, an exit time, or both. "Any" as `from` is any state. Transitions
+// are instant (no blending): the renderer poses from currentStateName() and normalizedTime().
+//
+// Clip events: each time playback crosses an event's time (seconds into the clip), looping
+// clips included and several times when one frame spans several loops, the animator calls
+// OnAnimationEvent(function) on every active and enabled component of its object that derives
+// from AnimationEventReceiver. An event at time 0 fires on entering the state.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/content/asset.h"
+#include "engine/content/fields.h"
+#include "engine/runtime/service.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Engine;
+
+// Mix-in for scripts that receive clip events: struct Unit : Script, AnimationEventReceiver.
+class AnimationEventReceiver {
+public:
+    virtual ~AnimationEventReceiver() = default;
+    virtual void OnAnimationEvent(const std::string& function) = 0;
+};
+
+struct AnimationEvent {
+    float time = 0;  // seconds into the clip
+    std::string function;
+    static void Fields(FieldList<AnimationEvent>& f) {
+        f("time", &AnimationEvent::time)("function", &AnimationEvent::function);
+    }
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 1;  // seconds
+    bool loop = false;
+    std::vector<AnimationEvent> events;
+    static void Fields(FieldList<AnimationClip>& f) {
+        f("name", &AnimationClip::name)("length", &AnimationClip::length)(
+            "loop", &AnimationClip::loop)("events", &AnimationClip::events);
+    }
+};
+
+struct AnimatorParameter {
+    std::string name;
+    std::string type = "bool";  // "bool" or "trigger"
+    bool defaultValue = false;  // bools only
+    static void Fields(FieldList<AnimatorParameter>& f) {
+        f("name", &AnimatorParameter::name)("type", &AnimatorParameter::type)(
+            "default", &AnimatorParameter::defaultValue);
+    }
+    bool isTrigger() const { return type == "trigger"; }
+};
+
+struct AnimatorState {
+    std::string name;
+    AnimationClip clip;
+    float speed = 1;  // multiplies the animator's speed
+    static void Fields(FieldList<AnimatorState>& f) {
+        f("name", &AnimatorState::name)("clip", &AnimatorState::clip)("speed",
+                                                                      &AnimatorState::speed);
+    }
+};
+
+struct AnimatorCondition {
+    std::string parameter;
+    bool equals = true;  // bools only
+    static void Fields(FieldList<AnimatorCondition>& f) {
+        f("parameter", &AnimatorCondition::parameter)("equals", &AnimatorCondition::equals);
+    }
+};
+
+struct AnimatorTransition {
+    std::string from;  // a state name, or "Any"
+    std::string to;
+    std::vector<AnimatorCondition> conditions;
+    float exitTime = -1;  // normalized; negative: none
+    static void Fields(FieldList<AnimatorTransition>& f) {
+        f("from", &AnimatorTransition::from)("to", &AnimatorTransition::to)(
+            "conditions", &AnimatorTransition::conditions)("exitTime",
+                                                           &AnimatorTransition::exitTime);
+    }
+};
+
+class AnimatorController : public Asset {
+public:
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> transitions;
+    std::string defaultState;  // empty: the first state
+    static void Fields(FieldList<AnimatorController>& f) {
+        f("parameters", &AnimatorController::parameters)("states", &AnimatorController::states)(
+            "transitions", &AnimatorController::transitions)("defaultState",
+                                                             &AnimatorController::defaultState);
+    }
+
+    // Index of a state by name, or -1.
+    int stateIndex(const std::string& name) const;
+    // Throws ContentError naming the controller and the bad state, parameter or transition.
+    void validate(const std::string& where) const;
+    // Parses a controller description (the file's JSON); `id` names it in errors.
+    static std::unique_ptr<AnimatorController> FromJson(const Json& j, const std::string& id,
+                                                        Assets& assets);
+};
+
+// The model rig a unit is drawn with; the game swaps it at run time. `model` names the mesh.
+class Avatar : public Asset {
+public:
+    std::string model;
+    static void Fields(FieldList<Avatar>& f) { f("model", &Avatar::model); }
+};
+
+class Animator : public Component {
+public:
+    // Assigning a different controller (here or with setController) restarts it at its default
+    // state with default parameter values, at the next advance at the latest.
+    AnimatorController* controller = nullptr;
+    Avatar* avatar = nullptr;
+    float speed = 1;  // playback rate; 0 pauses
+
+    static void Fields(FieldList<Animator>& f) {
+        f("controller", &Animator::controller)("avatar", &Animator::avatar)("speed",
+                                                                            &Animator::speed);
+    }
+
+    void setController(AnimatorController* c);
+    void setAvatar(Avatar* a) { avatar = a; }
+
+    // Unknown names (or a bool used as a trigger, and the reverse) are a warning in the log,
+    // once per name per animator; getBool then answers false.
+    void setBool(const std::string& name, bool value);
+    bool getBool(const std::string& name);
+    void setTrigger(const std::string& name);
+    void resetTrigger(const std::string& name);
+    // Jumps to a state now (its time 0 events fire at the next advance). Unknown: a warning.
+    void play(const std::string& stateName);
+
+    // "" without a controller.
+    const std::string& currentStateName() const;
+    const AnimationClip* currentClip() const;
+    // Seconds since the state was entered (scaled by the speeds).
+    float stateTime() const { return time_; }
+    // Playback position in clip lengths: looping clips count loops in the integer part; a
+    // non-looping clip holds at 1 once played through.
+    float normalizedTime() const;
+
+    // Advances by `dt` seconds (the Animation service calls it with the frame's scaled delta).
+    void advance(float dt);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct Param {
+        std::string name;
+        bool trigger;
+        bool value;
+    };
+    Param* param(const std::string& name, bool wantTrigger);
+    void restart();
+    void enter(int state);
+    bool conditionsHold(const AnimatorTransition& t);
+    void consumeTriggers(const AnimatorTransition& t);
+    // First transition out of the current state whose conditions hold and whose exit time (if
+    // any) has been reached; -1 if none.
+    int readyTransition();
+    void fireEvents(float from, float to, bool includeFrom);
+
+    const AnimatorController* active_ = nullptr;
+    std::vector<Param> params_;
+    int state_ = -1;
+    float time_ = 0;
+    bool freshState_ = false;       // time-0 events still to fire
+    unsigned generation_ = 0;       // bumps when state or controller change under an event
+    std::set<std::string> warned_;  // parameter names already warned about
+    bool joined_ = false;
+};
+
+// Advances animators in the order they were enabled.
+class Animation : public Service {
+public:
+    explicit Animation(Engine& engine) : engine_(engine) {}
+    void animate(float dt) override;
+    void add(Animator& a);
+    void remove(Animator& a);
+    int animatorCount() const;
+
+private:
+    Engine& engine_;
+    std::vector<Animator*> animators_;  // null where one left during an advance
+    bool advancing_ = false;
+};
+
+// Adds the Animation service and registers the animator and avatar asset kinds (once).
+Animation& InstallAnimation(Engine& engine);
+
+}  // namespace engine

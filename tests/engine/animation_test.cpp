@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/animator.h"
+#include "engine/animation/curve.h"
+#include "engine/content/assets.h"
+#include "engine/runtime/engine.h"
+
+namespace {
+
+using engine::Animator;
+
+// Counts the clip events its object's animator calls.
+struct Receiver : engine::Script, engine::AnimationEventReceiver {
+    std::vector<std::string> calls;
+    void OnAnimationEvent(const std::string& function) override { calls.push_back(function); }
+};
+
+class AnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::EngineConfig cfg;
+        cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "animation";
+        cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-animation-test";
+        cfg.consoleLog = false;
+        eng = std::make_unique<engine::Engine>(cfg);
+        engine::InstallAnimation(*eng);
+        ASSERT_TRUE(eng->loadSceneNow("Stage"));
+        knight = eng->scene()->find("Knight");
+        ASSERT_NE(knight, nullptr);
+        animator = knight->getComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+        receiver = &knight->addComponent<Receiver>();
+    }
+    void frames(int n, float dt) {
+        for (int i = 0; i < n; ++i) eng->frame(dt);
+    }
+    int count(const std::string& function) const {
+        return static_cast<int>(
+            std::count(receiver->calls.begin(), receiver->calls.end(), function));
+    }
+    bool warned(const std::string& part) const {
+        int n = 0;
+        for (auto& e : eng->log().entries())
+            if (e.level == engine::LogLevel::Warning && e.text.find(part) != std::string::npos) ++n;
+        return n == 1;
+    }
+
+    std::unique_ptr<engine::Engine> eng;
+    engine::SceneObject* knight = nullptr;
+    Animator* animator = nullptr;
+    Receiver* receiver = nullptr;
+};
+
+TEST_F(AnimationTest, ContentSetsControllerAndAvatar) {
+    ASSERT_NE(animator->controller, nullptr);
+    EXPECT_EQ(animator->controller->id(), "Unit");
+    ASSERT_NE(animator->avatar, nullptr);
+    EXPECT_EQ(animator->avatar->model, "knight");
+    eng->frame(0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_NEAR(animator->normalizedTime(), 0.1f, 1e-5f);
+}
+
+TEST_F(AnimationTest, LoopingEventFiresOncePerCrossing) {
+    // Attack loops every 0.5 s with its event at 0.25 s.
+    struct Case {
+        const char* name;
+        int frames;
+        float dt;
+        int expected;
+    };
+    for (const Case& c : {Case{"small frames", 10, 0.1f, 2},   // 0.25, 0.75 in 1.0 s
+                          Case{"one long frame", 1, 1.3f, 3},  // 0.25, 0.75, 1.25
+                          Case{"frame ends on it", 1, 0.25f, 1}, Case{"just short", 1, 0.24f, 0}}) {
+        SCOPED_TRACE(c.name);
+        receiver->calls.clear();
+        animator->play("Idle");
+        animator->setBool("Attack", true);
+        eng->frame(0);  // takes the transition: Attack at time 0
+        ASSERT_EQ(animator->currentStateName(), "Attack");
+        frames(c.frames, c.dt);
+        EXPECT_EQ(count("DealMeleeDamage"), c.expected);
+    }
+}
+
+TEST_F(AnimationTest, TimeScaleAndSpeedScaleTheAttackRate) {
+    struct Case {
+        float timeScale;
+        float speed;
+        int expected;  // events in 20 frames of 0.05 s unscaled (1 s)
+    };
+    for (const Case& c :
+         {Case{1, 1, 2}, Case{2, 1, 4}, Case{0.5f, 1, 1}, Case{0, 1, 0}, Case{1, 2, 4}}) {
+        SCOPED_TRACE(testing::Message() << "timeScale " << c.timeScale << " speed " << c.speed);
+        receiver->calls.clear();
+        animator->play("Attack");
+        animator->setBool("Attack", true);
+        animator->speed = c.speed;
+        eng->time().timeScale = c.timeScale;
+        frames(20, 0.05f);
+        EXPECT_EQ(count("DealMeleeDamage"), c.expected);
+    }
+}
+
+TEST_F(AnimationTest, TransitionsOnBoolsTriggersAndExitTime) {
+    animator->setTrigger("Hurt");
+    eng->frame(0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Hit");
+    EXPECT_EQ(count("Flinch"), 1) << "an event at time 0 fires on entering";
+    // Hit leaves at its end (0.4 s) and the rest of the frame plays on in Idle.
+    eng->frame(0.35f);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_NEAR(animator->stateTime(), 0.05f, 1e-4f);
+    EXPECT_EQ(count("Flinch"), 1);
+    // The trigger was consumed: Idle does not go back to Hit.
+    eng->frame(0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    // A trigger reset before it is used does nothing.
+    animator->setTrigger("Hurt");
+    animator->resetTrigger("Hurt");
+    eng->frame(0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    // Any-state transitions win, and do not restart the state they lead to.
+    animator->setBool("Attack", true);
+    animator->setTrigger("Die");
+    eng->frame(0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Death");
+    frames(30, 0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Death");
+    EXPECT_FLOAT_EQ(animator->normalizedTime(), 1.0f) << "a non-looping clip holds at its end";
+}
+
+TEST_F(AnimationTest, UnknownParametersWarnOnceAndDoNotBreak) {
+    animator->setBool("Atack", true);
+    animator->setBool("Atack", true);
+    EXPECT_FALSE(animator->getBool("Atack"));
+    animator->setTrigger("Attack");  // a bool, not a trigger
+    animator->setTrigger("Attack");
+    eng->frame(0.1f);
+    EXPECT_TRUE(warned("no parameter 'Atack'"));
+    EXPECT_TRUE(warned("'Attack' is a bool, not a trigger"));
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+}
+
+TEST_F(AnimationTest, SwappingControllerAndAvatarAtRunTime) {
+    animator->setBool("Attack", true);
+    eng->frame(0.1f);
+    ASSERT_EQ(animator->currentStateName(), "Attack");
+    animator->setController(eng->assets().get<engine::AnimatorController>("Gun"));
+    EXPECT_EQ(animator->currentStateName(), "Fire");
+    animator->setAvatar(eng->assets().get<engine::Avatar>("Ogre"));
+    frames(6, 0.1f);  // 0.6 s of a 0.3 s loop with its event at 0.1 s
+    EXPECT_EQ(count("DealHitscanDamage"), 2);
+    EXPECT_EQ(animator->avatar->model, "ogre");
+    // Assigning the field directly restarts the same way.
+    animator->controller = eng->assets().get<engine::AnimatorController>("Unit");
+    eng->frame(0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_FALSE(animator->getBool("Attack")) << "parameters start over at their defaults";
+}
+
+TEST_F(AnimationTest, DisabledOrInactiveAnimatorsHoldStill) {
+    animator->play("Attack");
+    animator->setEnabled(false);
+    frames(10, 0.1f);
+    EXPECT_EQ(animator->stateTime(), 0.0f);
+    animator->setEnabled(true);
+    receiver->setEnabled(false);  // a disabled receiver is not called
+    frames(10, 0.1f);
+    EXPECT_NEAR(animator->stateTime(), 1.0f, 1e-4f);
+    EXPECT_TRUE(receiver->calls.empty());
+    knight->setActive(false);
+    frames(10, 0.1f);
+    EXPECT_NEAR(animator->stateTime(), 1.0f, 1e-4f);
+}
+
+TEST_F(AnimationTest, BrokenControllerFileNamesTheProblem) {
+    try {
+        eng->assets().get<engine::AnimatorController>("Broken");
+        FAIL() << "expected a content error";
+    } catch (const engine::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("animator 'Broken'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("unknown parameter 'Atack'"), std::string::npos)
+            << e.what();
+    }
+}
+
+// ---- curves ----
+
+engine::AnimationCurve ReadCurve(const char* json) {
+    engine::Assets assets(".");
+    engine::RecordLoadContext ctx(assets, "test curve");
+    engine::AnimationCurve c;
+    engine::FieldCodec<engine::AnimationCurve>::Read(engine::Json::parse(json), c, ctx);
+    return c;
+}
+
+TEST(AnimationCurve, EvaluatesAtBetweenAndOutsideKeys) {
+    // Flat tangents: a smoothstep from 0 to 10 over [1, 3]; then a line of slope 5 to (4, 15)
+    // written out of order; then a step to 0 at 5.
+    const auto c =
+        ReadCurve(R"({"keys": [[4, 15, 5, "inf"], [1, 0, 0, 0], [3, 10, 0, 5], [5, 0]]})");
+    struct Case {
+        float t, value;
+    };
+    for (const Case& k : {Case{1, 0}, Case{3, 10}, Case{4, 15}, Case{5, 0},  // at keys
+                          Case{2, 5}, Case{1.5f, 1.5625f},                   // smoothstep
+                          Case{3.5f, 12.5f},                                 // the line
+                          Case{4.5f, 15},                                    // step holds
+                          Case{-10, 0}, Case{0.999f, 0}, Case{100, 0}}) {    // clamped
+        EXPECT_NEAR(c.Evaluate(k.t), k.value, 1e-4f) << "t = " << k.t;
+    }
+    EXPECT_FLOAT_EQ(c.lastKeyTime(), 5);
+    // Written back with the same keys, in time order.
+    EXPECT_EQ(
+        engine::FieldCodec<engine::AnimationCurve>::Write(c).dump(),
+        R"({"keys":[[1.0,0.0,0.0,0.0],[3.0,10.0,0.0,5.0],[4.0,15.0,5.0,"inf"],[5.0,0.0,0.0,0.0]]})");
+}
+
+TEST(AnimationCurve, DegenerateCurvesAndBadContent) {
+    EXPECT_EQ(engine::AnimationCurve().Evaluate(1), 0);
+    EXPECT_EQ(engine::AnimationCurve().lastKeyTime(), 0);
+    EXPECT_EQ(ReadCurve(R"({"keys": [[2, 7]]})").Evaluate(0), 7);
+    const auto line = engine::AnimationCurve::Linear(0, 1, 2, 5);
+    EXPECT_NEAR(line.Evaluate(0.5f), 2, 1e-5f);
+    for (const char* bad : {R"([[0, 1]])", R"({"keys": [[0]]})", R"({"keys": [[0, "x"]]})",
+                            R"({"keys": [], "extra": 1})"}) {
+        EXPECT_THROW(ReadCurve(bad), engine::ContentError) << bad;
+    }
+}
+
+}  // namespace
