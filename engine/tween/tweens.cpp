@@ -317,7 +317,8 @@ void Tweens::lateUpdate(float dt) {
         r.elapsed += dt;
         if (r.loops > 0) {
             const float total = span(r);
-            if (r.elapsed >= total) {
+            // A little tolerance: frame times summed in float fall just short of round totals.
+            if (r.elapsed + 1e-4f >= total) {
                 const bool ok = applyAt(r, total);
                 finish(uint32_t(i), ok);
                 continue;

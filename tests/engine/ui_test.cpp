@@ -1,0 +1,184 @@
+// The UI canvas: widget placement from anchors and pivots, layout groups, raycasts, button
+// clicks and scroll drags, through a content scene at the default 540x960 window (scale 0.5).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/runtime/engine.h"
+#include "engine/scene/registry.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/ui.h"
+
+using namespace engine;
+
+namespace {
+
+class ShopScript : public Script {
+public:
+    std::vector<int> bought;
+    void Buy(int which) { bought.push_back(which); }
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComponentRegistry::Global().add<ShopScript>("ShopScript");
+        RegisterUiMethod<ShopScript>("Buy", &ShopScript::Buy);
+        EngineConfig cfg;
+        cfg.contentDir = std::string(MERGEFRONT_TEST_CONTENT_DIR) + "/ui";
+        cfg.dataDir = ::testing::TempDir() + "/ui_test";
+        cfg.consoleLog = false;
+        engine = std::make_unique<Engine>(cfg);
+        InstallUi(*engine);
+        ASSERT_TRUE(engine->loadSceneNow("Ui"));
+        engine->frame(1 / 60.0f);
+        shop = scene().find("Shop")->getComponent<ShopScript>();
+    }
+    Scene& scene() { return *engine->scene(); }
+    RectTransform& rt(const std::string& path) {
+        SceneObject* o = scene().findByPath("Canvas/" + path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o->getComponent<RectTransform>();
+    }
+    // One frame with the pointer pressed, moved or released at a screen point.
+    void press(Vec2 p) { pointer(p, true, true, false); }
+    void moveTo(Vec2 p) { pointer(p, true, false, false); }
+    void release(Vec2 p) { pointer(p, false, false, true); }
+    void pointer(Vec2 p, bool pressed, bool down, bool up) {
+        auto& raw = engine->pointer().raw;
+        raw.position = p;
+        raw.pressed = pressed;
+        raw.pressEvent = down;
+        raw.releaseEvent = up;
+        engine->frame(1 / 60.0f);
+    }
+    Vec2 centre(const std::string& path) { return rt(path).screenRect().center(); }
+
+    std::unique_ptr<Engine> engine;
+    ShopScript* shop = nullptr;
+};
+
+void ExpectRect(const Rect& r, Vec2 min, Vec2 size, const std::string& what) {
+    EXPECT_NEAR(r.min.x, min.x, 0.01f) << what;
+    EXPECT_NEAR(r.min.y, min.y, 0.01f) << what;
+    EXPECT_NEAR(r.size.x, size.x, 0.01f) << what;
+    EXPECT_NEAR(r.size.y, size.y, 0.01f) << what;
+}
+
+TEST_F(UiTest, AnchorsPivotsAndLayoutGroupsPlaceWidgetsOnScreen) {
+    struct Case {
+        const char* path;
+        Vec2 min, size;  // screen pixels
+    } cases[] = {
+        {"Corner", {485, 925}, {50, 25}},  // pinned to the upper-right, pivot at its own corner
+        {"Stretch",
+         {10, 0},
+         {520, 480}},                     // stretched over the lower half, 20 units in at each side
+        {"Buy", {120, 430}, {100, 100}},  // centre-anchored, offset left
+        {"Row/A", {2.5f, 22.5f}, {50, 25}},   // row: padding, then each child's own size
+        {"Row/B", {57.5f, 17.5f}, {40, 30}},  // the inactive child between them takes no room
+        {"Grid/G0", {420, 150}, {50, 50}},    // two columns fit in the grid's width
+        {"Grid/G1", {480, 150}, {50, 50}},
+        {"Grid/G2", {420, 95}, {50, 50}},
+        {"Scroll/Content/Item", {50, 885}, {100, 50}},
+    };
+    for (const auto& c : cases) ExpectRect(rt(c.path).screenRect(), c.min, c.size, c.path);
+    // The world position of a widget is its pivot's screen position.
+    EXPECT_EQ(Vec2(rt("Corner").transform().position()), Vec2(535, 950));
+    // Scripted input finds widgets at the centre of their rectangle.
+    EXPECT_EQ(engine->screenPositionOf(rt("Buy").object()), std::optional<Vec2>(Vec2(170, 480)));
+}
+
+TEST_F(UiTest, ScreenResizeKeepsAnchorsAndCanvasFitsTheSmallerRatio) {
+    engine->setScreenSize(1080, 1000);  // landscape-ish: height limits the scale
+    engine->frame(1 / 60.0f);
+    auto* canvas = scene().find("Canvas")->getComponent<Canvas>();
+    EXPECT_NEAR(canvas->scaleFactor(), 1000.0f / 1920.0f, 1e-5f);
+    const Rect r = rt("Corner").screenRect();
+    EXPECT_NEAR(r.max().x, 1080 - 10 * canvas->scaleFactor(), 0.01f);
+    EXPECT_NEAR(r.max().y, 1000 - 20 * canvas->scaleFactor(), 0.01f);
+}
+
+TEST_F(UiTest, WidgetMovedByCodeStaysWhereItWasPut) {
+    // A dragged card: code sets its world position to the pointer's; layout must not undo it.
+    RectTransform& buy = rt("Buy");
+    buy.transform().setPosition({300, 200, 0});
+    engine->frame(1 / 60.0f);
+    engine->frame(1 / 60.0f);
+    EXPECT_EQ(Vec2(buy.transform().position()), Vec2(300, 200));
+    EXPECT_NEAR(buy.anchoredPosition.x, (300 - 270) * 2.0f,
+                1e-3f);  // derived back, in reference units
+    // Re-parenting keeps the world position too.
+    buy.transform().setParent(&rt("Front").transform(), true);
+    engine->frame(1 / 60.0f);
+    EXPECT_EQ(Vec2(buy.transform().position()), Vec2(300, 200));
+}
+
+TEST_F(UiTest, RaycastReturnsTargetsFrontMostFirst) {
+    auto hits = GraphicRaycaster::RaycastAll(scene(), centre("Front"));
+    std::vector<std::string> names;
+    for (auto& h : hits) names.push_back(h.graphic->object().name());
+    // Ghost lies on top but is no raycast target; Back fills the screen behind everything.
+    EXPECT_EQ(names, (std::vector<std::string>{"Front", "Back"}));
+    rt("Front").object().setActive(false);
+    hits = GraphicRaycaster::RaycastAll(scene(), centre("Front"));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].graphic->object().name(), "Back");
+}
+
+TEST_F(UiTest, ButtonClicksOnlyOnPressAndReleaseOverTheSameInteractableButton) {
+    struct Case {
+        const char* what;
+        const char* pressOn;
+        const char* releaseOn;
+        std::vector<int> bought;
+    } cases[] = {
+        {"same button, pressed on its label", "Buy/Label", "Buy", {2}},
+        {"released elsewhere", "Buy", "Front", {}},
+        {"pressed elsewhere", "Front", "Buy", {}},
+        {"not interactable", "Locked", "Locked", {}},
+    };
+    for (const auto& c : cases) {
+        shop->bought.clear();
+        press(centre(c.pressOn));
+        release(centre(c.releaseOn));
+        EXPECT_EQ(shop->bought, c.bought) << c.what;
+    }
+    // A tap within one frame counts too.
+    shop->bought.clear();
+    pointer(centre("Buy"), false, true, true);
+    EXPECT_EQ(shop->bought, std::vector<int>{2});
+}
+
+TEST_F(UiTest, UnknownButtonMethodIsReportedAtLoad) {
+    const auto errors = engine->log().texts(LogLevel::Error);
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& e) {
+        return e.find("button 'Canvas/Broken' onClick[0]: ShopScript has no UI method 'Nope'") !=
+               std::string::npos;
+    }));
+}
+
+TEST_F(UiTest, DragScrollsContentWithinItsViewportAndCancelsTheClick) {
+    const Vec2 item = centre("Scroll/Content/Item");
+    press(item);
+    moveTo(item + Vec2(0, 50));
+    release(item + Vec2(0, 50));
+    EXPECT_TRUE(shop->bought.empty());
+    EXPECT_NEAR(centre("Scroll/Content/Item").y, item.y + 50, 0.01f);
+    // Dragging down past the top is held at the viewport's edge.
+    press(item);
+    moveTo(item - Vec2(0, 200));
+    release(item - Vec2(0, 200));
+    EXPECT_NEAR(centre("Scroll/Content/Item").y, item.y, 0.01f);
+    // Outside the viewport its content cannot be hit.
+    rt("Scroll/Content").setAnchoredPosition({0, 700});
+    engine->frame(1 / 60.0f);
+    const Vec2 moved = centre("Scroll/Content/Item");
+    ASSERT_GT(moved.y, 960 - 200);  // above the viewport's top edge in screen terms
+    for (auto& h : GraphicRaycaster::RaycastAll(scene(), moved))
+        EXPECT_NE(h.graphic->object().name(), "Item");
+}
+
+}  // namespace
