@@ -1,11 +1,66 @@
 #include "game/game.h"
 
+#include "ecs/ecs.hpp"
 #include "engine/runtime/engine.h"
+#include "engine/scene/registry.h"
+#include "game/core/components.h"
+#include "game/core/game_state.h"
+#include "game/core/records.h"
+#include "game/core/scripts.h"
+#include "game/core/startup.h"
+#include "game/tutorial/tutorial.h"
 
 namespace game {
 
-void RegisterGame(engine::Engine& /*engine*/) {
-    // Subsystems add their script and record registrations here as they land.
+namespace {
+
+EcsStartup* CurrentStartup(engine::Engine& engine) {
+    engine::Scene* scene = engine.scene();
+    return scene ? scene->findObjectOfType<EcsStartup>(true) : nullptr;
+}
+
+}  // namespace
+
+void RegisterGame(engine::Engine& engine) {
+    auto& assets = engine.assets();
+    assets.registerRecord<GetMonster>("GetMonster");
+    assets.registerRecord<MonsterStorage>("MonsterStorage");
+    assets.registerRecord<EffectsPool>("EffectsPool");
+    assets.registerRecord<InterfaceConfigs>("InterfaceConfigs");
+
+    auto& r = engine::ComponentRegistry::Global();
+    r.add<GameStart>("GameStart");
+    r.add<EcsStartup>("EcsStartup");
+    r.add<CardInfo>("CardInfo");
+    r.add<BaseTagMB>("BaseTagMB");
+    r.add<CameraMB>("CameraMB");
+    r.add<FirePointMB>("FirePointMB");
+    r.add<UnitTagMB>("UnitTagMB");
+    r.add<TutorialPanelMB>("TutorialPanelMB");
+    r.add<TutorialHandMB>("TutorialHandMB");
+    r.add<TutorialFocusMB>("TutorialFocusMB");
+    r.add<TutorialMessageMB>("TutorialMessageMB");
+    r.add<BaseModelMB>("BaseModelMB");
+    r.add<UnitModelMB>("UnitModelMB");
+    r.add<BoardRagMB>("BoardRagMB");
+    r.add<HideMB>("HideMB");
+
+    // Snapshot sections read the running play scene's start-up object; a scene without one
+    // (the boot scene) shows an empty world and no state.
+    engine.addSnapshotSection("world", [&engine]() -> engine::Json {
+        EcsStartup* s = CurrentStartup(engine);
+        if (!s || !s->world()) return engine::Json{{"entities", engine::Json::array()}};
+        return ecs::DumpWorld(*s->world());
+    });
+    engine.addSnapshotSection("state", [&engine]() -> engine::Json {
+        EcsStartup* s = CurrentStartup(engine);
+        if (!s || !s->state()) return nullptr;
+        return s->state()->ToJson();
+    });
+    engine.addSnapshotSection("tutorial", []() -> engine::Json {
+        return {{"CurrentStage", static_cast<int>(Tutorial::CurrentStage)},
+                {"StageIsEnable", Tutorial::StageIsEnable}};
+    });
 }
 
 }  // namespace game

@@ -1,0 +1,379 @@
+#pragma once
+// The components, tags and events of the entity world, with their fields in declared order.
+// Pointers to scene objects, transforms and engine components are non-owning: the scene owns
+// them. A fresh component from Pool::Add has every field zero, false or null unless a default
+// is given below; event producers rely on that for fields they leave out.
+#include <vector>
+
+#include "ecs/ecs.hpp"
+#include "engine/core/math.h"
+#include "game/core/enums.h"
+#include "game/core/json_refs.h"
+#include "game/core/records.h"
+
+namespace game {
+
+class EcsInfoMB;
+class HealthBarMB;
+class BaseTagMB;
+class CardInfo;
+class ResourcesMB;
+
+// Dumps print nested records the way saves write them.
+void to_json(nlohmann::ordered_json& j, const MonsterVisualAndAnimations& v);
+void to_json(nlohmann::ordered_json& j, const BaseTagMB* b);
+void to_json(nlohmann::ordered_json& j, const CardInfo* c);
+void to_json(nlohmann::ordered_json& j, const EcsInfoMB* c);
+void to_json(nlohmann::ordered_json& j, const HealthBarMB* c);
+void to_json(nlohmann::ordered_json& j, const ResourcesMB* c);
+
+// ---- unit state ----
+
+struct ViewComponent {
+    int EntityNumber = 0;  // the entity's own id
+    engine::SceneObject* GameObject = nullptr;
+    engine::SceneObject* Model = nullptr;  // current level's model (a base: its BaseModelMB child)
+    engine::Transform* Transform = nullptr;
+    ::game::EcsInfoMB* EcsInfoMB = nullptr;  // links the object back to the entity
+    std::vector<MonsterVisualAndAnimations> VisualAndAnimations;  // one per level
+    ::game::HealthBarMB* HealthBarMB = nullptr;
+};
+ECS_COMPONENT(ViewComponent, EntityNumber, GameObject, Model, Transform, EcsInfoMB,
+              VisualAndAnimations, HealthBarMB)
+
+struct Animable {
+    engine::Animator* Animator = nullptr;
+};
+ECS_COMPONENT(Animable, Animator)
+
+struct PhysicsComponent {
+    engine::Rigidbody* Rigidbody = nullptr;
+};
+ECS_COMPONENT(PhysicsComponent, Rigidbody)
+
+struct UnitTag {};
+ECS_COMPONENT(UnitTag)
+
+struct Movable {
+    engine::NavMeshAgent* NavMeshAgent = nullptr;
+};
+ECS_COMPONENT(Movable, NavMeshAgent)
+
+struct HealthComponent {
+    float MaxValue = 0;
+    float CurrentValue = 0;
+};
+ECS_COMPONENT(HealthComponent, MaxValue, CurrentValue)
+
+struct ElementalComponent {
+    ElementalType CurrentType = ElementalType::Default;
+};
+ECS_COMPONENT(ElementalComponent, CurrentType)
+
+struct LevelComponent {
+    int Value = 0;  // merge level, 1 and up
+};
+ECS_COMPONENT(LevelComponent, Value)
+
+struct DamageComponent {
+    float Value = 0;  // damage per hit
+};
+ECS_COMPONENT(DamageComponent, Value)
+
+struct FractionComponent {
+    bool isFriendly = false;  // the player's side
+};
+ECS_COMPONENT(FractionComponent, isFriendly)
+
+struct DroppingGoldComponent {
+    int GoldValue = 0;  // paid to the other side when this unit dies
+};
+ECS_COMPONENT(DroppingGoldComponent, GoldValue)
+
+struct RangeUnitComponent {
+    engine::Transform* FirePoint = nullptr;  // from the model's FirePointMB
+};
+ECS_COMPONENT(RangeUnitComponent, FirePoint)
+
+// Monster kind, one per unit.
+struct VuvovComponent {};
+ECS_COMPONENT(VuvovComponent)
+struct TinkiComponent {};
+ECS_COMPONENT(TinkiComponent)
+struct SparkyComponent {};
+ECS_COMPONENT(SparkyComponent)
+struct BableComponent {};
+ECS_COMPONENT(BableComponent)
+struct SlevComponent {};
+ECS_COMPONENT(SlevComponent)
+
+// The unit stands on a board slot (bought, not yet on the field).
+struct OnBoardUnitTag {};
+ECS_COMPONENT(OnBoardUnitTag)
+
+// ---- targeting and fight state ----
+
+struct Targetable {
+    engine::SceneObject* TargetObject = nullptr;
+    int TargetEntity = ecs::kNone;  // none when the component is added
+    std::vector<int> EntitysInDetectionZone;
+    std::vector<int> EntitysInMeleeZone;
+    std::vector<int> EntitysInRangeZone;
+    engine::SceneObject* MeleeZone = nullptr;
+    engine::SceneObject* RangeZone = nullptr;
+};
+ECS_COMPONENT(Targetable, TargetObject, TargetEntity, EntitysInDetectionZone, EntitysInMeleeZone,
+              EntitysInRangeZone, MeleeZone, RangeZone)
+
+struct IsTarget {
+    std::vector<int> OfEntitys;  // the entities that have this one as their target
+};
+ECS_COMPONENT(IsTarget, OfEntitys)
+
+struct UntargetableTag {};
+ECS_COMPONENT(UntargetableTag)
+struct InFightTag {};
+ECS_COMPONENT(InFightTag)
+struct IsForcedStoppedTag {};
+ECS_COMPONENT(IsForcedStoppedTag)
+struct DeadTag {};
+ECS_COMPONENT(DeadTag)
+
+struct BableProtectionComponent {
+    bool isWork = false;
+    float ProtectionValue = 0;           // shield amount
+    float TimerToClearCurrentValue = 0;  // seconds left
+    float TimerToClearMaxValue = 0;      // timer length, seconds
+};
+ECS_COMPONENT(BableProtectionComponent, isWork, ProtectionValue, TimerToClearCurrentValue,
+              TimerToClearMaxValue)
+
+struct SlevAuraDebuff {
+    bool isWork = false;
+    float CroppedHealthValueBeforeDebuff = 0;  // health taken away by the debuff
+    float TimerToClearCurrentValue = 0;
+    float TimerToClearMaxValue = 0;
+};
+ECS_COMPONENT(SlevAuraDebuff, isWork, CroppedHealthValueBeforeDebuff, TimerToClearCurrentValue,
+              TimerToClearMaxValue)
+
+struct ExplosionComponent {
+    int OwnerEntity = 0;  // the Sparky that exploded
+    bool isCausedDamage = false;
+};
+ECS_COMPONENT(ExplosionComponent, OwnerEntity, isCausedDamage)
+
+// One moving thunderbolt effect, owned by its thunderbolt's list.
+struct TinkiThunderboltEffect {
+    bool isMoved = false;
+    engine::SceneObject* Object = nullptr;  // the effect instance
+    engine::Vec3 Destination{0, 0, 0};
+};
+void to_json(nlohmann::ordered_json& j, const TinkiThunderboltEffect& e);
+
+struct ThunderboltComponent {
+    bool isCausedDamage = false;
+    std::vector<TinkiThunderboltEffect> ThunderboltEffects;
+};
+ECS_COMPONENT(ThunderboltComponent, isCausedDamage, ThunderboltEffects)
+
+// ---- bases, board, camera, input, interface ----
+
+struct BaseTag {};
+ECS_COMPONENT(BaseTag)
+// An enemy base that is not active yet.
+struct DisabledBaseTag {};
+ECS_COMPONENT(DisabledBaseTag)
+
+struct GoldAddingComponent {
+    int Modifier = 0;  // from BaseTagMB.GoldAddingModifier
+};
+ECS_COMPONENT(GoldAddingComponent, Modifier)
+
+struct MonsterSpawner {
+    ::game::BaseTagMB* MonsterSpawnerInfo = nullptr;  // spawn point and squads
+    int ActualSquad = 0;                              // index of the squad the base buys next
+};
+ECS_COMPONENT(MonsterSpawner, MonsterSpawnerInfo, ActualSquad)
+
+struct CameraComponent {
+    engine::SceneObject* CameraObject = nullptr;
+    engine::SceneObject* HolderObject = nullptr;
+    engine::Transform* CameraTransform = nullptr;
+    engine::Transform* HolderTransform = nullptr;
+    engine::AnimationCurve* CameraAnimationCurve = nullptr;  // from CameraMB
+    engine::Camera* Camera = nullptr;
+    bool isOnBoard = false;  // the camera has reached the board
+};
+ECS_COMPONENT(CameraComponent, CameraObject, HolderObject, CameraTransform, HolderTransform,
+              CameraAnimationCurve, Camera, isOnBoard)
+
+struct InputComponent {
+    engine::GraphicRaycaster* Raycaster = nullptr;
+    // Pointer data of each interface raycast: the screen point (pixels, origin bottom-left).
+    engine::Vec2 PointerEventData{0, 0};
+    engine::EventSystem* EventSystem = nullptr;
+};
+ECS_COMPONENT(InputComponent, Raycaster, PointerEventData, EventSystem)
+
+// Every interface reference of a scene, on the interface entity. Only what the game state
+// needs so far is here; the interface set-up adds the panels, buttons and cards it wires
+// (append new fields after Resources and list them in the ECS_COMPONENT line below).
+struct InterfaceComponent {
+    ::game::ResourcesMB* Resources = nullptr;  // shows the two purses
+};
+ECS_COMPONENT(InterfaceComponent, Resources)
+
+struct TutorialComponent {
+    engine::Transform* Panel = nullptr;    // TutorialPanelMB
+    engine::Transform* Hand = nullptr;     // TutorialHandMB
+    engine::Transform* Focus = nullptr;    // TutorialFocusMB
+    engine::Transform* Message = nullptr;  // TutorialMessageMB
+    engine::RectTransform* MessageRectTransform = nullptr;
+    engine::Text* MessageText = nullptr;
+};
+ECS_COMPONENT(TutorialComponent, Panel, Hand, Focus, Message, MessageRectTransform, MessageText)
+
+// ---- events ----
+
+struct DamagingEvent {
+    int UndergoEntity = 0;   // takes the damage
+    int DamagingEntity = 0;  // deals it
+    float DamageValue = 0;   // explicit amount; 0 when none is given
+    // Keeps DamageValue as it is (0 on a fresh event).
+    void Invoke(int undergoEntity, int damagingEntity) {
+        UndergoEntity = undergoEntity;
+        DamagingEntity = damagingEntity;
+    }
+    void Invoke(int undergoEntity, int damagingEntity, float damageValue) {
+        UndergoEntity = undergoEntity;
+        DamagingEntity = damagingEntity;
+        DamageValue = damageValue;
+    }
+};
+ECS_COMPONENT(DamagingEvent, UndergoEntity, DamagingEntity, DamageValue)
+
+struct DieEvent {
+    int DyingEntity = 0;
+    bool WithoutGold = false;  // true suppresses the gold drop
+    void Invoke(int dyingEntity, bool withoutGold) {
+        DyingEntity = dyingEntity;
+        WithoutGold = withoutGold;
+    }
+};
+ECS_COMPONENT(DieEvent, DyingEntity, WithoutGold)
+
+struct DropGoldEvent {
+    int DropGoldEntity = 0;  // the dead unit whose DroppingGoldComponent is paid out
+    void Invoke(int dropGoldEntity) { DropGoldEntity = dropGoldEntity; }
+};
+ECS_COMPONENT(DropGoldEvent, DropGoldEntity)
+
+struct MonsterSpawnEvent {
+    engine::Vec3 SpawnPoint{0, 0, 0};
+    engine::Quat Direction{0, 0, 0, 0};  // zero like every fresh event field; producers set it
+    bool isFriendly = false;
+    int Cost = 0;
+    int Level = 0;
+    float Damage = 0;
+    float Health = 0;
+    float MoveSpeed = 0;
+    ElementalType Elemental = ElementalType::Default;
+    MonstersID::Value MonsterID = MonstersID::Value::Default;
+    std::vector<MonsterVisualAndAnimations> VisualAndAnimations;
+    engine::Transform* Holder = nullptr;  // the board slot of a bought monster
+    void Invoke(const engine::Vec3& spawnPoint, const engine::Quat& direction, bool friendly,
+                int cost, int level, float damage, float health, float moveSpeed,
+                ElementalType elemental, MonstersID::Value monsterID,
+                std::vector<MonsterVisualAndAnimations> visualAndAnimations,
+                engine::Transform* holder) {
+        SpawnPoint = spawnPoint;
+        Direction = direction;
+        isFriendly = friendly;
+        Cost = cost;
+        Level = level;
+        Damage = damage;
+        Health = health;
+        MoveSpeed = moveSpeed;
+        Elemental = elemental;
+        MonsterID = monsterID;
+        VisualAndAnimations = std::move(visualAndAnimations);
+        Holder = holder;
+    }
+};
+ECS_COMPONENT(MonsterSpawnEvent, SpawnPoint, Direction, isFriendly, Cost, Level, Damage, Health,
+              MoveSpeed, Elemental, MonsterID, VisualAndAnimations, Holder)
+
+struct CreateSparkyExplosionEvent {
+    int SparkyEntity = 0;
+    void Invoke(int sparkyEntity) { SparkyEntity = sparkyEntity; }
+};
+ECS_COMPONENT(CreateSparkyExplosionEvent, SparkyEntity)
+
+struct CreateTinkiThunderboltEvent {
+    int TinkiEntity = 0;
+    int TargetEntity = 0;
+    void Invoke(int tinkiEntity, int targetEntity) {
+        TinkiEntity = tinkiEntity;
+        TargetEntity = targetEntity;
+    }
+};
+ECS_COMPONENT(CreateTinkiThunderboltEvent, TinkiEntity, TargetEntity)
+
+// Put on the enemy base entity itself; deleting it leaves the base.
+struct ActivateEnemyBaseEvent {};
+ECS_COMPONENT(ActivateEnemyBaseEvent)
+
+struct WinEvent {};
+ECS_COMPONENT(WinEvent)
+struct LoseEvent {};
+ECS_COMPONENT(LoseEvent)
+
+struct MergeUnitEvent {
+    int EntityfirstUnit = 0;   // the dragged unit
+    int EntitysecondUnit = 0;  // the unit it was dropped on
+};
+ECS_COMPONENT(MergeUnitEvent, EntityfirstUnit, EntitysecondUnit)
+
+struct RewardComponentEvent {};
+ECS_COMPONENT(RewardComponentEvent)
+
+struct NewMonster {
+    ::game::CardInfo* cardInfo = nullptr;  // the reward card
+};
+ECS_COMPONENT(NewMonster, cardInfo)
+
+struct PlayableDeckEvent {};
+ECS_COMPONENT(PlayableDeckEvent)
+
+// On the input entity, together with DragAndDropUnitComponent.
+struct TouchEvent {};
+ECS_COMPONENT(TouchEvent)
+
+struct DragAndDropUnitComponent {
+    int entity = 0;  // the dragged unit
+    engine::Vec3 defaultPos{0, 0, 0};
+    engine::Quat defaultRot{0, 0, 0, 0};
+    engine::Transform* defaultParent = nullptr;
+    engine::SceneObject* unit = nullptr;
+};
+ECS_COMPONENT(DragAndDropUnitComponent, entity, defaultPos, defaultRot, defaultParent, unit)
+
+struct DragWaitEvent {
+    engine::SceneObject* CardObject = nullptr;
+    engine::Vec3 DefaultPos{0, 0, 0};
+    engine::Transform* DefaultParent = nullptr;
+    float timerDrag = 0;  // seconds left before the press becomes a drag
+    engine::Vec3 dragPosition{0, 0, 0};
+};
+ECS_COMPONENT(DragWaitEvent, CardObject, DefaultPos, DefaultParent, timerDrag, dragPosition)
+
+struct DragCardEvent {
+    engine::SceneObject* CardObject = nullptr;
+    engine::Vec3 DefaultPos{0, 0, 0};
+    engine::Transform* DefaultParent = nullptr;
+    float timerDrag = 0;
+};
+ECS_COMPONENT(DragCardEvent, CardObject, DefaultPos, DefaultParent, timerDrag)
+
+}  // namespace game

@@ -1,0 +1,340 @@
+#include "game/core/game_state.h"
+
+#include <fmt/format.h>
+
+#include <functional>
+
+#include "engine/runtime/engine.h"
+#include "game/core/components.h"
+#include "game/core/save_files.h"
+#include "game/tutorial/tutorial.h"
+
+namespace game {
+
+using engine::Json;
+
+GameState::GameState(ecs::World* world, GetMonster* monsterStorage, game::EffectsPool* effectsPool,
+                     game::InterfaceConfigs* interfaceConfigs, engine::Engine& engine)
+    : savePathCollection(engine.app().dataPath.string() + kCollectionFile),
+      savePathDeck(engine.app().dataPath.string() + kDeckFile),
+      savePathSettings(engine.app().dataPath.string() + kSettingsFile),
+      _ecsWorld(world),
+      _monsterStorage(monsterStorage),
+      EffectsPool(effectsPool),
+      InterfaceConfigs(interfaceConfigs),
+      engine_(&engine) {
+    LoadOrCreate();
+}
+
+// ---- gold ----
+
+void GameState::AddPlayerGold(int value) {
+    if (value <= 0) {
+        engine_->log().error("Trying to added minus value for PlayerGold!");
+        return;
+    }
+    PlayerGold += value;
+    UpdatePlayerCoinInterface();
+}
+
+void GameState::RevomePlayerGold(int value) {
+    if (value <= 0) {
+        engine_->log().error("Trying to remove minus value for PlayerGold!");
+        return;
+    }
+    PlayerGold -= value;
+    UpdatePlayerCoinInterface();
+}
+
+void GameState::AddEnemyGold(int value) {
+    if (value <= 0) {
+        engine_->log().error("Trying to added minus value for EnemyGold!");
+        return;
+    }
+    EnemyGold += value;
+    UpdateEnemyCoinInterface();
+}
+
+void GameState::RevomeEnemyGold(int value) {
+    if (value <= 0) {
+        engine_->log().error("Trying to remove minus value for EnemyGold!");
+        return;
+    }
+    EnemyGold -= value;
+    UpdateEnemyCoinInterface();
+}
+
+void GameState::UpdatePlayerCoinInterface() {
+    UpdateCoinInterface(true);
+}
+void GameState::UpdateEnemyCoinInterface() {
+    UpdateCoinInterface(false);
+}
+
+void GameState::UpdateCoinInterface(bool player) {
+    const char* purse = player ? "PlayerGold" : "EnemyGold";
+    if (!_ecsWorld || isNullableEntity(InterfaceEntity) ||
+        !_ecsWorld->GetPool<InterfaceComponent>().Has(InterfaceEntity)) {
+        engine_->log().error(fmt::format(
+            "GameState: {} changed but there is no interface entity with an InterfaceComponent "
+            "(InterfaceEntity = {}), so the coin text is not refreshed; the interface set-up "
+            "(InitInterface) creates it",
+            purse, InterfaceEntity));
+        return;
+    }
+    auto& ui = _ecsWorld->GetPool<InterfaceComponent>().Get(InterfaceEntity);
+    if (!ui.Resources) {
+        engine_->log().error(fmt::format(
+            "GameState: {} changed but InterfaceComponent.Resources of entity {} is not set, so "
+            "the coin text is not refreshed; give the interface a ResourcesMB",
+            purse, InterfaceEntity));
+        return;
+    }
+    // ResourcesMB arrives with the gold income work: it defines UpdatePlayerCoinAmount() and
+    // UpdateEnemyCoinAmount(), to be called here on ui.Resources.
+}
+
+// ---- base registry ----
+
+void GameState::SetPlayerBaseEntity(int baseEntity) {
+    if (baseEntity < 0) {
+        _playerBaseEntity = NULL_ENTITY;
+        engine_->log().error("Write incorrect number for PlayerBaseEntity. Value was match to -1");
+        return;
+    }
+    _playerBaseEntity = baseEntity;
+}
+
+int GameState::GetPlayerBaseEntity() {
+    if (_playerBaseEntity == NULL_ENTITY)
+        engine_->log().error("Get nullable value (-1) for PlayerBaseEntity.");
+    return _playerBaseEntity;
+}
+
+void GameState::AddEnemyBaseEntity(int entity) {
+    _enemyBaseEntity.push_back(entity);
+    engine_->log().info(fmt::format("Добавили базу в BattleState: {}", entity));
+}
+
+int GameState::GetEnemyBaseEntity() const {
+    return _enemyBaseEntity.empty() ? NULL_ENTITY : _enemyBaseEntity.front();
+}
+
+void GameState::ActivateNextEnemyBase() {
+    const int next = _currentActiveEnemyBaseInArray + 1;
+    if (next >= static_cast<int>(_enemyBaseEntity.size())) {
+        engine_->log().error(fmt::format(
+            "GameState: ActivateNextEnemyBase: there is no enemy base at index {} ({} "
+            "registered); a play scene needs one more enemy base object (BaseTagMB with "
+            "isFriendly false)",
+            next, _enemyBaseEntity.size()));
+        return;
+    }
+    const int base = _enemyBaseEntity[size_t(next)];
+    if (!_ecsWorld || !_ecsWorld->IsAlive(base)) {
+        engine_->log().error(fmt::format(
+            "GameState: ActivateNextEnemyBase: enemy base entity {} (index {}) no longer exists",
+            base, next));
+        return;
+    }
+    _currentActiveEnemyBaseInArray = next;
+    auto& events = _ecsWorld->GetPool<ActivateEnemyBaseEvent>();
+    if (!events.Has(base)) events.Add(base);
+}
+
+// ---- save files ----
+
+namespace {
+
+// Reads a save file through `apply`. A damaged file is reported, its backup applied when that
+// is good, and the file itself set aside (never deleted). True when some good copy was applied.
+bool ReadWithRecovery(engine::Log& log, const std::string& path,
+                      const std::function<void(const Json&)>& apply) {
+    std::string reason;
+    try {
+        apply(ReadSaveJson(path));
+        return true;
+    } catch (const SaveError& e) {
+        reason = e.what();
+    } catch (const std::exception& e) {
+        reason = "save file '" + path + "' does not hold the expected record: " + e.what();
+    }
+    log.error(reason);
+
+    const auto bak = BackupPath(path);
+    std::vector<uint8_t> bakBytes;
+    bool bakGood = false;
+    std::error_code ec;
+    if (std::filesystem::exists(bak, ec)) {
+        try {
+            bakBytes = ReadFileBytes(bak);
+            apply(ParseSaveBytes(bakBytes, bak.string()));
+            bakGood = true;
+        } catch (const std::exception& e) {
+            log.error("backup '" + bak.string() + "' cannot be used either: " + e.what());
+        }
+    }
+    const auto aside = SetAside(path);
+    if (aside.empty())
+        log.error("save file '" + path +
+                  "' could not be moved aside; move it away by hand to keep it");
+    else
+        log.warning("the damaged save file '" + path + "' is kept as '" + aside.string() + "'");
+    if (bakGood) {
+        try {
+            WriteSaveBytes(path, bakBytes);
+        } catch (const SaveError& e) {
+            log.error(e.what());
+        }
+        log.warning("save file '" + path + "' restored from its backup '" + bak.string() + "'");
+        return true;
+    }
+    log.warning("save file '" + path + "' starts again from its defaults");
+    return false;
+}
+
+}  // namespace
+
+void GameState::Write(const std::string& path, const Json& j) {
+    try {
+        WriteSaveFile(path, SaveText(j));
+    } catch (const SaveError& e) {
+        engine_->log().error(std::string(e.what()) +
+                             "; the previous save is kept (check that the data folder is "
+                             "writable and has free space)");
+    }
+}
+
+void GameState::LogWarnings(const std::string& path, const std::vector<std::string>& warnings) {
+    for (auto& w : warnings) engine_->log().warning("save file '" + path + "': " + w);
+}
+
+void GameState::SaveGameSetting() {
+    Write(savePathSettings, game::ToJson(Settings));
+}
+void GameState::SaveDeck() {
+    Write(savePathDeck, game::ToJson(Deck));
+}
+void GameState::SaveCollection() {
+    Write(savePathCollection, game::ToJson(Collection));
+}
+
+void GameState::Save() {
+    SaveCollection();
+    SaveDeck();
+}
+
+void GameState::LoadDeck() {
+    ContentSaveAssets assets(engine_->assets());
+    std::vector<std::string> warnings;
+    const bool ok = ReadWithRecovery(engine_->log(), savePathDeck, [&](const Json& j) {
+        warnings.clear();
+        FromJson(j, Deck, assets, warnings);
+    });
+    LogWarnings(savePathDeck, warnings);
+    if (!ok) {
+        // An empty deck must get its starting card again.
+        Deck = game::Deck{};
+        Settings.BaseDeck = false;
+        SaveDeck();
+    }
+}
+
+void GameState::LoadCollection() {
+    ContentSaveAssets assets(engine_->assets());
+    std::vector<std::string> warnings;
+    const bool ok = ReadWithRecovery(engine_->log(), savePathCollection, [&](const Json& j) {
+        warnings.clear();
+        FromJson(j, Collection, assets, warnings);
+    });
+    LogWarnings(savePathCollection, warnings);
+    if (!ok) {
+        Collection = game::Collection{};
+        SaveCollection();
+    }
+}
+
+void GameState::LoadGame() {
+    const std::string& version = engine_->app().version;
+    GameSettings loaded;  // all zero before overwriting
+    const bool ok = ReadWithRecovery(engine_->log(), savePathSettings, [&](const Json& j) {
+        GameSettings fresh;
+        FromJson(j, fresh);
+        loaded = fresh;
+    });
+    if (!ok) {
+        loaded = GameSettings::Defaults(version);
+        Settings = loaded;
+        SaveGameSetting();
+    }
+    if (loaded.GameVersion != version) {
+        // Progress is kept across versions; the file takes the new version at its next write.
+        engine_->log().info("save file '" + savePathSettings + "' was written by version '" +
+                            loaded.GameVersion + "'; its progress is kept under version '" +
+                            version + "'");
+        loaded.GameVersion = version;
+    }
+    Settings = loaded;
+    CurrentLevel = Settings.Level;
+    std::error_code ec;
+    if (std::filesystem::exists(savePathDeck, ec)) {
+        LoadDeck();
+    } else {
+        Settings.BaseDeck = false;  // the empty deck written now gets the starting card again
+        SaveDeck();
+    }
+    if (std::filesystem::exists(savePathCollection, ec))
+        LoadCollection();
+    else
+        SaveCollection();
+    Tutorial::LoadCurrentStage(Settings.TutorialStage);
+}
+
+void GameState::LoadOrCreate() {
+    std::error_code ec;
+    if (!std::filesystem::exists(savePathSettings, ec)) {
+        // First run. Tutorial::CurrentStage keeps its value (0 in a fresh process).
+        Settings = GameSettings::Defaults(engine_->app().version);
+        SaveGameSetting();
+        SaveCollection();
+        SaveDeck();
+        return;
+    }
+    LoadGame();
+}
+
+Json GameState::ToJson() const {
+    auto assetId = [](const engine::Asset* a) -> Json {
+        if (!a) return nullptr;
+        return a->id();
+    };
+    Json j;
+    j["savePathCollection"] = savePathCollection;
+    j["savePathDeck"] = savePathDeck;
+    j["savePathSettings"] = savePathSettings;
+    j["_ecsWorld"] = _ecsWorld ? Json("world") : Json(nullptr);
+    j["_monsterStorage"] = assetId(_monsterStorage);
+    j["EffectsPool"] = assetId(EffectsPool);
+    j["InterfaceConfigs"] = assetId(InterfaceConfigs);
+    j["Collection"] = game::ToJson(Collection);
+    j["Deck"] = game::ToJson(Deck);
+    j["Settings"] = game::ToJson(Settings);
+    j["InputEntity"] = InputEntity;
+    j["BoardEntity"] = BoardEntity;
+    j["CameraEntity"] = CameraEntity;
+    j["InterfaceEntity"] = InterfaceEntity;
+    j["CurrentLevel"] = CurrentLevel;
+    j["isDrag"] = isDrag;
+    j["inCollection"] = inCollection;
+    j["PreparedSystems"] = PreparedSystems;
+    j["FightSystems"] = FightSystems;
+    j["HubSystems"] = HubSystems;
+    j["_playerBaseEntity"] = _playerBaseEntity;
+    j["_enemyBaseEntity"] = _enemyBaseEntity;
+    j["_currentActiveEnemyBaseInArray"] = _currentActiveEnemyBaseInArray;
+    j["PlayerGold"] = PlayerGold;
+    j["EnemyGold"] = EnemyGold;
+    return j;
+}
+
+}  // namespace game

@@ -1,0 +1,110 @@
+#pragma once
+// The one object every system of a play scene shares: the loaded save records, the editor-set
+// asset records, the ids of the singleton entities, the three flags that choose which system
+// groups run, the two gold purses and the registry of base entities. Built by EcsStartup on the
+// scene's first frame (loading or creating the save files) and dropped with the scene.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ecs/ecs.hpp"
+#include "engine/content/fields.h"
+#include "game/core/records.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+class GameState {
+public:
+    static constexpr int NULL_ENTITY = -1;
+
+    // The four scene arguments, then the engine the scene runs in (log, data folder, version,
+    // content). Loads or creates the three save files and sets Tutorial::CurrentStage from the
+    // settings. Never throws for a bad save: damaged files are reported in the log, set aside
+    // and replaced by their backup or their defaults.
+    GameState(ecs::World* world, GetMonster* monsterStorage, game::EffectsPool* effectsPool,
+              game::InterfaceConfigs* interfaceConfigs, engine::Engine& engine);
+
+    std::string savePathCollection;
+    std::string savePathDeck;
+    std::string savePathSettings;
+
+    ecs::World* EcsWorld() const { return _ecsWorld; }
+    void EcsWorld(ecs::World* world) { _ecsWorld = world; }
+
+private:
+    ecs::World* _ecsWorld;
+
+public:
+    GetMonster* _monsterStorage;
+    game::EffectsPool* EffectsPool;
+    game::InterfaceConfigs* InterfaceConfigs;
+    game::Collection Collection;
+    game::Deck Deck;
+    GameSettings Settings;
+    int InputEntity = NULL_ENTITY;
+    int BoardEntity = NULL_ENTITY;
+    int CameraEntity = NULL_ENTITY;
+    int InterfaceEntity = NULL_ENTITY;
+    int CurrentLevel = 1;
+    bool isDrag = false;        // a card is being dragged in the hub
+    bool inCollection = false;  // the collection panel is open
+    // Which groups run (EcsStartup reads them as each step of the frame is reached).
+    bool PreparedSystems = false;
+    bool FightSystems = false;
+    bool HubSystems = true;
+
+    // ---- gold: amounts must be positive; the remove operations do not clamp at zero ----
+    void AddPlayerGold(int value);
+    void RevomePlayerGold(int value);
+    void AddEnemyGold(int value);
+    void RevomeEnemyGold(int value);
+    int GetPlayerGold() const { return PlayerGold; }
+    int GetEnemyGold() const { return EnemyGold; }
+    // Refresh the coin texts through the interface entity's InterfaceComponent.Resources.
+    void UpdatePlayerCoinInterface();
+    void UpdateEnemyCoinInterface();
+
+    // ---- base registry ----
+    void SetPlayerBaseEntity(int baseEntity);
+    int GetPlayerBaseEntity();
+    void AddEnemyBaseEntity(int entity);
+    // The first registered enemy base (not the active one), or NULL_ENTITY.
+    int GetEnemyBaseEntity() const;
+    // Moves the activation index on and puts ActivateEnemyBaseEvent on that base.
+    void ActivateNextEnemyBase();
+    const std::vector<int>& EnemyBases() const { return _enemyBaseEntity; }
+    int CurrentActiveEnemyBaseIndex() const { return _currentActiveEnemyBaseInArray; }
+
+    static bool isNullableEntity(int entity) { return entity == NULL_ENTITY; }
+
+    // ---- save files (a write that fails is an error in the log; the old file stays) ----
+    void SaveGameSetting();
+    void SaveDeck();
+    void SaveCollection();
+    void Save();  // collection, then deck
+    void LoadDeck();
+    void LoadCollection();
+    void LoadGame();
+
+    // Every field by name, for the snapshot.
+    engine::Json ToJson() const;
+
+private:
+    void LoadOrCreate();
+    void Write(const std::string& path, const engine::Json& j);
+    void LogWarnings(const std::string& path, const std::vector<std::string>& warnings);
+    void UpdateCoinInterface(bool player);
+
+    engine::Engine* engine_;
+    int _playerBaseEntity = NULL_ENTITY;
+    std::vector<int> _enemyBaseEntity;
+    int _currentActiveEnemyBaseInArray = -1;
+    int PlayerGold = 0;
+    int EnemyGold = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,161 @@
+#include "game/core/json_refs.h"
+
+#include "engine/scene/camera.h"
+#include "game/core/components.h"
+#include "game/core/save_files.h"
+#include "game/core/scripts.h"
+#if __has_include("engine/ui/widgets.h")
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/widgets.h"
+#define MERGEFRONT_HAVE_WIDGETS 1
+#endif
+#if __has_include("engine/physics/collider.h")
+#include "engine/physics/collider.h"
+#define MERGEFRONT_HAVE_PHYSICS 1
+#endif
+
+namespace engine {
+
+using nlohmann::ordered_json;
+
+void to_json(ordered_json& j, const SceneObject* o) {
+    if (o)
+        j = o->name();
+    else
+        j = nullptr;
+}
+void to_json(ordered_json& j, const Transform* t) {
+    if (t)
+        j = t->object().name();
+    else
+        j = nullptr;
+}
+void to_json(ordered_json& j, const Component* c) {
+    if (c)
+        j = c->object().name();
+    else
+        j = nullptr;
+}
+void to_json(ordered_json& j, const Asset* a) {
+    if (a)
+        j = a->id();
+    else
+        j = nullptr;
+}
+
+namespace {
+// Types whose header is not part of the engine yet: all a dump can say is that it is set.
+void Opaque(ordered_json& j, const void* p) {
+    if (p)
+        j = "<set>";
+    else
+        j = nullptr;
+}
+}  // namespace
+
+void to_json(ordered_json& j, const Animator* p) {
+    Opaque(j, p);
+}
+void to_json(ordered_json& j, const NavMeshAgent* p) {
+    Opaque(j, p);
+}
+void to_json(ordered_json& j, const AnimationCurve* p) {
+    Opaque(j, p);
+}
+void to_json(ordered_json& j, const Camera* p) {
+    to_json(j, static_cast<const Component*>(p));
+}
+#ifdef MERGEFRONT_HAVE_PHYSICS
+void to_json(ordered_json& j, const Rigidbody* p) {
+    to_json(j, static_cast<const Component*>(p));
+}
+#else
+void to_json(ordered_json& j, const Rigidbody* p) {
+    Opaque(j, p);
+}
+#endif
+#ifdef MERGEFRONT_HAVE_WIDGETS
+void to_json(ordered_json& j, const GraphicRaycaster* p) {
+    to_json(j, static_cast<const Component*>(p));
+}
+void to_json(ordered_json& j, const EventSystem* p) {
+    to_json(j, static_cast<const Component*>(p));
+}
+void to_json(ordered_json& j, const RectTransform* p) {
+    to_json(j, static_cast<const Component*>(p));
+}
+void to_json(ordered_json& j, const Text* p) {
+    to_json(j, static_cast<const Component*>(p));
+}
+#else
+void to_json(ordered_json& j, const GraphicRaycaster* p) {
+    Opaque(j, p);
+}
+void to_json(ordered_json& j, const EventSystem* p) {
+    Opaque(j, p);
+}
+void to_json(ordered_json& j, const RectTransform* p) {
+    Opaque(j, p);
+}
+void to_json(ordered_json& j, const Text* p) {
+    Opaque(j, p);
+}
+#endif
+
+}  // namespace engine
+
+namespace glm {
+
+void to_json(nlohmann::ordered_json& j, const vec3& v) {
+    j = {v.x, v.y, v.z};
+}
+void to_json(nlohmann::ordered_json& j, const vec2& v) {
+    j = {v.x, v.y};
+}
+void to_json(nlohmann::ordered_json& j, const quat& q) {
+    const engine::Vec3 e = engine::EulerFromQuat(q);
+    j = {e.x, e.y, e.z};
+}
+
+}  // namespace glm
+
+namespace game {
+
+void to_json(nlohmann::ordered_json& j, const MonsterVisualAndAnimations& v) {
+    j = engine::WriteFields(v);
+}
+void to_json(nlohmann::ordered_json& j, const BaseTagMB* b) {
+    engine::to_json(j, static_cast<const engine::Component*>(b));
+}
+void to_json(nlohmann::ordered_json& j, const CardInfo* c) {
+    engine::to_json(j, static_cast<const engine::Component*>(c));
+}
+// EcsInfoMB, HealthBarMB and ResourcesMB are scene scripts of later work: until their classes
+// exist here only their presence can be shown.
+void to_json(nlohmann::ordered_json& j, const EcsInfoMB* c) {
+    if (c)
+        j = "<set>";
+    else
+        j = nullptr;
+}
+void to_json(nlohmann::ordered_json& j, const HealthBarMB* c) {
+    if (c)
+        j = "<set>";
+    else
+        j = nullptr;
+}
+void to_json(nlohmann::ordered_json& j, const ResourcesMB* c) {
+    if (c)
+        j = "<set>";
+    else
+        j = nullptr;
+}
+void to_json(nlohmann::ordered_json& j, const TinkiThunderboltEffect& e) {
+    j = nlohmann::ordered_json::object();
+    j["isMoved"] = e.isMoved;
+    engine::to_json(j["Object"], e.Object);
+    glm::to_json(j["Destination"], e.Destination);
+}
+
+}  // namespace game

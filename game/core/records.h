@@ -1,0 +1,260 @@
+#pragma once
+// Content records: the monster catalogue, effect templates and interface configuration that
+// designers edit in content/records/, and the plain records that hold the player's cards and
+// settings (written to the save files by save_files.h).
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/content/asset.h"
+#include "engine/content/fields.h"
+#include "engine/content/template.h"
+#include "engine/core/math.h"
+#include "engine/ui/sprite.h"
+#include "game/core/enums.h"
+
+namespace game {
+
+// A reference to an asset whose kind the engine does not load yet (animation avatars and
+// animator controllers): the content id as written, "" for none. It round-trips through
+// content and saves unchanged, so switching the field to the real asset pointer later keeps
+// every file valid.
+struct AssetId {
+    std::string id;
+    bool empty() const { return id.empty(); }
+    bool operator==(const AssetId&) const = default;
+};
+
+}  // namespace game
+
+namespace engine {
+// Content and saves write an AssetId as its id string (null for none).
+template <>
+struct FieldCodec<game::AssetId> {
+    static void Read(const Json& j, game::AssetId& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v.id.clear();
+        } else if (j.is_string()) {
+            v.id = j.get<std::string>();
+        } else {
+            throw ContentError(ctx.where() + ": expected an asset id string or null");
+        }
+    }
+    static Json Write(const game::AssetId& v) {
+        if (v.empty()) return nullptr;
+        return v.id;
+    }
+};
+}  // namespace engine
+
+namespace game {
+
+// Visuals of one monster level; kept inside cards and saved with them.
+struct MonsterVisualAndAnimations {
+    std::string Name = "Level_";
+    AssetId Avatar;
+    AssetId RuntimeAnimatorController;
+    engine::Template* ModelPrefab = nullptr;  // the model placed into the unit template
+
+    static void Fields(engine::FieldList<MonsterVisualAndAnimations>& f) {
+        f("Name", &MonsterVisualAndAnimations::Name)("Avatar", &MonsterVisualAndAnimations::Avatar)(
+            "RuntimeAnimatorController", &MonsterVisualAndAnimations::RuntimeAnimatorController)(
+            "ModelPrefab", &MonsterVisualAndAnimations::ModelPrefab);
+    }
+};
+
+// One monster kind of the catalogue (content/records/monsters/<Name>.json). Stats are those of
+// a level-1 unit; spawning doubles health, damage and bounty per level.
+class MonsterStorage : public engine::Asset {
+public:
+    engine::Sprite* Sprite = nullptr;  // card picture
+    int Cost = 0;                      // gold price of a level-1 unit
+    MonstersID::Value MonsterID = MonstersID::Value::Default;
+    float Damage = 0;
+    float Health = 0;
+    float MoveSpeed = 0;
+    // Entry k holds the visuals of level k + 1.
+    std::vector<MonsterVisualAndAnimations> VisualAndAnimations;
+    std::vector<engine::Template*> Prefabs;  // copied along with every card made from it
+    ElementalType Elemental = ElementalType::Default;
+
+    static void Fields(engine::FieldList<MonsterStorage>& f) {
+        f("Sprite", &MonsterStorage::Sprite)("Cost", &MonsterStorage::Cost)(
+            "MonsterID", &MonsterStorage::MonsterID)("Damage", &MonsterStorage::Damage)(
+            "Health", &MonsterStorage::Health)("MoveSpeed", &MonsterStorage::MoveSpeed)(
+            "VisualAndAnimations", &MonsterStorage::VisualAndAnimations)(
+            "Prefabs", &MonsterStorage::Prefabs)("Elemental", &MonsterStorage::Elemental);
+    }
+};
+
+// The monster catalogue. The position in `monster` is the catalogue index: entry 1 is the
+// starting card, and GameSettings.MaxLevelRewardedCard indexes it for rewards.
+class GetMonster : public engine::Asset {
+public:
+    engine::Template* MainMonsterPrefab = nullptr;  // common unit template a model goes into
+    std::vector<MonsterStorage*> monster;
+
+    static void Fields(engine::FieldList<GetMonster>& f) {
+        f("MainMonsterPrefab", &GetMonster::MainMonsterPrefab)("monster", &GetMonster::monster);
+    }
+};
+
+// Death and merge effects by element.
+struct ElementalEffects {
+    engine::Template* DefaultElemental = nullptr;
+    engine::Template* EarthElemental = nullptr;
+    engine::Template* AirElemental = nullptr;
+    engine::Template* DarknessElemental = nullptr;
+    engine::Template* FireElemental = nullptr;
+    engine::Template* WaterElemental = nullptr;
+
+    // The element's template; DefaultElemental for Default and for any value outside the
+    // enumeration.
+    engine::Template* GetElementalEffect(ElementalType elementalType) const;
+
+    static void Fields(engine::FieldList<ElementalEffects>& f) {
+        f("DefaultElemental", &ElementalEffects::DefaultElemental)(
+            "EarthElemental", &ElementalEffects::EarthElemental)(
+            "AirElemental", &ElementalEffects::AirElemental)("DarknessElemental",
+                                                             &ElementalEffects::DarknessElemental)(
+            "FireElemental", &ElementalEffects::FireElemental)("WaterElemental",
+                                                               &ElementalEffects::WaterElemental);
+    }
+};
+
+struct MonstersEffects {
+    engine::Template* SparkyExplosion = nullptr;
+    engine::Template* TinkiThunderbolt = nullptr;
+    engine::Template* SlevDebuff = nullptr;
+    engine::Template* BableProtectionBuff = nullptr;
+
+    static void Fields(engine::FieldList<MonstersEffects>& f) {
+        f("SparkyExplosion", &MonstersEffects::SparkyExplosion)("TinkiThunderbolt",
+                                                                &MonstersEffects::TinkiThunderbolt)(
+            "SlevDebuff", &MonstersEffects::SlevDebuff)("BableProtectionBuff",
+                                                        &MonstersEffects::BableProtectionBuff);
+    }
+};
+
+struct OtherEffects {
+    engine::Template* DroppingGold = nullptr;
+
+    static void Fields(engine::FieldList<OtherEffects>& f) {
+        f("DroppingGold", &OtherEffects::DroppingGold);
+    }
+};
+
+// Effect templates (content/records/EffectsPool.json).
+class EffectsPool : public engine::Asset {
+public:
+    game::ElementalEffects ElementalEffects;
+    game::MonstersEffects MonstersEffects;
+    game::OtherEffects OtherEffects;
+
+    static void Fields(engine::FieldList<EffectsPool>& f) {
+        f("ElementalEffects", &EffectsPool::ElementalEffects)(
+            "MonstersEffects", &EffectsPool::MonstersEffects)("OtherEffects",
+                                                              &EffectsPool::OtherEffects);
+    }
+};
+
+// Interface configuration (content/records/InterfaceConfigs.json). BiomsSprites,
+// StartBiomTypes and StartBiomLevels are read in parallel by index.
+class InterfaceConfigs : public engine::Asset {
+public:
+    std::vector<engine::Sprite*> collectionBackground;
+    std::vector<engine::Sprite*> BiomsSprites;
+    std::vector<BiomType> StartBiomTypes;
+    std::vector<int> StartBiomLevels;  // scene build index at which each biome starts
+    engine::Color CurrentPointColor{1, 1, 1, 1};
+    engine::Color CompletePointColor{1, 1, 1, 1};
+    engine::Color AnCompletePointColor{1, 1, 1, 1};
+
+    static void Fields(engine::FieldList<InterfaceConfigs>& f) {
+        f("collectionBackground", &InterfaceConfigs::collectionBackground)(
+            "BiomsSprites", &InterfaceConfigs::BiomsSprites)("StartBiomTypes",
+                                                             &InterfaceConfigs::StartBiomTypes)(
+            "StartBiomLevels", &InterfaceConfigs::StartBiomLevels)(
+            "CurrentPointColor", &InterfaceConfigs::CurrentPointColor)(
+            "CompletePointColor", &InterfaceConfigs::CompletePointColor)(
+            "AnCompletePointColor", &InterfaceConfigs::AnCompletePointColor);
+    }
+};
+
+// One biome of the level run, built by the biome panel at run time.
+struct Biom {
+    std::vector<int> BiomLevels;  // scene build indexes of the biome
+    int StartBiomLevel = 0;
+    game::BiomType BiomType = game::BiomType::Forest;
+    engine::Sprite* BiomSprite = nullptr;
+    engine::Sprite* NextBiomSprite = nullptr;
+};
+
+// ---- player records (saved) ----
+
+// One card.
+struct UnitData {
+    int LevelCard = 0;  // upgrade level: 0 for a new card
+    int UniqueID = 0;   // carried by every copy; 0 for every card the game makes
+    MonstersID::Value MonsterID = MonstersID::Value::Default;  // Default: an empty deck slot
+    float Damage = 0;                                          // of a level-1 unit
+    float Health = 0;                                          // of a level-1 unit
+    float MoveSpeed = 0;
+    int Cost = 0;  // gold
+    engine::Sprite* Sprite = nullptr;
+    std::vector<MonsterVisualAndAnimations> VisualAndAnimations;
+    std::vector<engine::Template*> Prefabs;
+    ElementalType Elemental = ElementalType::Default;
+
+    bool empty() const { return MonsterID == MonstersID::Value::Default; }
+
+    static void Fields(engine::FieldList<UnitData>& f) {
+        f("LevelCard", &UnitData::LevelCard)("UniqueID", &UnitData::UniqueID)(
+            "MonsterID", &UnitData::MonsterID)("Damage", &UnitData::Damage)(
+            "Health", &UnitData::Health)("MoveSpeed", &UnitData::MoveSpeed)(
+            "Cost", &UnitData::Cost)("Sprite", &UnitData::Sprite)(
+            "VisualAndAnimations", &UnitData::VisualAndAnimations)("Prefabs", &UnitData::Prefabs)(
+            "Elemental", &UnitData::Elemental);
+    }
+};
+
+// The card built from a catalogue entry (a new card: LevelCard 0, UniqueID 0).
+UnitData CardFromMonster(const MonsterStorage& m);
+
+struct Collection {
+    std::vector<UnitData> CollectionUnits;  // in collection order
+
+    static void Fields(engine::FieldList<Collection>& f) {
+        f("CollectionUnits", &Collection::CollectionUnits);
+    }
+};
+
+// Always three slots; a slot whose MonsterID is Default is empty.
+struct Deck {
+    static constexpr int kSlots = 3;
+    std::array<UnitData, kSlots> DeckPlayer{};
+
+    static void Fields(engine::FieldList<Deck>& f) { f("DeckPlayer", &Deck::DeckPlayer); }
+};
+
+// Persisted settings and progress. A fresh record is all zero (what a settings file is read
+// into); Defaults() gives the first-run values.
+struct GameSettings {
+    std::string GameVersion;       // application version that wrote the file
+    int Level = 0;                 // next level to play, from 1
+    int SceneNumber = 0;           // build index of the play scene to open at boot
+    int TutorialStage = 0;         // Tutorial::Stage, 0 to 5
+    bool BaseDeck = false;         // the starting card has been put into the deck
+    int MaxLevelRewardedCard = 0;  // catalogue index that a new-card reward gives
+
+    static GameSettings Defaults(const std::string& version);
+
+    static void Fields(engine::FieldList<GameSettings>& f) {
+        f("GameVersion", &GameSettings::GameVersion)("Level", &GameSettings::Level)(
+            "SceneNumber", &GameSettings::SceneNumber)(
+            "TutorialStage", &GameSettings::TutorialStage)("BaseDeck", &GameSettings::BaseDeck)(
+            "MaxLevelRewardedCard", &GameSettings::MaxLevelRewardedCard);
+    }
+};
+
+}  // namespace game

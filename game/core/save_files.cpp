@@ -1,0 +1,364 @@
+#include "game/core/save_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "engine/content/assets.h"
+#include "game/core/nrbf.h"
+
+namespace game {
+
+using engine::Json;
+
+engine::Sprite* ContentSaveAssets::FindSprite(const std::string& id) {
+    if (!assets_.exists<engine::Sprite>(id)) return nullptr;
+    return assets_.get<engine::Sprite>(id);
+}
+
+engine::Template* ContentSaveAssets::FindTemplate(const std::string& id) {
+    if (!assets_.exists<engine::Template>(id)) return nullptr;
+    return assets_.get<engine::Template>(id);
+}
+
+// ---- writing JSON: the records' own field lists give names, order and the id form ----
+
+Json ToJson(const GameSettings& s) {
+    return engine::WriteFields(s);
+}
+Json ToJson(const Deck& d) {
+    return engine::WriteFields(d);
+}
+Json ToJson(const Collection& c) {
+    return engine::WriteFields(c);
+}
+
+std::string SaveText(const Json& j) {
+    return j.dump(4);
+}
+
+// ---- reading JSON ----
+
+namespace {
+
+[[noreturn]] void Bad(const std::string& where, const char* expected) {
+    throw std::runtime_error("member '" + where + "': expected " + expected);
+}
+
+void Read(const Json& v, const std::string& where, int& out) {
+    if (!v.is_number_integer()) Bad(where, "an integer");
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max()))
+            Bad(where, "an integer in 32-bit range");
+        out = static_cast<int>(v.get<uint64_t>());
+        return;
+    }
+    const auto x = v.get<int64_t>();
+    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
+        Bad(where, "an integer in 32-bit range");
+    out = static_cast<int>(x);
+}
+void Read(const Json& v, const std::string& where, float& out) {
+    if (!v.is_number()) Bad(where, "a number");
+    out = v.get<float>();
+}
+void Read(const Json& v, const std::string& where, bool& out) {
+    if (!v.is_boolean()) Bad(where, "true or false");
+    out = v.get<bool>();
+}
+void Read(const Json& v, const std::string& where, std::string& out) {
+    if (!v.is_string()) Bad(where, "a string");
+    out = v.get<std::string>();
+}
+template <class E>
+requires std::is_enum_v<E>
+void Read(const Json& v, const std::string& where, E& out) {
+    int x = 0;
+    Read(v, where, x);
+    out = static_cast<E>(x);
+}
+
+// Sets `out` when the object names the member.
+template <class T>
+void Member(const Json& obj, const std::string& where, const char* name, T& out) {
+    auto it = obj.find(name);
+    if (it != obj.end()) Read(*it, where + "." + name, out);
+}
+
+void RequireObject(const Json& v, const std::string& where) {
+    if (!v.is_object()) Bad(where, "an object");
+}
+
+// An asset id: null or "" is no reference; an id the content lacks is a warning and no
+// reference, so a removed asset never blocks a load.
+template <class T, class Find>
+void ReadAsset(const Json& v, const std::string& where, T*& out, Find find,
+               std::vector<std::string>& warnings) {
+    out = nullptr;
+    if (v.is_null()) return;
+    if (!v.is_string()) Bad(where, "an asset id string or null");
+    const auto id = v.get<std::string>();
+    if (id.empty()) return;
+    out = find(id);
+    if (!out)
+        warnings.push_back("member '" + where + "': asset '" + id +
+                           "' is not in the content any more; the reference is left empty");
+}
+
+void ReadAssetId(const Json& v, const std::string& where, AssetId& out) {
+    if (v.is_null()) {
+        out.id.clear();
+        return;
+    }
+    if (!v.is_string()) Bad(where, "an asset id string or null");
+    out.id = v.get<std::string>();
+}
+
+void ReadVisuals(const Json& v, const std::string& where, MonsterVisualAndAnimations& m,
+                 SaveAssets& assets, std::vector<std::string>& warnings) {
+    RequireObject(v, where);
+    Member(v, where, "Name", m.Name);
+    if (auto it = v.find("Avatar"); it != v.end()) ReadAssetId(*it, where + ".Avatar", m.Avatar);
+    if (auto it = v.find("RuntimeAnimatorController"); it != v.end())
+        ReadAssetId(*it, where + ".RuntimeAnimatorController", m.RuntimeAnimatorController);
+    if (auto it = v.find("ModelPrefab"); it != v.end())
+        ReadAsset(
+            *it, where + ".ModelPrefab", m.ModelPrefab,
+            [&](const std::string& id) { return assets.FindTemplate(id); }, warnings);
+}
+
+void ReadUnit(const Json& v, const std::string& where, UnitData& u, SaveAssets& assets,
+              std::vector<std::string>& warnings) {
+    RequireObject(v, where);
+    Member(v, where, "LevelCard", u.LevelCard);
+    Member(v, where, "UniqueID", u.UniqueID);
+    Member(v, where, "MonsterID", u.MonsterID);
+    Member(v, where, "Damage", u.Damage);
+    Member(v, where, "Health", u.Health);
+    Member(v, where, "MoveSpeed", u.MoveSpeed);
+    Member(v, where, "Cost", u.Cost);
+    if (auto it = v.find("Sprite"); it != v.end())
+        ReadAsset(
+            *it, where + ".Sprite", u.Sprite,
+            [&](const std::string& id) { return assets.FindSprite(id); }, warnings);
+    if (auto it = v.find("VisualAndAnimations"); it != v.end()) {
+        const std::string w = where + ".VisualAndAnimations";
+        if (!it->is_array()) Bad(w, "an array");
+        std::vector<MonsterVisualAndAnimations> list(it->size());
+        for (size_t i = 0; i < it->size(); ++i)
+            ReadVisuals((*it)[i], w + "[" + std::to_string(i) + "]", list[i], assets, warnings);
+        u.VisualAndAnimations = std::move(list);
+    }
+    if (auto it = v.find("Prefabs"); it != v.end()) {
+        const std::string w = where + ".Prefabs";
+        if (!it->is_array()) Bad(w, "an array");
+        std::vector<engine::Template*> list(it->size(), nullptr);
+        for (size_t i = 0; i < it->size(); ++i)
+            ReadAsset((*it)[i], w + "[" + std::to_string(i) + "]", list[i],
+                      [&](const std::string& id) { return assets.FindTemplate(id); }, warnings);
+        u.Prefabs = std::move(list);
+    }
+    Member(v, where, "Elemental", u.Elemental);
+}
+
+}  // namespace
+
+void FromJson(const Json& j, GameSettings& s) {
+    RequireObject(j, "GameSettings");
+    GameSettings r = s;
+    const std::string w = "GameSettings";
+    Member(j, w, "GameVersion", r.GameVersion);
+    Member(j, w, "Level", r.Level);
+    Member(j, w, "SceneNumber", r.SceneNumber);
+    Member(j, w, "TutorialStage", r.TutorialStage);
+    Member(j, w, "BaseDeck", r.BaseDeck);
+    Member(j, w, "MaxLevelRewardedCard", r.MaxLevelRewardedCard);
+    s = std::move(r);
+}
+
+void FromJson(const Json& j, Deck& d, SaveAssets& assets, std::vector<std::string>& warnings) {
+    RequireObject(j, "Deck");
+    Deck r = d;
+    std::vector<std::string> w;
+    if (auto it = j.find("DeckPlayer"); it != j.end()) {
+        if (!it->is_array() || it->size() != Deck::kSlots)
+            Bad("Deck.DeckPlayer", "an array of exactly three cards");
+        for (size_t i = 0; i < Deck::kSlots; ++i)
+            ReadUnit((*it)[i], "Deck.DeckPlayer[" + std::to_string(i) + "]", r.DeckPlayer[i],
+                     assets, w);
+    }
+    d = std::move(r);
+    warnings.insert(warnings.end(), w.begin(), w.end());
+}
+
+void FromJson(const Json& j, Collection& c, SaveAssets& assets,
+              std::vector<std::string>& warnings) {
+    RequireObject(j, "Collection");
+    Collection r = c;
+    std::vector<std::string> w;
+    if (auto it = j.find("CollectionUnits"); it != j.end()) {
+        if (!it->is_array()) Bad("Collection.CollectionUnits", "an array");
+        std::vector<UnitData> list(it->size());
+        for (size_t i = 0; i < it->size(); ++i)
+            ReadUnit((*it)[i], "Collection.CollectionUnits[" + std::to_string(i) + "]", list[i],
+                     assets, w);
+        r.CollectionUnits = std::move(list);
+    }
+    c = std::move(r);
+    warnings.insert(warnings.end(), w.begin(), w.end());
+}
+
+// ---- files ----
+
+Json ParseSaveBytes(const std::vector<uint8_t>& bytes, const std::string& name) {
+    std::string text;
+    try {
+        text = ReadNrbfString(bytes);
+    } catch (const NrbfError& e) {
+        throw SaveError("save file '" + name + "' is not a valid save: " + e.what());
+    }
+    try {
+        return Json::parse(text);
+    } catch (const Json::exception& e) {
+        throw SaveError("save file '" + name + "' holds no valid JSON: " + e.what());
+    }
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file) {
+    // Saves are a few kilobytes; anything this big is not one of ours.
+    constexpr std::uintmax_t kMaxSize = 64u << 20;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) throw SaveError("save file '" + file.string() + "' cannot be read: " + ec.message());
+    if (size > kMaxSize)
+        throw SaveError("save file '" + file.string() + "' is " + std::to_string(size) +
+                        " bytes, too large to be a save");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SaveError("save file '" + file.string() + "' cannot be opened for reading");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0) in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    if (!in || static_cast<std::uintmax_t>(in.gcount()) != size)
+        throw SaveError("save file '" + file.string() + "' could not be read to the end");
+    return bytes;
+}
+
+Json ReadSaveJson(const std::filesystem::path& file) {
+    return ParseSaveBytes(ReadFileBytes(file), file.string());
+}
+
+std::filesystem::path BackupPath(const std::filesystem::path& file) {
+    return std::filesystem::path(file.string() + ".bak");
+}
+
+namespace {
+
+std::string Errno() {
+    return std::strerror(errno);
+}
+
+// Writes and flushes a whole file; throws SaveError naming `target` (the save it is for).
+void WriteDurably(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                  const std::filesystem::path& target) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw SaveError("save file '" + target.string() + "': cannot create '" + path.string() +
+                        "': " + Errno());
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            const std::string why = Errno();
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw SaveError("save file '" + target.string() + "': writing '" + path.string() +
+                            "' failed: " + why);
+        }
+        done += size_t(k);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const std::string why = Errno();
+        ::unlink(path.c_str());
+        throw SaveError("save file '" + target.string() + "': flushing '" + path.string() +
+                        "' failed: " + why);
+    }
+}
+
+void SyncFolder(const std::filesystem::path& file) {
+    auto dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // best effort: the rename itself is already atomic
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool ReadsCorrectly(const std::filesystem::path& file) {
+    try {
+        ParseSaveBytes(ReadFileBytes(file), file.string());
+        return true;
+    } catch (const SaveError&) {
+        return false;
+    }
+}
+
+// Keeps the current file as the backup without ever leaving the save itself missing: a hard
+// link (or a copy) goes to a temporary name that is renamed over the old backup.
+void KeepBackup(const std::filesystem::path& file) {
+    const auto bak = BackupPath(file);
+    const std::filesystem::path bakTmp(bak.string() + ".tmp");
+    ::unlink(bakTmp.c_str());
+    if (::link(file.c_str(), bakTmp.c_str()) != 0) WriteDurably(bakTmp, ReadFileBytes(file), file);
+    if (::rename(bakTmp.c_str(), bak.c_str()) != 0) {
+        const std::string why = Errno();
+        ::unlink(bakTmp.c_str());
+        throw SaveError("save file '" + file.string() + "': cannot keep the backup '" +
+                        bak.string() + "': " + why);
+    }
+}
+
+}  // namespace
+
+void WriteSaveBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path tmp(file.string() + ".tmp");
+    WriteDurably(tmp, bytes, file);
+    std::error_code ec;
+    // A damaged current file is not worth keeping over an older good backup.
+    if (std::filesystem::exists(file, ec) && ReadsCorrectly(file)) {
+        try {
+            KeepBackup(file);
+        } catch (const SaveError&) {
+            ::unlink(tmp.c_str());
+            throw;
+        }
+    }
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        const std::string why = Errno();
+        ::unlink(tmp.c_str());
+        throw SaveError("save file '" + file.string() + "': cannot replace it: " + why);
+    }
+    SyncFolder(file);
+}
+
+void WriteSaveFile(const std::filesystem::path& file, const std::string& text) {
+    WriteSaveBytes(file, WriteNrbfString(text));
+}
+
+std::filesystem::path SetAside(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        std::filesystem::path to(file.string() + ".damaged" +
+                                 (n == 1 ? std::string() : "." + std::to_string(n)));
+        if (std::filesystem::exists(to, ec)) continue;
+        std::filesystem::rename(file, to, ec);
+        if (ec) return {};
+        return to;
+    }
+    return {};
+}
+
+}  // namespace game

@@ -1,0 +1,97 @@
+#pragma once
+// The save files: "Settings.Save", "Deck.Save" and "Collection.Save" in the application's data
+// folder. Each holds one pretty-printed JSON text (members named as the record's fields, in
+// declared order) wrapped as the single string of a binary serialisation stream (nrbf.h).
+//
+// Asset references inside cards (sprites, templates, animation assets) are written as the
+// asset's content id, null for none; on load an id that no longer exists is a warning and an
+// empty reference.
+//
+// Writing is crash-safe: the new bytes go to "<file>.tmp", are flushed to disk and renamed over
+// the file; the file they replace, when it still reads correctly, is kept as "<file>.bak". A
+// finished file therefore always holds either the old or the new save, never a torn one.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/content/fields.h"
+#include "game/core/records.h"
+
+namespace engine {
+class Assets;
+}
+
+namespace game {
+
+inline constexpr const char* kSettingsFile = "/Settings.Save";
+inline constexpr const char* kDeckFile = "/Deck.Save";
+inline constexpr const char* kCollectionFile = "/Collection.Save";
+
+// A save file that cannot be read, parsed or written; the message names the file and why.
+struct SaveError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Turns saved asset ids back into assets; null when the id is unknown.
+class SaveAssets {
+public:
+    virtual ~SaveAssets() = default;
+    virtual engine::Sprite* FindSprite(const std::string& id) = 0;
+    virtual engine::Template* FindTemplate(const std::string& id) = 0;
+};
+
+// Looks ids up in the content folder.
+class ContentSaveAssets : public SaveAssets {
+public:
+    explicit ContentSaveAssets(engine::Assets& assets) : assets_(assets) {}
+    engine::Sprite* FindSprite(const std::string& id) override;
+    engine::Template* FindTemplate(const std::string& id) override;
+
+private:
+    engine::Assets& assets_;
+};
+
+// Knows no assets: every id becomes an empty reference (with a warning).
+class NoSaveAssets : public SaveAssets {
+public:
+    engine::Sprite* FindSprite(const std::string&) override { return nullptr; }
+    engine::Template* FindTemplate(const std::string&) override { return nullptr; }
+};
+
+// ---- inner format ----
+
+engine::Json ToJson(const GameSettings& s);
+engine::Json ToJson(const Deck& d);
+engine::Json ToJson(const Collection& c);
+// The text written into a save file.
+std::string SaveText(const engine::Json& j);
+
+// Overwrite a record from its JSON: every member the JSON names is set, the others keep their
+// values; members this version does not know are ignored. A member of the wrong kind (or a
+// deck without exactly three slots) throws std::runtime_error naming the member, and the record
+// is then left unchanged. Unknown asset ids are appended to `warnings`.
+void FromJson(const engine::Json& j, GameSettings& s);
+void FromJson(const engine::Json& j, Deck& d, SaveAssets& assets,
+              std::vector<std::string>& warnings);
+void FromJson(const engine::Json& j, Collection& c, SaveAssets& assets,
+              std::vector<std::string>& warnings);
+
+// ---- files ----
+
+// The JSON text inside a save file's bytes; throws SaveError naming `name` and the offset.
+engine::Json ParseSaveBytes(const std::vector<uint8_t>& bytes, const std::string& name);
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);  // throws SaveError
+engine::Json ReadSaveJson(const std::filesystem::path& file);           // throws SaveError
+
+std::filesystem::path BackupPath(const std::filesystem::path& file);  // "<file>.bak"
+// Writes `text` wrapped as a save file, crash-safe (see above). Throws SaveError.
+void WriteSaveFile(const std::filesystem::path& file, const std::string& text);
+// Writes raw bytes the same way (restoring a backup).
+void WriteSaveBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+// Moves a damaged file out of the way, never deleting anything: "<file>.damaged", or
+// "<file>.damaged.2", ".3", ... when that exists. Returns the new path (empty on failure).
+std::filesystem::path SetAside(const std::filesystem::path& file);
+
+}  // namespace game
