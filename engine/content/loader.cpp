@@ -3,6 +3,7 @@
 #include "engine/animation/animator.h"
 #include "engine/content/assets.h"
 #include "engine/content/template.h"
+#include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
@@ -279,6 +280,8 @@ void RegisterEngineComponents() {
     r.add<CapsuleCollider>("CapsuleCollider");
     r.add<Rigidbody>("Rigidbody");
     r.add<Animator>("Animator");
+    r.add<NavMeshSurface>("NavMeshSurface");
+    r.add<NavMeshAgent>("NavMeshAgent");
     r.add<RectTransform>("RectTransform");
     r.add<Canvas>("Canvas");
     r.add<GraphicRaycaster>("GraphicRaycaster");

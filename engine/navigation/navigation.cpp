@@ -1,0 +1,452 @@
+#include "engine/navigation/navigation.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kCellHeight = 0.1f;
+constexpr float kMaxClimb = 0.4f;  // step height agents walk up
+constexpr float kMaxAgentRadius = 2.0f;
+// A new destination closer than this to the one being walked to keeps the current path:
+// chasing a target that moves a little each frame does not re-plan every frame.
+constexpr float kReplanDistance = 0.1f;
+// Moving an agent's object further than this in code is taken as a warp.
+constexpr float kWarpDistance = 0.01f;
+constexpr unsigned short kWalkFlag = 1;
+
+struct Surface {
+    std::vector<float> verts;  // x, y, z
+    std::vector<int> tris;
+};
+
+// The top face of a surface's box, in world space.
+void AddSurface(NavMeshSurface& s, Surface& out) {
+    Transform& t = s.transform();
+    Vec3 center{0}, size{1, 1, 1};
+    if (auto* box = s.object().getComponent<BoxCollider>()) center = box->center, size = box->size;
+    const Vec3 h = size * 0.5f;
+    const int base = static_cast<int>(out.verts.size() / 3);
+    for (Vec3 c :
+         {Vec3(-h.x, h.y, -h.z), Vec3(-h.x, h.y, h.z), Vec3(h.x, h.y, h.z), Vec3(h.x, h.y, -h.z)}) {
+        const Vec3 w = t.transformPoint(center + c);
+        out.verts.insert(out.verts.end(), {w.x, w.y, w.z});
+    }
+    // Recast wants walkable triangles wound counter-clockwise seen from above.
+    out.tris.insert(out.tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+float Dist2D(const float* a, const Vec3& b) {
+    return std::hypot(a[0] - b.x, a[2] - b.z);
+}
+
+}  // namespace
+
+struct Navigation::Impl {
+    Engine& engine;
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtCrowd* crowd = nullptr;
+    std::vector<NavMeshAgent*> agents;  // joined, in join order
+    std::vector<NavMeshAgent*> bySlot = std::vector<NavMeshAgent*>(kMaxAgents, nullptr);
+    bool warnedNoMesh = false, warnedFull = false;
+    // Between a scene's tear-down and its successor's build, agents joining wait for build().
+    bool loading = true;
+
+    explicit Impl(Engine& e) : engine(e) {}
+    ~Impl() { release(); }
+    void release() {
+        dtFreeCrowd(crowd);
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        crowd = nullptr, query = nullptr, mesh = nullptr;
+        std::fill(bySlot.begin(), bySlot.end(), nullptr);
+    }
+
+    static dtCrowdAgentParams paramsOf(const NavMeshAgent& a) {
+        dtCrowdAgentParams p{};
+        p.radius = std::clamp(a.radius, 0.05f, kMaxAgentRadius);
+        p.height = std::max(a.height, 0.1f);
+        p.maxAcceleration = std::max(a.acceleration, 0.0f);
+        p.maxSpeed = a.isStopped ? 0.0f : std::max(a.speed, 0.0f);
+        p.collisionQueryRange = p.radius * 12.0f;
+        p.pathOptimizationRange = p.radius * 30.0f;
+        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        p.obstacleAvoidanceType = 3;  // the highest quality preset of DetourCrowd's defaults
+        p.separationWeight = 2.0f;
+        return p;
+    }
+
+    bool nearest(const Vec3& p, float reach, dtPolyRef& ref, float* out) const {
+        if (!query) return false;
+        const float ext[3] = {reach, reach * 2, reach};
+        const float pos[3] = {p.x, p.y, p.z};
+        dtQueryFilter filter;
+        ref = 0;
+        if (dtStatusFailed(query->findNearestPoly(pos, ext, &filter, &ref, out)) || !ref)
+            return false;
+        return true;
+    }
+};
+
+Navigation::Navigation(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+Navigation::~Navigation() {
+    for (NavMeshAgent* a : impl_->agents) a->nav_ = nullptr, a->slot_ = -1;
+}
+
+Navigation& InstallNavigation(Engine& engine) {
+    if (Navigation* n = engine.service<Navigation>()) return *n;
+    return engine.addService<Navigation>(engine);
+}
+
+bool Navigation::hasMesh() const {
+    return impl_->crowd != nullptr;
+}
+
+int Navigation::agentCount() const {
+    return static_cast<int>(std::count_if(impl_->agents.begin(), impl_->agents.end(),
+                                          [](NavMeshAgent* a) { return a->slot_ >= 0; }));
+}
+
+bool Navigation::nearestPoint(const Vec3& p, Vec3& out, float reach) const {
+    dtPolyRef ref;
+    float q[3];
+    if (!impl_->nearest(p, reach, ref, q)) return false;
+    out = {q[0], q[1], q[2]};
+    return true;
+}
+
+bool Navigation::build() {
+    const auto start = std::chrono::steady_clock::now();
+    Impl& m = *impl_;
+    for (NavMeshAgent* a : m.agents) a->slot_ = -1;
+    m.release();
+    Scene* scene = m.engine.scene();
+    Surface geo;
+    float radius = 0, height = 0, cs = 1e9f;
+    if (scene)
+        for (NavMeshSurface* s : scene->findObjectsOfType<NavMeshSurface>()) {
+            if (!s->isActiveAndEnabled()) continue;
+            AddSurface(*s, geo);
+            radius = std::max(radius, s->agentRadius);
+            height = std::max(height, s->agentHeight);
+            cs = std::min(cs, std::max(s->cellSize, 0.02f));
+        }
+    if (geo.tris.empty()) {
+        if (scene && !m.agents.empty() && !m.warnedNoMesh)
+            m.engine.log().warning(
+                "navigation: scene '" + scene->name() +
+                "' has no active NavMeshSurface: its agents stay put (add a NavMeshSurface "
+                "to the ground object)");
+        m.warnedNoMesh = true;
+        return false;
+    }
+
+    rcConfig cfg{};
+    cfg.cs = cs;
+    cfg.ch = kCellHeight;
+    cfg.walkableSlopeAngle = 45.0f;
+    cfg.walkableHeight = static_cast<int>(std::ceil(height / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(kMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(radius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    const int nv = static_cast<int>(geo.verts.size() / 3),
+              nt = static_cast<int>(geo.tris.size() / 3);
+    rcCalcBounds(geo.verts.data(), nv, cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += height;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    const auto fail = [&](const char* stage) {
+        m.engine.log().error(std::string("navigation: building the mesh failed at ") + stage +
+                             " (scene '" + (scene ? scene->name() : "") +
+                             "'; check the NavMeshSurface sizes and cellSize)");
+        return false;
+    };
+    rcContext ctx(false);
+    struct Owned {
+        rcHeightfield* hf = rcAllocHeightfield();
+        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+        rcContourSet* cset = rcAllocContourSet();
+        rcPolyMesh* pmesh = rcAllocPolyMesh();
+        rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+        ~Owned() {
+            rcFreeHeightField(hf);
+            rcFreeCompactHeightfield(chf);
+            rcFreeContourSet(cset);
+            rcFreePolyMesh(pmesh);
+            rcFreePolyMeshDetail(dmesh);
+        }
+    } o;
+    if (!rcCreateHeightfield(&ctx, *o.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
+                             cfg.ch))
+        return fail("the heightfield");
+    std::vector<unsigned char> areas(nt, 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geo.verts.data(), nv, geo.tris.data(), nt,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, geo.verts.data(), nv, geo.tris.data(), areas.data(), nt, *o.hf,
+                              cfg.walkableClimb))
+        return fail("rasterising");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *o.hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *o.hf);
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *o.hf, *o.chf))
+        return fail("the compact heightfield");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *o.chf))
+        return fail("eroding by the agent radius");
+    if (!rcBuildDistanceField(&ctx, *o.chf)) return fail("the distance field");
+    if (!rcBuildRegions(&ctx, *o.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return fail("regions");
+    if (!rcBuildContours(&ctx, *o.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *o.cset))
+        return fail("contours");
+    if (!rcBuildPolyMesh(&ctx, *o.cset, cfg.maxVertsPerPoly, *o.pmesh)) return fail("polygons");
+    if (!rcBuildPolyMeshDetail(&ctx, *o.pmesh, *o.chf, cfg.detailSampleDist,
+                               cfg.detailSampleMaxError, *o.dmesh))
+        return fail("the detail mesh");
+    if (o.pmesh->npolys == 0)
+        return fail("polygons (nothing walkable is left once the agent radius is kept clear)");
+    for (int i = 0; i < o.pmesh->npolys; ++i) o.pmesh->flags[i] = kWalkFlag;
+
+    dtNavMeshCreateParams p{};
+    p.verts = o.pmesh->verts;
+    p.vertCount = o.pmesh->nverts;
+    p.polys = o.pmesh->polys;
+    p.polyAreas = o.pmesh->areas;
+    p.polyFlags = o.pmesh->flags;
+    p.polyCount = o.pmesh->npolys;
+    p.nvp = o.pmesh->nvp;
+    p.detailMeshes = o.dmesh->meshes;
+    p.detailVerts = o.dmesh->verts;
+    p.detailVertsCount = o.dmesh->nverts;
+    p.detailTris = o.dmesh->tris;
+    p.detailTriCount = o.dmesh->ntris;
+    p.walkableHeight = height;
+    p.walkableRadius = radius;
+    p.walkableClimb = kMaxClimb;
+    std::memcpy(p.bmin, o.pmesh->bmin, sizeof(p.bmin));
+    std::memcpy(p.bmax, o.pmesh->bmax, sizeof(p.bmax));
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&p, &data, &size)) return fail("the Detour mesh data");
+    m.mesh = dtAllocNavMesh();
+    if (dtStatusFailed(m.mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        m.release();
+        return fail("the Detour mesh");
+    }
+    m.query = dtAllocNavMeshQuery();
+    m.crowd = dtAllocCrowd();
+    if (dtStatusFailed(m.query->init(m.mesh, 2048)) ||
+        !m.crowd->init(kMaxAgents, kMaxAgentRadius, m.mesh)) {
+        m.release();
+        return fail("the crowd");
+    }
+    m.warnedNoMesh = false;
+    for (NavMeshAgent* a : m.agents) place(*a);
+    buildSeconds_ = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+    m.engine.log().info("navigation: mesh of scene '" + (scene ? scene->name() : std::string()) +
+                        "' built: " + std::to_string(o.pmesh->npolys) + " polygons in " +
+                        std::to_string(static_cast<int>(buildSeconds_ * 1000)) + " ms");
+    return true;
+}
+
+void Navigation::place(NavMeshAgent& a) {
+    Impl& m = *impl_;
+    a.slot_ = -1;
+    if (!m.crowd) {
+        if (m.loading) return;
+        if (!m.warnedNoMesh)
+            m.engine.log().warning(
+                "navigation: agent '" + a.object().name() +
+                "' has no mesh to walk on: it stays put (add a NavMeshSurface to the ground)");
+        m.warnedNoMesh = true;
+        return;
+    }
+    dtPolyRef ref;
+    float pos[3];
+    if (!m.nearest(a.transform().position(), 4.0f, ref, pos)) {
+        m.engine.log().warning(
+            "navigation: agent '" + a.object().name() +
+            "' is not near the walkable mesh: it stays put until it is enabled again nearer");
+        return;
+    }
+    const dtCrowdAgentParams params = Impl::paramsOf(a);
+    const int slot = m.crowd->addAgent(pos, &params);
+    if (slot < 0) {
+        if (!m.warnedFull)
+            m.engine.log().warning("navigation: agent '" + a.object().name() +
+                                   "': the crowd is full (" + std::to_string(kMaxAgents) +
+                                   " agents)");
+        m.warnedFull = true;
+        return;
+    }
+    a.slot_ = slot;
+    m.bySlot[slot] = &a;
+    a.lastParams_[0] = params.radius, a.lastParams_[1] = params.height,
+    a.lastParams_[2] = params.maxAcceleration;
+    a.lastParams_[3] = params.maxSpeed;
+    a.written_ = {pos[0], pos[1], pos[2]};
+    a.transform().setPosition(a.written_);
+    if (a.hasPath_ && !request(a, a.destination_)) a.hasPath_ = false;
+}
+
+void Navigation::add(NavMeshAgent& a) {
+    impl_->agents.push_back(&a);
+    a.nav_ = this;
+    place(a);
+}
+
+void Navigation::remove(NavMeshAgent& a) {
+    Impl& m = *impl_;
+    if (a.slot_ >= 0 && m.crowd) {
+        m.crowd->removeAgent(a.slot_);
+        m.bySlot[a.slot_] = nullptr;
+    }
+    a.slot_ = -1;
+    a.nav_ = nullptr;
+    std::erase(m.agents, &a);
+}
+
+bool Navigation::request(NavMeshAgent& a, const Vec3& p) {
+    Impl& m = *impl_;
+    if (a.slot_ < 0) return false;
+    dtPolyRef ref;
+    float target[3];
+    if (!m.nearest(p, 2.0f, ref, target)) return false;
+    a.requested_ = {target[0], target[1], target[2]};
+    return m.crowd->requestMoveTarget(a.slot_, ref, target);
+}
+
+void Navigation::reset(NavMeshAgent& a) {
+    if (a.slot_ >= 0 && impl_->crowd) impl_->crowd->resetMoveTarget(a.slot_);
+}
+
+void Navigation::animate(float dt) {
+    Impl& m = *impl_;
+    if (!m.crowd || dt <= 0) return;
+    // Pick up code-side changes: moved objects (warps) and changed fields.
+    for (NavMeshAgent* a : m.agents) {
+        if (a->slot_ < 0) continue;
+        const Vec3 at = a->transform().position();
+        if (glm::length(at - a->written_) > kWarpDistance) {
+            m.crowd->removeAgent(a->slot_);
+            m.bySlot[a->slot_] = nullptr;
+            place(*a);
+            if (a->slot_ < 0) continue;
+        }
+        const dtCrowdAgentParams p = Impl::paramsOf(*a);
+        const float now[4] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed};
+        if (std::memcmp(now, a->lastParams_, sizeof(now)) != 0) {
+            std::memcpy(a->lastParams_, now, sizeof(now));
+            m.crowd->updateAgentParameters(a->slot_, &p);
+        }
+    }
+    m.crowd->update(dt, nullptr);
+    for (NavMeshAgent* a : m.agents) {
+        if (a->slot_ < 0) continue;
+        const dtCrowdAgent* ag = m.crowd->getAgent(a->slot_);
+        if (!ag || !ag->active) continue;
+        a->velocity_ = {ag->vel[0], ag->vel[1], ag->vel[2]};
+        a->written_ = {ag->npos[0], ag->npos[1], ag->npos[2]};
+        Transform& t = a->transform();
+        t.setPosition(a->written_);
+        // Turn toward the direction of travel, at most angularSpeed degrees per second.
+        const Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
+        if (glm::length(flat) > 0.05f && a->angularSpeed > 0) {
+            const Quat want = LookRotation(glm::normalize(flat));
+            const Quat have = t.rotation();
+            const float angle =
+                glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(have, want)))));
+            const float step = a->angularSpeed * dt;
+            t.setRotation(angle <= step ? want : Slerp(have, want, step / angle));
+        }
+        if (a->hasPath_ && a->stoppingDistance > 0 &&
+            Dist2D(ag->npos, a->requested_) <= a->stoppingDistance) {
+            m.crowd->resetMoveTarget(a->slot_);
+            a->hasPath_ = false;
+        }
+    }
+}
+
+void Navigation::sceneLoaded(Scene&) {
+    impl_->loading = false;
+    build();
+}
+
+void Navigation::sceneUnloading(Scene&) {
+    // The agents leave with their objects; no need to take them out one by one.
+    for (NavMeshAgent* a : impl_->agents) a->slot_ = -1;
+    impl_->release();
+    impl_->loading = true;
+    impl_->warnedNoMesh = false;
+}
+
+// ---- agent ----
+
+bool NavMeshAgent::setDestination(const Vec3& p) {
+    destination_ = p;
+    if (!nav_ || slot_ < 0) return hasPath_ = false;
+    if (hasPath_) {
+        Vec3 snapped;
+        if (nav_->nearestPoint(p, snapped) && glm::length(snapped - requested_) < kReplanDistance)
+            return true;
+    }
+    hasPath_ = nav_->request(*this, p);
+    return hasPath_;
+}
+
+void NavMeshAgent::resetPath() {
+    hasPath_ = false;
+    if (nav_) nav_->reset(*this);
+}
+
+float NavMeshAgent::remainingDistance() const {
+    if (!hasPath_) return 0;
+    const Vec3 d = requested_ - transform().position();
+    return std::hypot(d.x, d.z);
+}
+
+void NavMeshAgent::OnEnable() {
+    Navigation* n = engine().service<Navigation>();
+    if (!n) {
+        static bool warned = false;
+        if (!warned)
+            engine().log().warning(
+                "object '" + object().name() +
+                "': NavMeshAgent has no navigation service: call engine::InstallNavigation(engine) "
+                "before loading scenes");
+        warned = true;
+        return;
+    }
+    n->add(*this);
+}
+
+void NavMeshAgent::OnDisable() {
+    if (nav_) nav_->remove(*this);
+}
+
+}  // namespace engine

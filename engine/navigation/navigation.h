@@ -1,0 +1,125 @@
+#pragma once
+// Navigation: a walkable mesh built when a scene loads, and agents that walk it with crowd
+// avoidance (Recast builds the mesh, DetourCrowd moves the agents).
+//
+// Install once per engine, before the first scene loads: InstallNavigation(engine).
+//
+// Walkable area. Every active NavMeshSurface of the scene contributes the top face of a box:
+// its object's BoxCollider when it has one (centre and size, with the object's pose and scale),
+// otherwise a unit box scaled by the object's scale (a ground plane scaled 20 x 1 x 60 is a
+// 20 x 60 area whose top is half the y scale above the object's origin). The mesh keeps
+// agentRadius away from the area's edges. Surfaces added later count from the next build()
+// (scene load, or a call).
+//
+// Agents move in the frame's animate stage with scaled delta time, and turn their object
+// toward where they walk. Moving an agent's object in code puts the agent there (a warp).
+// Without a mesh, agents log one warning and stay where they are.
+#include <memory>
+
+#include "engine/content/fields.h"
+#include "engine/core/math.h"
+#include "engine/runtime/service.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Engine;
+class Navigation;
+
+class NavMeshSurface : public Component {
+public:
+    float agentRadius = 0.5f;  // world units kept clear of the edges
+    float agentHeight = 2.0f;
+    float cellSize = 0.2f;  // horizontal resolution of the build, world units; smaller is slower
+    static void Fields(FieldList<NavMeshSurface>& f) {
+        f("agentRadius", &NavMeshSurface::agentRadius)("agentHeight", &NavMeshSurface::agentHeight)(
+            "cellSize", &NavMeshSurface::cellSize);
+    }
+};
+
+class NavMeshAgent : public Component {
+public:
+    float speed = 3.5f;         // units per second, top speed
+    float acceleration = 8.0f;  // units per second squared
+    float radius = 0.5f;        // for avoidance between agents
+    float height = 2.0f;
+    float stoppingDistance = 0;  // halts this close to the destination
+    float angularSpeed = 120;    // degrees per second the object turns toward its direction
+    // A stopped agent keeps its path but does not move (it brakes with its acceleration).
+    bool isStopped = false;
+
+    static void Fields(FieldList<NavMeshAgent>& f) {
+        f("speed", &NavMeshAgent::speed)("acceleration", &NavMeshAgent::acceleration)(
+            "radius", &NavMeshAgent::radius)("height", &NavMeshAgent::height)(
+            "stoppingDistance", &NavMeshAgent::stoppingDistance)(
+            "angularSpeed", &NavMeshAgent::angularSpeed)("isStopped", &NavMeshAgent::isStopped);
+    }
+
+    // Walks to the point of the mesh nearest `p`. Returns false (and keeps no path) when the
+    // agent is not on a mesh or nothing walkable is near `p`.
+    bool setDestination(const Vec3& p);
+    Vec3 destination() const { return destination_; }
+    // Clears the path: the agent halts.
+    void resetPath();
+    bool hasPath() const { return hasPath_; }
+    // Straight-line distance left to the destination (0 without a path).
+    float remainingDistance() const;
+    Vec3 velocity() const { return velocity_; }
+    // True while the agent is in the crowd (enabled, active, and a mesh exists).
+    bool onNavMesh() const { return slot_ >= 0; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class Navigation;
+    Navigation* nav_ = nullptr;
+    int slot_ = -1;  // crowd agent index
+    Vec3 destination_{0};
+    Vec3 requested_{0};  // what the crowd was last asked for
+    bool hasPath_ = false;
+    Vec3 velocity_{0};
+    Vec3 written_{0};           // the position last written to the object, to notice warps
+    float lastParams_[4] = {};  // crowd parameters last sent
+};
+
+class Navigation : public Service {
+public:
+    // Agents beyond this many at once stay out of the crowd (with a warning).
+    static constexpr int kMaxAgents = 2048;
+
+    explicit Navigation(Engine& engine);
+    ~Navigation() override;
+
+    // Builds the mesh from the active scene's surfaces (sceneLoaded calls it) and puts the
+    // enabled agents on it. Returns false, with a warning, when there is nothing walkable.
+    bool build();
+    bool hasMesh() const;
+    // Seconds the last build took.
+    float lastBuildSeconds() const { return buildSeconds_; }
+    // The mesh point nearest `p` within `reach` units (horizontally; twice that vertically).
+    bool nearestPoint(const Vec3& p, Vec3& out, float reach = 2.0f) const;
+    int agentCount() const;
+
+    void animate(float dt) override;
+    void sceneLoaded(Scene& scene) override;
+    void sceneUnloading(Scene& scene) override;
+
+    // Called by agents as they join and leave.
+    void add(NavMeshAgent& a);
+    void remove(NavMeshAgent& a);
+    bool request(NavMeshAgent& a, const Vec3& p);
+    void reset(NavMeshAgent& a);
+
+private:
+    void place(NavMeshAgent& a);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    float buildSeconds_ = 0;
+};
+
+// Adds the Navigation service to the engine (once; a second call returns the first).
+Navigation& InstallNavigation(Engine& engine);
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/navigation/navigation.h"
+#include "engine/runtime/engine.h"
+
+namespace {
+
+using engine::NavMeshAgent;
+using engine::Vec3;
+
+class NavigationTest : public ::testing::Test {
+protected:
+    void SetUp() override { open("Battle"); }
+    void open(const char* scene) {
+        engine::EngineConfig cfg;
+        cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "navigation";
+        cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-navigation-test";
+        cfg.consoleLog = false;
+        eng = std::make_unique<engine::Engine>(cfg);
+        nav = &engine::InstallNavigation(*eng);
+        ASSERT_TRUE(eng->loadSceneNow(scene));
+        if (auto* o = eng->scene()->find("Knight")) knight = o->getComponent<NavMeshAgent>();
+    }
+    // Runs frames of 1/30 s until `done` or `seconds` pass; returns the seconds taken.
+    template <class F>
+    float runUntil(float seconds, F done) {
+        float t = 0;
+        for (; t < seconds && !done(); t += 1.0f / 30) eng->frame(1.0f / 30);
+        return t;
+    }
+    Vec3 pos() const { return knight->transform().position(); }
+    float distanceTo(const Vec3& p) const {
+        return glm::length(Vec3(pos().x - p.x, 0, pos().z - p.z));
+    }
+
+    std::unique_ptr<engine::Engine> eng;
+    engine::Navigation* nav = nullptr;
+    NavMeshAgent* knight = nullptr;
+};
+
+TEST_F(NavigationTest, BattleGroundBuildsQuicklyAndKeepsTheRadiusFromTheEdges) {
+    ASSERT_TRUE(nav->hasMesh());
+    EXPECT_LT(nav->lastBuildSeconds(), 0.5f);
+    Vec3 p;
+    ASSERT_TRUE(nav->nearestPoint({11, 0, 0}, p, 4));
+    // The edge at x = 10, less the agent radius, less up to two cells of voxel rounding.
+    EXPECT_LE(p.x, 9.5f);
+    EXPECT_GE(p.x, 9.1f);
+    EXPECT_NEAR(p.y, 0.0f, 0.15f);
+    ASSERT_TRUE(nav->nearestPoint({0, 1, 0}, p));
+    EXPECT_NEAR(p.y, 0.0f, 0.15f);
+    EXPECT_FALSE(nav->nearestPoint({0, 0, 100}, p, 2));
+}
+
+TEST_F(NavigationTest, AgentReachesItsDestinationFacingTheWayItWalked) {
+    ASSERT_TRUE(knight->onNavMesh());
+    const Vec3 goal{3, 0, 20};
+    ASSERT_TRUE(knight->setDestination(goal));
+    EXPECT_EQ(knight->destination(), goal);
+    // 40 units at 4 units/s: about 10 s.
+    const float took = runUntil(20, [&] { return distanceTo(goal) < 0.2f; });
+    EXPECT_LT(took, 13.0f);
+    EXPECT_GT(took, 9.0f) << "faster than its speed allows";
+    EXPECT_GT(knight->transform().forward().z, 0.9f);
+    runUntil(2, [] { return false; });
+    EXPECT_LT(distanceTo(goal), 0.2f) << "stays at the destination";
+}
+
+TEST_F(NavigationTest, ResetPathAndIsStoppedHaltTheAgent) {
+    for (const char* how : {"resetPath", "isStopped"}) {
+        SCOPED_TRACE(how);
+        open("Battle");
+        knight->setDestination({0, 0, 20});
+        runUntil(1, [] { return false; });
+        ASSERT_GT(pos().z, -18.0f) << "walking";
+        if (std::string(how) == "resetPath")
+            knight->resetPath();
+        else
+            knight->isStopped = true;
+        runUntil(1, [] { return false; });  // brakes at 20 units/s^2 from 4 units/s: 0.4 units
+        const Vec3 stopped = pos();
+        runUntil(2, [] { return false; });
+        EXPECT_LT(glm::length(pos() - stopped), 0.01f);
+        EXPECT_LT(glm::length(knight->velocity()), 0.01f);
+        EXPECT_EQ(knight->hasPath(), std::string(how) == "isStopped");
+    }
+}
+
+TEST_F(NavigationTest, StoppingDistanceHaltsShortOfTheDestination) {
+    knight->stoppingDistance = 3;
+    knight->setDestination({0, 0, 0});
+    runUntil(10, [] { return false; });
+    EXPECT_NEAR(distanceTo({0, 0, 0}), 3.0f, 0.6f);
+    EXPECT_FALSE(knight->hasPath());
+}
+
+TEST_F(NavigationTest, DisabledAgentHoldsStillAndReturnsWhereItsObjectIs) {
+    knight->setDestination({0, 0, 20});
+    knight->setEnabled(false);
+    EXPECT_EQ(nav->agentCount(), 0);
+    const Vec3 start = pos();
+    runUntil(1, [] { return false; });
+    EXPECT_EQ(pos(), start);
+    // Moved while out of the crowd, above the ground: back in, snapped down onto the mesh.
+    knight->transform().setPosition({5, 1.5f, 5});
+    knight->setEnabled(true);
+    EXPECT_EQ(nav->agentCount(), 1);
+    EXPECT_NEAR(pos().y, 0.0f, 0.15f);
+    EXPECT_NEAR(pos().x, 5.0f, 0.05f);
+    // It kept its destination and walks on from there.
+    EXPECT_LT(runUntil(10, [&] { return distanceTo({0, 0, 20}) < 0.3f; }), 10.0f);
+}
+
+TEST_F(NavigationTest, AgentsOfDeactivatedAndDestroyedObjectsLeaveTheCrowd) {
+    engine::SceneObject& other = eng->scene()->createObject("Other");
+    other.transform().setPosition({2, 0, 0});
+    other.addComponent<NavMeshAgent>();
+    EXPECT_EQ(nav->agentCount(), 2);
+    knight->object().setActive(false);
+    EXPECT_EQ(nav->agentCount(), 1);
+    eng->scene()->destroy(other);
+    eng->frame(0.1f);
+    EXPECT_EQ(nav->agentCount(), 0);
+    knight->object().setActive(true);
+    EXPECT_EQ(nav->agentCount(), 1);
+    // A warp in code: the agent continues from where its object was put.
+    knight->transform().setPosition({-4, 0, 10});
+    eng->frame(0.1f);
+    EXPECT_NEAR(pos().x, -4.0f, 0.1f);
+    EXPECT_NEAR(pos().z, 10.0f, 0.1f);
+}
+
+TEST_F(NavigationTest, WithoutAMeshAgentsWarnOnceAndStayPut) {
+    open("Empty");
+    EXPECT_FALSE(nav->hasMesh());
+    auto* idle = eng->scene()->find("Idle")->getComponent<NavMeshAgent>();
+    eng->scene()->createObject("Second").addComponent<NavMeshAgent>();
+    EXPECT_FALSE(idle->setDestination({5, 0, 5}));
+    for (int i = 0; i < 10; ++i) eng->frame(0.1f);
+    EXPECT_EQ(idle->transform().position(), Vec3(0, 0, 0));
+    int warnings = 0;
+    for (auto& e : eng->log().entries())
+        if (e.level == engine::LogLevel::Warning && e.text.find("navigation") != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace
