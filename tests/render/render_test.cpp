@@ -1,0 +1,110 @@
+// The OpenGL renderer in a real window (Xvfb and Mesa's software renderer on CI): a content
+// scene with 3D primitives and a canvas is drawn, read back, and sampled where things should be.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+        EngineConfig cfg;
+        cfg.contentDir = MERGEFRONT_TEST_CONTENT_DIR;
+        cfg.dataDir = ::testing::TempDir() + "/render_test";
+        cfg.consoleLog = false;
+        engine = std::make_unique<Engine>(cfg);
+        std::string why;
+        window = PlatformWindow::Open(*engine, "render test", 540, 960, why);
+        ASSERT_TRUE(window) << why;
+        InstallUi(*engine);
+        renderer = &engine->addService<GlRenderer>(*engine);
+        ASSERT_TRUE(engine->loadSceneNow("Sample"));
+        engine->frame(1 / 60.0f);
+        ASSERT_TRUE(renderer->capture(shot));
+        std::string err;
+        WritePng(::testing::TempDir() + "/render_test.png", shot, err);
+    }
+    void TearDown() override {
+        engine.reset();  // the renderer goes before its GL context
+        window.reset();
+    }
+    // Pixel at a screen point (origin bottom-left, like the pointer).
+    Rgb at(Vec2 p) const {
+        auto c = shot.at(int(p.x), shot.height - 1 - int(p.y));
+        return {c.r, c.g, c.b};
+    }
+    Rect widget(const std::string& path) {
+        SceneObject* o = engine->scene()->findByPath(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o->getComponent<RectTransform>()->screenRect();
+    }
+    Vec2 project(const std::string& name) {
+        return Vec2(Camera::Main(*engine->scene())
+                        ->worldToScreenPoint(engine->scene()->find(name)->transform().position()));
+    }
+
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<PlatformWindow> window;
+    GlRenderer* renderer = nullptr;
+    PixelImage shot;
+};
+
+void ExpectNear(Rgb got, Rgb want, int tolerance, const std::string& what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+TEST_F(RenderTest, SceneAndCanvasAppearWhereTheyAre) {
+    ASSERT_EQ(shot.width, 540);
+    ASSERT_EQ(shot.height, 960);
+    // A plain red image, drawn exactly in its colour.
+    ExpectNear(at(widget("Canvas/Swatch").center()), {229, 72, 77}, 3, "red swatch");
+    // The slider's fill covers 70% of its bar: green before that, the dark bar after.
+    const Rect bar = widget("Canvas/TopPlate/Health");
+    const float y = bar.center().y;
+    ExpectNear(at({bar.min.x + bar.size.x * 0.6f, y}), {60, 203, 90}, 3, "slider fill");
+    ExpectNear(at({bar.min.x + bar.size.x * 0.8f, y}), {89, 26, 31}, 3,
+               "slider bar past the value");
+    // The title is off-white glyphs on the navy plate: both appear inside its rectangle.
+    const Rect title = widget("Canvas/TopPlate/Title");
+    int light = 0, navy = 0;
+    for (int py = int(title.min.y); py < int(title.max().y); ++py)
+        for (int px = int(title.min.x); px < int(title.max().x); ++px) {
+            Rgb c = at({px + 0.5f, py + 0.5f});
+            if (c.r > 220 && c.g > 220 && c.b > 200) ++light;
+            if (std::abs(c.r - 30) < 6 && std::abs(c.g - 42) < 6 && std::abs(c.b - 68) < 6) ++navy;
+        }
+    EXPECT_GT(light, 300) << "title text";
+    EXPECT_GT(navy, 1000) << "plate behind the title";
+    // 3D: the lit red box is red, the gold cylinder gold, the ground green, the sky above it.
+    // (Sampled below their centres, which the hint plate covers.)
+    const Rgb box = at(project("RedBox") + Vec2(0, -50));
+    EXPECT_GT(box.r, 120);
+    EXPECT_LT(box.g, box.r / 2);
+    const Rgb cyl = at(project("GoldCylinder") + Vec2(0, -50));
+    EXPECT_GT(cyl.r, 150);
+    EXPECT_GT(cyl.g, 100);
+    EXPECT_LT(cyl.b, cyl.g / 2);
+    const Rgb ground = at(project("BlueSphere") + Vec2(0, -140));
+    EXPECT_GT(ground.g, ground.r + 30);
+    EXPECT_GT(ground.g, ground.b + 30);
+    ExpectNear(at({270, 730}), {135, 191, 235}, 3, "sky");
+}
+
+}  // namespace

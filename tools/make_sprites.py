@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Draws the game's flat sprites into content/sprites/ as PNG files.
+
+Standard library only (zlib + struct). Every shape is a signed distance function (negative
+inside, in pixels), painted with a one-pixel soft edge so the art stays crisp when the UI
+scales it down to a phone-sized window. Run from the repository root:
+
+    python3 tools/make_sprites.py [output-folder]
+
+Element glyphs keep their element colour; monster portraits, frames, plates and rings are
+drawn white (with a dark outline where it helps) so that an Image's colour tints them.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+NAVY = (0x1E, 0x2A, 0x44)
+OFFWHITE = (0xF7, 0xF3, 0xE8)
+GOLD = (0xF2, 0xB2, 0x33)
+WHITE = (255, 255, 255)
+ELEMENTS = {
+    "Earth": (0x8A, 0x6A, 0x3B),
+    "Air": (0x9F, 0xD8, 0xF0),
+    "Darkness": (0x5B, 0x3A, 0x8E),
+    "Fire": (0xF2, 0x66, 0x2E),
+    "Water": (0x2F, 0x7D, 0xE1),
+    "Default": (0x9A, 0xA0, 0xA6),
+}
+
+
+# ---- distance functions -------------------------------------------------------------------
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def ellipse(cx, cy, rx, ry):
+    # Approximate distance: good enough for soft edges.
+    def d(x, y):
+        nx, ny = (x - cx) / rx, (y - cy) / ry
+        k = math.hypot(nx, ny)
+        return (k - 1) * min(rx, ry)
+    return d
+
+
+def rounded_box(cx, cy, hw, hh, r):
+    def d(x, y):
+        qx, qy = abs(x - cx) - hw + r, abs(y - cy) - hh + r
+        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+    return d
+
+
+def segment(ax, ay, bx, by, r):
+    def d(x, y):
+        px, py, vx, vy = x - ax, y - ay, bx - ax, by - ay
+        t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy)))
+        return math.hypot(px - vx * t, py - vy * t) - r
+    return d
+
+
+def polyline(points, r):
+    parts = [segment(*points[i], *points[i + 1], r) for i in range(len(points) - 1)]
+    return lambda x, y: min(p(x, y) for p in parts)
+
+
+def polygon(points):
+    n = len(points)
+
+    def d(x, y):
+        best = float("inf")
+        inside = False
+        for i in range(n):
+            ax, ay = points[i]
+            bx, by = points[(i + 1) % n]
+            vx, vy, px, py = bx - ax, by - ay, x - ax, y - ay
+            t = max(0.0, min(1.0, (px * vx + py * vy) / (vx * vx + vy * vy or 1)))
+            best = min(best, math.hypot(px - vx * t, py - vy * t))
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                inside = not inside
+        return -best if inside else best
+    return d
+
+
+def arc(cx, cy, radius, a0, a1, r):
+    """A thick arc from angle a0 to a1 (degrees, counter-clockwise, y down on screen)."""
+    steps = 24
+    pts = [(cx + radius * math.cos(math.radians(a0 + (a1 - a0) * i / steps)),
+            cy + radius * math.sin(math.radians(a0 + (a1 - a0) * i / steps))) for i in range(steps + 1)]
+    return polyline(pts, r)
+
+
+def union(*fs):
+    return lambda x, y: min(f(x, y) for f in fs)
+
+
+def subtract(a, b):
+    return lambda x, y: max(a(x, y), -b(x, y))
+
+
+def grow(f, by):
+    return lambda x, y: f(x, y) - by
+
+
+def teardrop(cx, cy, r, tip, up=True):
+    """A round bottom with a point `tip` pixels from the centre (up or down)."""
+    s = -1 if up else 1
+    # The tip, then the circle's far side between the two tangent points.
+    pts = [(cx, cy + s * tip)]
+    arc_from = math.acos(r / tip)
+    for i in range(41):
+        a = arc_from + (2 * math.pi - 2 * arc_from) * i / 40
+        # Angle measured from the direction of the tip.
+        dx, dy = math.sin(a) * r, math.cos(a) * r * s
+        pts.append((cx + dx, cy + dy))
+    return polygon(pts)
+
+
+# ---- painting ------------------------------------------------------------------------------
+
+class Canvas:
+    def __init__(self, size):
+        self.w = self.h = size
+        self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(size * size)]
+
+    def paint(self, f, rgb, alpha=1.0, box=None):
+        """Source-over of a shape; `box` (x0, y0, x1, y1) limits the pixels visited."""
+        x0, y0, x1, y1 = box or (0, 0, self.w, self.h)
+        r, g, b = (c / 255.0 for c in rgb)
+        for y in range(max(0, int(y0)), min(self.h, int(y1) + 1)):
+            row = y * self.w
+            for x in range(max(0, int(x0)), min(self.w, int(x1) + 1)):
+                cov = 0.5 - f(x + 0.5, y + 0.5)
+                if cov <= 0:
+                    continue
+                a = min(1.0, cov) * alpha
+                p = self.px[row + x]
+                out = a + p[3] * (1 - a)
+                if out <= 0:
+                    continue
+                for i, c in enumerate((r, g, b)):
+                    p[i] = (c * a + p[i] * p[3] * (1 - a)) / out
+                p[3] = out
+
+    def outlined(self, f, rgb, outline=NAVY, width=4, alpha=1.0):
+        self.paint(grow(f, width), outline)
+        self.paint(f, rgb, alpha)
+
+    def save(self, path):
+        raw = bytearray()
+        for y in range(self.h):
+            raw.append(0)
+            for x in range(self.w):
+                p = self.px[y * self.w + x]
+                raw.extend(int(round(max(0.0, min(1.0, v)) * 255)) for v in p)
+
+        def chunk(kind, data):
+            c = kind + data
+            return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
+
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+# ---- element glyphs (128 px) ---------------------------------------------------------------
+
+def glyph(name):
+    c = Canvas(128)
+    col = ELEMENTS[name]
+    if name == "Earth":
+        block = rounded_box(64, 64, 42, 42, 10)
+        crack = polyline([(52, 20), (68, 46), (54, 66), (74, 88), (64, 108)], 4)
+        c.outlined(subtract(block, crack), col, OFFWHITE, 4)
+    elif name == "Air":
+        for i, (r, a0, a1) in enumerate(((40, 200, 360), (28, 190, 350), (16, 180, 340))):
+            c.outlined(arc(64, 70 - i * 2, r, a0, a1, 6), col, NAVY, 3)
+        c.paint(polyline([(24, 70), (14, 90)], 5), col)
+    elif name == "Darkness":
+        moon = subtract(circle(64, 64, 44), circle(84, 52, 36))
+        c.outlined(moon, col, OFFWHITE, 4)
+    elif name == "Fire":
+        c.outlined(teardrop(64, 78, 34, 66, up=True), col, OFFWHITE, 4)
+        c.paint(teardrop(64, 88, 14, 30, up=True), GOLD)
+    elif name == "Water":
+        c.outlined(teardrop(64, 54, 34, 66, up=False), col, OFFWHITE, 4)
+        c.paint(ellipse(52, 50, 6, 10), OFFWHITE, 0.8)
+    else:
+        c.outlined(circle(64, 64, 40), col, OFFWHITE, 4)
+    return c
+
+
+# ---- monster portraits (192 px, white so the element colour tints them) ------------------
+
+def eyes(c, xs, y, r=9):
+    for x in xs:
+        c.paint(circle(x, y, r), NAVY)
+        c.paint(circle(x + 3, y - 3, r * 0.35), WHITE)
+
+
+def portrait(name):
+    c = Canvas(192)
+    if name == "Vuvov":  # stout rounded cube on two short legs
+        for x in (66, 126):
+            c.outlined(rounded_box(x, 160, 16, 18, 8), WHITE, NAVY, 5)
+        c.outlined(rounded_box(96, 96, 64, 58, 22), WHITE, NAVY, 5)
+        eyes(c, (72, 120), 86, 11)
+        c.paint(rounded_box(96, 124, 22, 5, 5), NAVY)
+    elif name == "Tinki":  # slim body, long antenna ending in a spark
+        c.outlined(polyline([(96, 92), (108, 46), (126, 22)], 4), WHITE, NAVY, 4)
+        star = polygon([(126 + (16 if i % 2 == 0 else 6) * math.cos(math.radians(i * 36 - 90)),
+                         22 + (16 if i % 2 == 0 else 6) * math.sin(math.radians(i * 36 - 90))) for i in range(10)])
+        c.outlined(star, GOLD, NAVY, 3)
+        c.outlined(ellipse(96, 130, 30, 52), WHITE, NAVY, 5)
+        eyes(c, (84, 108), 116, 8)
+    elif name == "Sparky":  # ball covered in short spikes
+        n = 14
+        pts = []
+        for i in range(2 * n):
+            r = 80 if i % 2 == 0 else 58
+            a = math.pi * i / n
+            pts.append((96 + r * math.cos(a), 100 + r * math.sin(a)))
+        c.outlined(polygon(pts), WHITE, NAVY, 5)
+        c.paint(circle(96, 100, 50), WHITE)
+        eyes(c, (78, 114), 92, 10)
+        c.paint(polyline([(80, 124), (96, 116), (112, 124)], 4), NAVY)
+    elif name == "Bable":  # large translucent bubble with a core
+        c.paint(grow(circle(96, 96, 82), 5), NAVY, 0.9)
+        c.paint(circle(96, 96, 82), WHITE, 0.45)
+        c.outlined(circle(96, 104, 30), WHITE, NAVY, 5)
+        eyes(c, (86, 106), 100, 6)
+        c.paint(arc(96, 96, 64, 200, 250, 6), WHITE, 0.9)
+    elif name == "Slev":  # low wide slime blob with drips
+        blob = union(ellipse(96, 120, 84, 40), circle(96, 96, 34))
+        drips = union(segment(46, 140, 46, 170, 9), segment(104, 150, 104, 182, 10), segment(146, 140, 146, 164, 8))
+        c.outlined(union(blob, drips), WHITE, NAVY, 5)
+        eyes(c, (78, 114), 104, 9)
+    return c
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content", "sprites")
+    os.makedirs(out, exist_ok=True)
+    for name in ELEMENTS:
+        glyph(name).save(os.path.join(out, "element_" + name.lower() + ".png"))
+    for name in ("Vuvov", "Tinki", "Sparky", "Bable", "Slev"):
+        portrait(name).save(os.path.join(out, "monster_" + name.lower() + ".png"))
+
+    frame = Canvas(128)  # card frame: a rounded border, white to tint
+    frame.paint(subtract(rounded_box(64, 64, 62, 62, 18), rounded_box(64, 64, 52, 52, 10)), WHITE)
+    frame.save(os.path.join(out, "card_frame.png"))
+    plate = Canvas(64)  # rounded plate behind text and panels
+    plate.paint(rounded_box(32, 32, 31, 31, 14), WHITE)
+    plate.save(os.path.join(out, "plate.png"))
+    white = Canvas(8)
+    white.paint(lambda x, y: -10, WHITE)
+    white.save(os.path.join(out, "white.png"))
+    ring = Canvas(128)  # board slot marker
+    ring.paint(subtract(circle(64, 64, 60), circle(64, 64, 48)), WHITE)
+    ring.save(os.path.join(out, "ring.png"))
+    hand = Canvas(128)  # tutorial pointer: index finger up from a fist
+    hand_shape = union(segment(58, 20, 58, 70, 11), rounded_box(70, 88, 32, 26, 12), segment(92, 70, 104, 58, 8))
+    hand.outlined(hand_shape, WHITE, NAVY, 5)
+    hand.save(os.path.join(out, "hand.png"))
+    coin = Canvas(96)
+    coin.outlined(circle(48, 48, 42), GOLD, (0xB0, 0x7A, 0x12), 4)
+    coin.paint(subtract(circle(48, 48, 30), circle(48, 48, 24)), (0xFF, 0xD8, 0x6B))
+    coin.paint(rounded_box(48, 48, 6, 14, 3), (0xFF, 0xD8, 0x6B))
+    coin.save(os.path.join(out, "coin.png"))
+
+
+if __name__ == "__main__":
+    main()
