@@ -19,8 +19,32 @@ struct BenchThird {
     int value;
 };
 
-// N entities with source and target; the filter also excludes a tag nobody has.
+// N entities with source and target; the filter also excludes a tag nobody has. The filter owns
+// its pools and the pass is a packed walk, as a hot system would write it.
 void BM_EcsIterate(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    ecs::World world;
+    auto& sources = world.GetPool<BenchSource>();
+    auto& targets = world.GetPool<BenchTarget>();
+    world.GetPool<BenchSkip>();
+    ecs::Filter& filter =
+        world.OwningFilter<ecs::Inc<BenchSource, BenchTarget>, ecs::Exc<BenchSkip>>();
+    for (int i = 0; i < n; ++i) {
+        const ecs::Entity e = world.NewEntity();
+        sources.Add(e).value = static_cast<float>(i);
+        targets.Add(e);
+    }
+    for (auto _ : state) {
+        filter.Each<const BenchSource, BenchTarget>(
+            [](const BenchSource& s, BenchTarget& t) { t.value = s.value * 0.5f + 1.0f; });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EcsIterate)->Arg(65536)->Arg(1048576);
+
+// The same world and filter without ownership, walked entity by entity through Pool::Get.
+void BM_EcsIterateEntities(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     ecs::World world;
     auto& sources = world.GetPool<BenchSource>();
@@ -38,7 +62,7 @@ void BM_EcsIterate(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_EcsIterate)->Arg(65536)->Arg(1048576);
+BENCHMARK(BM_EcsIterateEntities)->Arg(65536)->Arg(1048576);
 
 // The same work over two plain arrays: the floor for any entity iteration.
 void BM_DenseIterate(benchmark::State& state) {
@@ -96,6 +120,28 @@ void BM_EcsAddRemove(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_EcsAddRemove)->Arg(65536);
+
+// One item = add then delete one component that moves its entity in and out of an owning filter's
+// packed range (the swaps in both owned pools included).
+void BM_EcsOwnedAddRemove(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    ecs::World world;
+    auto& base = world.GetPool<BenchSource>();
+    auto& toggled = world.GetPool<BenchTarget>();
+    world.OwningFilter<ecs::Inc<BenchSource, BenchTarget>>();
+    std::vector<ecs::Entity> entities;
+    for (int i = 0; i < n; ++i) {
+        entities.push_back(world.NewEntity());
+        base.Add(entities.back());
+    }
+    for (auto _ : state) {
+        for (ecs::Entity e : entities) toggled.Add(e).value = 1.0f;
+        for (ecs::Entity e : entities) toggled.Del(e);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EcsOwnedAddRemove)->Arg(65536);
 
 // One item = NewEntity plus three Adds, then DelEntity.
 void BM_EcsCreateDelete(benchmark::State& state) {

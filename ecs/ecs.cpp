@@ -96,6 +96,142 @@ std::vector<Entity> World::GetAliveEntities() const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Owning filters.
+
+void PoolBase::OnAdded(Entity e) {
+    if (owner_ != nullptr) owner_->IncludeAdded(*this, e);
+    for (Filter* f : excludedBy_) f->ExcludeAdded(*this, e);
+}
+
+void PoolBase::OnRemoving(Entity e) {
+    if (owner_ != nullptr) owner_->IncludeRemoving(*this, e);
+    for (Filter* f : excludedBy_) f->CheckNotWalking("Del", *this, e);
+}
+
+void PoolBase::OnRemoved(Entity e) {
+    for (Filter* f : excludedBy_) f->ExcludeRemoved(e);
+}
+
+std::string Filter::Describe() const {
+    std::string out = "Inc<";
+    for (size_t i = 0; i < include_.size(); ++i) out += (i ? ", " : "") + include_[i]->Name();
+    out += ">";
+    if (!exclude_.empty()) {
+        out += ", Exc<";
+        for (size_t i = 0; i < exclude_.size(); ++i) out += (i ? ", " : "") + exclude_[i]->Name();
+        out += ">";
+    }
+    return out;
+}
+
+void Filter::FailNotIncluded(std::string_view type) const {
+    Fail("filter " + Describe() + " does not include " + std::string(type));
+}
+
+void Filter::RequirePacked() const {
+    if (!owning_) Fail("Packed on filter " + Describe() + ", which does not own its pools");
+    if (stale_) {
+        Fail("Packed on filter " + Describe() +
+             " while a per-entity pass over one of its pools has changed it");
+    }
+}
+
+void Filter::TakeOwnership() {
+    ownershipAsked_ = true;
+    for (PoolBase* p : include_) {
+        if (p->owner_ != nullptr) {
+            ECS_DEBUG_CHECK(false, "OwningFilter %s: pool %s is already owned by filter %s",
+                            Describe().c_str(), p->Name().c_str(), p->owner_->Describe().c_str());
+            return;  // release builds: stay a plain filter
+        }
+    }
+    for (PoolBase* p : include_) {
+        p->owner_ = this;
+        p->watched_ = true;
+        if (p->locks_ > 0) ++lockedPools_;
+    }
+    for (PoolBase* p : exclude_) {
+        p->excludedBy_.push_back(this);
+        p->watched_ = true;
+    }
+    owning_ = true;
+    if (lockedPools_ > 0) {
+        stale_ = true;  // built when the running pass ends
+    } else {
+        Rebuild();
+    }
+}
+
+void Filter::Rebuild() {
+    // One partition sweep over the smallest owned pool: every match is swapped down to slot k in
+    // each owned pool. Slots [k, i) of the swept pool hold only checked non-matches, so whatever
+    // the swap moves up to i has been looked at already.
+    stale_ = false;
+    const PoolBase* sweep = Driver();
+    int32_t k = 0;
+    for (size_t i = 0; i < sweep->dense_.size(); ++i) {
+        const Entity e = sweep->dense_[i];
+        if (!Matches(e)) continue;
+        for (PoolBase* p : include_) p->SwapSlots(p->sparse_[e], k);
+        ++k;
+    }
+    packed_ = k;
+}
+
+void Filter::MoveIn(Entity e) {
+    for (PoolBase* p : include_) p->SwapSlots(p->sparse_[e], packed_);
+    ++packed_;
+}
+
+void Filter::MoveOut(Entity e) {
+    --packed_;
+    for (PoolBase* p : include_) p->SwapSlots(p->sparse_[e], packed_);
+}
+
+void Filter::CheckNotWalking(const char* op, const PoolBase& pool, Entity e) const {
+    ECS_DEBUG_CHECK(walking_ == 0,
+                    "%s<%s>: entity %d inside Each over filter %s (no Add/Del on its "
+                    "pools during a packed walk)",
+                    op, pool.Name().c_str(), e, Describe().c_str());
+    (void)op, (void)pool, (void)e;
+}
+
+void Filter::IncludeAdded(const PoolBase& pool, Entity e) {
+    CheckNotWalking("Add", pool, e);
+    if (lockedPools_ > 0) {
+        stale_ = true;
+    } else if (Matches(e)) {
+        MoveIn(e);
+    }
+}
+
+void Filter::IncludeRemoving(const PoolBase& pool, Entity e) {
+    CheckNotWalking("Del", pool, e);
+    if (lockedPools_ > 0) {
+        stale_ = true;
+    } else if (InPacked(e)) {
+        MoveOut(e);
+    }
+}
+
+void Filter::ExcludeAdded(const PoolBase& pool, Entity e) {
+    CheckNotWalking("Add", pool, e);
+    if (lockedPools_ > 0) {
+        stale_ = true;
+    } else if (InPacked(e)) {
+        MoveOut(e);
+    }
+}
+
+void Filter::ExcludeRemoved(Entity e) {
+    if (lockedPools_ > 0) {
+        stale_ = true;
+    } else if (Matches(e)) {
+        MoveIn(e);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void Systems::InjectOne(System& system) {
     for (detail::FieldBase* field : system.fields_) field->Inject(context_);

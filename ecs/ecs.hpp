@@ -49,6 +49,36 @@
 //   pass over that pool ends (when its loop exits), so iteration indices never shift under a loop.
 //   `GetEntitiesCount()`, `empty()` and `First()` walk the filter the same way.
 //
+// OWNING FILTERS (packed walks)
+//   For hot systems over many entities, `world.OwningFilter<ecs::Inc<A, B>, ecs::Exc<C>>()` returns
+//   the same filter as `world.Filter<...>()` and makes it own its include pools: the entities that
+//   match are kept packed at the front of every included pool, in the same order in each. Adds and
+//   deletes on the included pools and on the excluded ones swap entities in and out of that packed
+//   range (adding C moves an entity out, deleting C moves it back in). Then
+//     moving.Each<Position, const Velocity>([](Position& p, const Velocity& v) { p.x += v.x; });
+//   walks plain contiguous arrays, a loop the compiler vectorises. The callback may also take the
+//   entity first: `[](ecs::Entity e, Position& p, const Velocity& v)`. For hand-written loops,
+//     auto [ps, vs, n] = moving.Packed<Position, Velocity>();   // Position*, Velocity*, int32_t
+//   gives the arrays themselves (`PackedEntities()` gives the entity ids in the same order). Tags
+//   can be named in Each (every element is the one tag value) but not in Packed.
+//   - A pool has at most one owner. Asking a second filter to own a pool that another owning filter
+//     already owns aborts in debug builds, naming the pool and both filters; release builds leave
+//     the second filter non-owning, where Each falls back to the per-entity walk and Packed aborts.
+//     `IsOwning()` tells which one you got.
+//   - During Each, Add and Del on the filter's included or excluded pools are forbidden (also
+//     through DelEntity): debug builds abort naming the pool and the entity, release builds leave
+//     the walk undefined. Writing component values, creating entities and Add/Del on any other
+//     pool are fine. The arrays from Packed are valid until the next Add/Del on those pools. To
+//     delete while walking, collect the entities and delete after the walk, or use the per-entity
+//     loop, whose rules above hold unchanged for owned pools.
+//   - Owning changes the storage order of the owned pools, and an Add or Del on any pool the filter
+//     names may move elements of every owned pool, so references into an owned pool stay valid only
+//     until the next Add or Del on any of the filter's pools (not just the same pool).
+//   - While a per-entity pass walks an owned pool, the packed range is not reordered under it
+//     (iteration indices must not shift); it is rebuilt when that pass ends, in one sweep over the
+//     smallest owned pool. A packed walk asked for in between falls back to the per-entity walk
+//     (Each) or aborts (Packed).
+//
 // SYSTEMS
 //   Derive from `ecs::System`, override any of Init/Run/Destroy, declare what the system needs as
 //   self-registering fields, one line each:
@@ -59,6 +89,7 @@
 //         ecs::FilterRef<ecs::Inc<Position, Velocity>, ecs::Exc<Frozen>> moving{this};
 //         void Run() override { for (ecs::Entity e : moving) positions->Get(e).x += 1; }
 //     };
+//   `ecs::OwningFilterRef<...>` is the same field for an owning filter (see OWNING FILTERS).
 //   `ecs::Systems group(world, &gameState)` then Add (in order), Inject, Init, Run every frame,
 //   Destroy. Init, Run and Destroy all go in the order systems were added. A SharedRef whose type
 //   differs from the group's shared object, or using any field before Inject, aborts with a
@@ -86,6 +117,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -220,14 +252,20 @@ public:
     virtual void DumpComponent(Entity e, nlohmann::ordered_json& out) const = 0;
 
 protected:
-    PoolBase(World* world, std::string name, bool registered)
-        : world_(world), name_(std::move(name)), registered_(registered) {}
+    PoolBase(World* world, std::string name, bool registered, uint32_t type)
+        : world_(world), name_(std::move(name)), registered_(registered), type_(type) {}
 
-    void Lock() { ++locks_; }
-    void Unlock() {
-        if (--locks_ == 0 && !holes_.empty()) CloseHoles();
-    }
+    // Defined after Filter: a pass over an owned pool also freezes its owner's packed range.
+    void Lock();
+    void Unlock();
     virtual void CloseHoles() = 0;
+    // Swaps two dense slots, keeping sparse_ and the component data in step.
+    virtual void SwapSlots(int32_t i, int32_t j) = 0;
+
+    // Owning-filter bookkeeping, only called when watched_ is set.
+    void OnAdded(Entity e);
+    void OnRemoving(Entity e);
+    void OnRemoved(Entity e);
 
     World* world_;
     std::vector<int32_t> sparse_;  // entity -> dense index, -1 when absent
@@ -237,6 +275,10 @@ protected:
     int32_t locks_ = 0;
     std::string name_;
     bool registered_;
+    bool watched_ = false;             // some owning filter owns or excludes this pool
+    uint32_t type_;                    // component type index
+    Filter* owner_ = nullptr;          // the owning filter that packs this pool
+    std::vector<Filter*> excludedBy_;  // owning filters that exclude this component
 
     friend class Filter;
     friend class World;
@@ -275,11 +317,23 @@ public:
 private:
     const char* DeadNote(Entity e) const;
     void CloseHoles() override;
+    void SwapSlots(int32_t i, int32_t j) override {
+        if (i == j) return;
+        std::swap(dense_[i], dense_[j]);
+        sparse_[dense_[i]] = i;
+        sparse_[dense_[j]] = j;
+        if constexpr (!kTag) {
+            using std::swap;
+            swap(data_[i], data_[j]);
+        }
+    }
 
     struct Empty {};
     [[no_unique_address]] std::conditional_t<kTag, Empty, std::vector<T>> data_;
     [[no_unique_address]] std::conditional_t<kTag, T, Empty> tag_{};
     std::unique_ptr<ComponentInfo<T>> info_;
+
+    friend class Filter;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -387,7 +441,97 @@ public:
         return it != end() ? *it : kNone;
     }
 
+    // True once World::OwningFilter made this filter the owner of its include pools.
+    bool IsOwning() const { return owning_; }
+
+    // Calls f(Ts&...) or f(Entity, Ts&...) for every matching entity. On an owning filter this is
+    // a walk over packed arrays; otherwise (or while the packed range waits for a rebuild) it is
+    // the per-entity pass. No Add/Del on this filter's pools inside f (see OWNING FILTERS).
+    template <class... Ts, class F>
+    void Each(F&& f) {
+        static_assert(sizeof...(Ts) > 0, "name the components the callback takes");
+        WalkGuard guard(this);
+        if (owning_ && !stale_) {
+            WalkPacked(f, packed_, include_.front()->dense_.data(), Column<Ts>()...);
+        } else {
+            WalkEntities<Ts...>(f, FindPool<Ts>()...);
+        }
+    }
+
+    // The packed arrays of an owning filter: {Ts*..., count}, index i is the same entity in every
+    // array. Valid until the next Add/Del on one of this filter's pools. Aborts on a non-owning
+    // filter, or while a per-entity pass over an owned pool has left the range to be rebuilt.
+    template <class... Ts>
+    std::tuple<Ts*..., int32_t> Packed() {
+        static_assert(sizeof...(Ts) > 0, "name the components to pack");
+        static_assert((!std::is_empty_v<Ts> && ...), "tags have no per-entity data to pack");
+        RequirePacked();
+        return {Column<Ts>()..., packed_};
+    }
+    // Entity ids of the packed range, in the order of Packed's arrays.
+    const Entity* PackedEntities() {
+        RequirePacked();
+        return include_.front()->dense_.data();
+    }
+
 private:
+    struct WalkGuard {
+        explicit WalkGuard(Filter* f) : filter(f) { ++filter->walking_; }
+        ~WalkGuard() { --filter->walking_; }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+        Filter* filter;
+    };
+
+    template <class T>
+    static T& At(T* column, int32_t i) {
+        if constexpr (std::is_empty_v<T>) {
+            return *column;
+        } else {
+            return column[i];
+        }
+    }
+    template <class F, class... Ts>
+    static void WalkPacked(F& f, const int32_t n, const Entity* entities, Ts*... columns) {
+        for (int32_t i = 0; i < n; ++i) {
+            if constexpr (std::is_invocable_v<F&, Entity, Ts&...>) {
+                f(entities[i], At(columns, i)...);
+            } else {
+                f(At(columns, i)...);
+            }
+        }
+    }
+    template <class... Ts, class F, class... P>
+    void WalkEntities(F& f, P*... pools) const {
+        for (Entity e : *this) {
+            if constexpr (std::is_invocable_v<F&, Entity, Ts&...>) {
+                f(e, static_cast<Ts&>(pools->Get(e))...);
+            } else {
+                f(static_cast<Ts&>(pools->Get(e))...);
+            }
+        }
+    }
+
+    template <class T>
+    Pool<std::remove_cv_t<T>>* FindPool() const {
+        const uint32_t type = detail::TypeIndex<detail::ComponentKind, std::remove_cv_t<T>>();
+        for (PoolBase* p : include_) {
+            if (p->type_ == type) return static_cast<Pool<std::remove_cv_t<T>>*>(p);
+        }
+        FailNotIncluded(detail::TypeName<T>());
+    }
+    template <class T>
+    T* Column() const {
+        Pool<std::remove_cv_t<T>>* pool = FindPool<T>();
+        if constexpr (std::is_empty_v<T>) {
+            return &pool->tag_;
+        } else {
+            return pool->data_.data();
+        }
+    }
+    [[noreturn]] void FailNotIncluded(std::string_view type) const;
+    void RequirePacked() const;
+
     PoolBase* Driver() const {
         PoolBase* best = include_.front();
         for (PoolBase* p : include_) {
@@ -396,9 +540,44 @@ private:
         return best;
     }
 
+    // Owning side, see ecs.cpp.
+    void TakeOwnership();
+    void Rebuild();
+    void MoveIn(Entity e);
+    void MoveOut(Entity e);
+    bool InPacked(Entity e) const {
+        const PoolBase* p = include_.front();
+        return p->Has(e) && p->sparse_[e] < packed_;
+    }
+    void CheckNotWalking(const char* op, const PoolBase& pool, Entity e) const;
+    void IncludeAdded(const PoolBase& pool, Entity e);
+    void IncludeRemoving(const PoolBase& pool, Entity e);
+    void ExcludeAdded(const PoolBase& pool, Entity e);
+    void ExcludeRemoved(Entity e);
+    std::string Describe() const;
+
     std::vector<PoolBase*> include_;
     std::vector<PoolBase*> exclude_;
+    bool owning_ = false;
+    bool ownershipAsked_ = false;
+    bool stale_ = false;       // the packed range needs a rebuild once no owned pool is locked
+    int32_t packed_ = 0;       // matching entities sit at dense [0, packed_) of each owned pool
+    int32_t lockedPools_ = 0;  // owned pools a per-entity pass is walking right now
+    int32_t walking_ = 0;      // Each calls in progress
+
+    friend class PoolBase;
+    friend class World;
 };
+
+inline void PoolBase::Lock() {
+    if (locks_++ == 0 && owner_ != nullptr) ++owner_->lockedPools_;
+}
+
+inline void PoolBase::Unlock() {
+    if (--locks_ != 0) return;
+    if (!holes_.empty()) CloseHoles();
+    if (owner_ != nullptr && --owner_->lockedPools_ == 0 && owner_->stale_) owner_->Rebuild();
+}
 
 // ---------------------------------------------------------------------------------------------
 // World.
@@ -459,6 +638,15 @@ public:
         }
         return *filters_[index];
     }
+    // The same filter as Filter<IncT, ExcT>(), made the owner of its include pools so that Each
+    // and Packed walk packed arrays. See OWNING FILTERS at the top of this file.
+    template <class IncT, class ExcT = Exc<>>
+    ecs::Filter& OwningFilter() {
+        ecs::Filter& filter = Filter<IncT, ExcT>();
+        if (!filter.ownershipAsked_) [[unlikely]]
+            filter.TakeOwnership();
+        return filter;
+    }
 
     // Every pool this world has created, in creation order.
     const std::vector<PoolBase*>& GetPools() const { return pools_; }
@@ -516,7 +704,9 @@ private:
 // Pool implementation.
 
 template <class T>
-Pool<T>::Pool(World* world) : PoolBase(world, std::string(detail::TypeName<T>()), false) {
+Pool<T>::Pool(World* world)
+    : PoolBase(world, std::string(detail::TypeName<T>()), false,
+               detail::TypeIndex<detail::ComponentKind, T>()) {
     if constexpr (detail::Described<T>) {
         info_ = std::make_unique<ComponentInfo<T>>(EcsDescribe(static_cast<const T*>(nullptr)));
         name_ = info_->name;
@@ -545,9 +735,16 @@ T& Pool<T>::Add(Entity e) {
     ++count_;
     world_->ComponentAdded(e);
     if constexpr (kTag) {
+        if (watched_) [[unlikely]]
+            OnAdded(e);
         return tag_;
     } else {
-        return data_.emplace_back();
+        T& added = data_.emplace_back();
+        if (watched_) [[unlikely]] {
+            OnAdded(e);  // may have moved the new component into a packed range
+            return data_[sparse_[e]];
+        }
+        return added;
     }
 }
 
@@ -556,6 +753,8 @@ void Pool<T>::Del(Entity e) {
     ECS_DEBUG_CHECK(world_->IsAlive(e), "Del<%s>: entity %d is not alive (stale id?)",
                     name_.c_str(), e);
     if (!Has(e)) return;
+    if (watched_) [[unlikely]]
+        OnRemoving(e);  // moves e out of a packed range first, so the swap below stays outside it
     const int32_t index = sparse_[e];
     sparse_[e] = -1;
     --count_;
@@ -575,6 +774,8 @@ void Pool<T>::Del(Entity e) {
         dense_.pop_back();
         if constexpr (!kTag) data_.pop_back();
     }
+    if (watched_) [[unlikely]]
+        OnRemoved(e);
     world_->ComponentRemoved(e);
 }
 
@@ -702,27 +903,47 @@ private:
     Pool<T>* pool_ = nullptr;
 };
 
-template <class IncT, class ExcT = Exc<>>
-class FilterRef final : detail::FieldBase {
+namespace detail {
+template <class IncT, class ExcT, bool kOwning>
+class FilterField : FieldBase {
 public:
     using FieldBase::FieldBase;
     ecs::Filter* operator->() const { return &**this; }
     ecs::Filter& operator*() const {
         if (filter_ == nullptr) [[unlikely]] {
-            FailNotInjected("ecs::FilterRef<" + std::string(detail::TypeName<IncT>()) + ", " +
-                            std::string(detail::TypeName<ExcT>()) + ">");
+            FailNotInjected(std::string(kOwning ? "ecs::OwningFilterRef<" : "ecs::FilterRef<") +
+                            std::string(TypeName<IncT>()) + ", " + std::string(TypeName<ExcT>()) +
+                            ">");
         }
         return *filter_;
     }
     // So `for (ecs::Entity e : filterRef)` works without dereferencing.
     ecs::Filter::Iterator begin() const { return (**this).begin(); }
     ecs::Filter::End end() const { return {}; }
-    void Inject(const detail::InjectContext& c) override {
-        filter_ = &c.world->Filter<IncT, ExcT>();
+    void Inject(const InjectContext& c) override {
+        if constexpr (kOwning) {
+            filter_ = &c.world->OwningFilter<IncT, ExcT>();
+        } else {
+            filter_ = &c.world->Filter<IncT, ExcT>();
+        }
     }
 
 private:
     ecs::Filter* filter_ = nullptr;
+};
+}  // namespace detail
+
+template <class IncT, class ExcT = Exc<>>
+class FilterRef final : public detail::FilterField<IncT, ExcT, false> {
+public:
+    using detail::FilterField<IncT, ExcT, false>::FilterField;
+};
+
+// A FilterRef whose filter owns its include pools, for systems that walk it with Each or Packed.
+template <class IncT, class ExcT = Exc<>>
+class OwningFilterRef final : public detail::FilterField<IncT, ExcT, true> {
+public:
+    using detail::FilterField<IncT, ExcT, true>::FilterField;
 };
 
 // An ordered group of systems sharing one world and, optionally, one shared object.
