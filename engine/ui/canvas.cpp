@@ -88,15 +88,15 @@ void Canvas::buildDrawList(std::vector<UiDrawItem>& out) const {
             if (auto* img = dynamic_cast<Image*>(g)) {
                 item.kind = UiDrawItem::Kind::Image;
                 item.sprite = img->sprite;
-                if (img->preserveAspect && img->sprite && img->sprite->height() > 0) {
-                    // Shrink the rectangle around its centre to the sprite's aspect.
+                if (img->keepProportions && img->sprite && img->sprite->height() > 0) {
+                    // Shrink the rectangle around its centre to the sprite's proportions.
                     const Rect r = rt->rect();
-                    const float aspect = float(img->sprite->width()) / float(img->sprite->height());
+                    const float ratio = float(img->sprite->width()) / float(img->sprite->height());
                     Vec2 size = r.size;
-                    if (size.x / std::max(size.y, 1e-6f) > aspect)
-                        size.x = size.y * aspect;
+                    if (size.x / std::max(size.y, 1e-6f) > ratio)
+                        size.x = size.y * ratio;
                     else
-                        size.y = size.x / aspect;
+                        size.y = size.x / ratio;
                     const Vec2 a = r.center() - size * 0.5f, b = r.center() + size * 0.5f;
                     const Transform& t = rt->transform();
                     c = {t.transformPoint({a.x, a.y, 0}), t.transformPoint({a.x, b.y, 0}),

@@ -48,12 +48,12 @@ class Image : public Graphic {
 public:
     Sprite* sprite = nullptr;  // null: a plain rectangle of the colour
     // Keep the sprite's width:height inside the rectangle instead of stretching it.
-    bool preserveAspect = false;
+    bool keepProportions = false;
 
     static void Fields(FieldList<Image>& f) {
         f("sprite", &Image::sprite)("color", static_cast<Color Image::*>(&Image::color))(
             "raycastTarget", static_cast<bool Image::*>(&Image::raycastTarget))(
-            "preserveAspect", &Image::preserveAspect);
+            "keepProportions", &Image::keepProportions);
     }
 };
 
