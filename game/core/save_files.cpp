@@ -1,6 +1,7 @@
 #include "game/core/save_files.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -351,8 +352,10 @@ void WriteSaveFile(const std::filesystem::path& file, const std::string& text) {
 std::filesystem::path SetAside(const std::filesystem::path& file) {
     std::error_code ec;
     for (int n = 1; n < 1000; ++n) {
-        std::filesystem::path to(file.string() + ".damaged" +
-                                 (n == 1 ? std::string() : "." + std::to_string(n)));
+        std::string name = file.string();
+        name += ".damaged";
+        if (n > 1) name += fmt::format(".{}", n);
+        const std::filesystem::path to(name);
         if (std::filesystem::exists(to, ec)) continue;
         std::filesystem::rename(file, to, ec);
         if (ec) return {};

@@ -1,0 +1,274 @@
+// Save files: first run, loading, missing and damaged files, another version's settings, asset
+// ids inside cards, and the crash-safe write.
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ecs/ecs.hpp"
+#include "game/core/game_state.h"
+#include "game/core/nrbf.h"
+#include "game/core/save_files.h"
+#include "game/tutorial/tutorial.h"
+#include "tests/game/fixture.h"
+
+namespace game::test {
+namespace {
+
+using engine::Json;
+
+std::vector<std::string> Keys(const Json& j) {
+    std::vector<std::string> k;
+    for (auto it = j.begin(); it != j.end(); ++it) k.push_back(it.key());
+    return k;
+}
+
+UnitData Card(MonstersID::Value id, float health) {
+    UnitData u;
+    u.MonsterID = id;
+    u.Health = health;
+    u.Damage = 2.5f;
+    u.Cost = 7;
+    u.Elemental = ElementalType::Fire;
+    return u;
+}
+
+class SaveTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        Tutorial::CurrentStage = Tutorial::Stage::TwoBuysMonsters;
+    }
+    void TearDown() override {
+        Tutorial::CurrentStage = Tutorial::Stage::TwoBuysMonsters;
+        GameFixture::TearDown();
+    }
+    std::unique_ptr<GameState> build() {
+        return std::make_unique<GameState>(&world, nullptr, nullptr, nullptr, *engine);
+    }
+    // A saved game: level 4, tutorial stage 3, the starting card given, Vuvov in slot 0 and
+    // two cards in the collection.
+    void writeSavedGame(const std::string& version = "0.1.0") {
+        GameSettings s = GameSettings::Defaults(version);
+        s.Level = 4;
+        s.SceneNumber = 2;
+        s.TutorialStage = 3;
+        s.BaseDeck = true;
+        WriteSaveFile(file("Settings.Save"), SaveText(ToJson(s)));
+        Deck d;
+        d.DeckPlayer[0] = Card(MonstersID::Value::Vuvov, 60);
+        WriteSaveFile(file("Deck.Save"), SaveText(ToJson(d)));
+        Collection c;
+        c.CollectionUnits = {Card(MonstersID::Value::Tinki, 35), Card(MonstersID::Value::Slev, 55)};
+        WriteSaveFile(file("Collection.Save"), SaveText(ToJson(c)));
+    }
+    void expectSavedGame(const GameState& s) {
+        EXPECT_EQ(s.Settings.Level, 4);
+        EXPECT_EQ(s.CurrentLevel, 4);
+        EXPECT_EQ(Tutorial::CurrentStage, Tutorial::Stage::OpenCollection);
+        EXPECT_TRUE(s.Settings.BaseDeck);
+        EXPECT_EQ(s.Deck.DeckPlayer[0].MonsterID, MonstersID::Value::Vuvov);
+        EXPECT_EQ(s.Deck.DeckPlayer[0].Health, 60);
+        ASSERT_EQ(s.Collection.CollectionUnits.size(), 2u);
+        EXPECT_EQ(s.Collection.CollectionUnits[1].MonsterID, MonstersID::Value::Slev);
+    }
+    ecs::World world;
+};
+
+TEST_F(SaveTest, FirstRunWritesTheThreeFilesWithDefaults) {
+    Tutorial::CurrentStage = Tutorial::Stage::MergeMonsters;  // a first run does not touch it
+    auto s = build();
+    EXPECT_EQ(Tutorial::CurrentStage, Tutorial::Stage::MergeMonsters);
+
+    const Json settings = ReadSaveJson(file("Settings.Save"));
+    EXPECT_EQ(Keys(settings),
+              (std::vector<std::string>{"GameVersion", "Level", "SceneNumber", "TutorialStage",
+                                        "BaseDeck", "MaxLevelRewardedCard"}));
+    EXPECT_EQ(settings, Json::parse(R"({"GameVersion": "0.1.0", "Level": 1, "SceneNumber": 1,
+        "TutorialStage": 0, "BaseDeck": false, "MaxLevelRewardedCard": 2})"));
+
+    const Json deck = ReadSaveJson(file("Deck.Save"));
+    ASSERT_EQ(deck["DeckPlayer"].size(), 3u);
+    for (const Json& slot : deck["DeckPlayer"]) {
+        EXPECT_EQ(Keys(slot),
+                  (std::vector<std::string>{"LevelCard", "UniqueID", "MonsterID", "Damage",
+                                            "Health", "MoveSpeed", "Cost", "Sprite",
+                                            "VisualAndAnimations", "Prefabs", "Elemental"}));
+        EXPECT_EQ(slot["MonsterID"], 0);
+        EXPECT_TRUE(slot["Sprite"].is_null());
+    }
+    EXPECT_EQ(ReadSaveJson(file("Collection.Save")), Json::parse(R"({"CollectionUnits": []})"));
+
+    // Pretty-printed: one member per line.
+    const auto bytes = ReadFileBytes(file("Settings.Save"));
+    const std::string text = ReadNrbfString(bytes);
+    EXPECT_NE(text.find("\n    \"Level\": 1,\n"), std::string::npos) << text;
+    EXPECT_EQ(count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(SaveTest, SameVersionLoadsEveryFile) {
+    writeSavedGame();
+    auto s = build();
+    expectSavedGame(*s);
+    EXPECT_EQ(count(engine::LogLevel::Error), 0);
+    EXPECT_EQ(count(engine::LogLevel::Warning), 0);
+}
+
+TEST_F(SaveTest, AnotherVersionsSettingsKeepTheirProgress) {
+    writeSavedGame("0.0.9");
+    auto s = build();
+    expectSavedGame(*s);
+    EXPECT_EQ(s->Settings.GameVersion, "0.1.0");
+    EXPECT_TRUE(logged("was written by version '0.0.9'"));
+}
+
+TEST_F(SaveTest, MissingDeckOrCollectionIsRecreatedEmpty) {
+    struct Case {
+        const char* missing;
+        bool deckEmpty, collectionEmpty;
+    };
+    for (const Case& c : {Case{"Deck.Save", true, false}, Case{"Collection.Save", false, true}}) {
+        SCOPED_TRACE(c.missing);
+        writeSavedGame();
+        std::filesystem::remove(file(c.missing));
+        auto s = build();
+        EXPECT_EQ(s->Deck.DeckPlayer[0].empty(), c.deckEmpty);
+        EXPECT_EQ(s->Collection.CollectionUnits.empty(), c.collectionEmpty);
+        // An empty deck gets its starting card again.
+        EXPECT_EQ(s->Settings.BaseDeck, !c.deckEmpty);
+        EXPECT_TRUE(std::filesystem::exists(file(c.missing)));
+        EXPECT_EQ(ReadSaveJson(file("Deck.Save")), ToJson(s->Deck));
+        EXPECT_EQ(ReadSaveJson(file("Collection.Save")), ToJson(s->Collection));
+    }
+}
+
+// Damage to each file in turn, with and without a good backup from an earlier save.
+TEST_F(SaveTest, DamagedFileFallsBackToItsBackupOrItsDefaults) {
+    struct Case {
+        const char* file;
+        const char* damage;
+        bool backup;
+        std::function<void(const GameState&)> check;
+    };
+    const char* junk = "not a save";
+    const std::vector<Case> cases = {
+        {"Settings.Save", junk, true, [](const GameState& s) { EXPECT_EQ(s.Settings.Level, 4); }},
+        {"Settings.Save", junk, false,
+         [](const GameState& s) {
+             EXPECT_EQ(s.Settings.Level, 1);
+             EXPECT_EQ(s.Settings.MaxLevelRewardedCard, 2);
+             EXPECT_EQ(s.Deck.DeckPlayer[0].MonsterID, MonstersID::Value::Vuvov);  // kept
+         }},
+        {"Deck.Save", junk, true,
+         [](const GameState& s) {
+             EXPECT_EQ(s.Deck.DeckPlayer[0].MonsterID, MonstersID::Value::Vuvov);
+             EXPECT_TRUE(s.Settings.BaseDeck);
+         }},
+        {"Deck.Save", junk, false,
+         [](const GameState& s) {
+             EXPECT_TRUE(s.Deck.DeckPlayer[0].empty());
+             EXPECT_FALSE(s.Settings.BaseDeck);  // the starting card is given again
+             EXPECT_EQ(s.Settings.Level, 4);
+         }},
+        {"Collection.Save", junk, false,
+         [](const GameState& s) { EXPECT_TRUE(s.Collection.CollectionUnits.empty()); }},
+        // Valid wrapper, wrong member kind: as damaged as junk.
+        {"Collection.Save", "{\"CollectionUnits\": 3}", true,
+         [](const GameState& s) { EXPECT_EQ(s.Collection.CollectionUnits.size(), 2u); }},
+        {"Deck.Save", "{\"DeckPlayer\": []}", false,
+         [](const GameState& s) { EXPECT_TRUE(s.Deck.DeckPlayer[0].empty()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.backup ? " with backup: " : " alone: ") + c.damage);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        engine->log().clearEntries();
+        writeSavedGame();
+        if (c.backup) writeSavedGame();  // the first save becomes the backup
+        const std::string path = file(c.file);
+        if (std::string(c.damage) == junk) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << junk;
+        } else {
+            // A valid wrapper written straight over the file, so the backup stays as it was.
+            auto bytes = WriteNrbfString(c.damage);
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        }
+        auto s = build();
+        c.check(*s);
+        EXPECT_TRUE(logged("save file '" + path + "'"));
+        // The damaged file is kept aside, and the save file reads again.
+        ASSERT_TRUE(std::filesystem::exists(path + ".damaged"));
+        EXPECT_NO_THROW(ReadSaveJson(path));
+    }
+}
+
+TEST_F(SaveTest, CardAssetsAreSavedAsIdsAndMissingOnesBecomeEmpty) {
+    writeSavedGame();
+    Json deck = ReadSaveJson(file("Deck.Save"));
+    deck["DeckPlayer"][0]["Prefabs"] = {"Puff", "gone/Template", nullptr};
+    deck["DeckPlayer"][0]["Sprite"] = "cards/gone";
+    deck["DeckPlayer"][0]["VisualAndAnimations"] = Json::parse(
+        R"([{"Name": "Level_1", "Avatar": "avatars/Vuvov", "RuntimeAnimatorController": null,
+             "ModelPrefab": "Puff"}])");
+    WriteSaveFile(file("Deck.Save"), SaveText(deck));
+
+    auto s = build();
+    const UnitData& card = s->Deck.DeckPlayer[0];
+    ASSERT_EQ(card.Prefabs.size(), 3u);
+    ASSERT_NE(card.Prefabs[0], nullptr);
+    EXPECT_EQ(card.Prefabs[0]->id(), "Puff");
+    EXPECT_EQ(card.Prefabs[1], nullptr);
+    EXPECT_EQ(card.Sprite, nullptr);
+    ASSERT_EQ(card.VisualAndAnimations.size(), 1u);
+    EXPECT_EQ(card.VisualAndAnimations[0].Avatar.id, "avatars/Vuvov");
+    EXPECT_EQ(card.VisualAndAnimations[0].ModelPrefab, card.Prefabs[0]);
+    EXPECT_TRUE(logged("asset 'gone/Template' is not in the content any more"));
+    EXPECT_TRUE(logged("asset 'cards/gone' is not in the content any more"));
+    EXPECT_EQ(count(engine::LogLevel::Error), 0);
+
+    s->SaveDeck();
+    const Json again = ReadSaveJson(file("Deck.Save"))["DeckPlayer"][0];
+    EXPECT_EQ(again["Prefabs"], Json::parse(R"(["Puff", null, null])"));
+    EXPECT_EQ(again["VisualAndAnimations"][0]["Avatar"], "avatars/Vuvov");
+}
+
+TEST_F(SaveTest, OverwritingKeepsFieldsTheJsonDoesNotName) {
+    GameSettings s = GameSettings::Defaults("0.1.0");
+    s.Level = 8;
+    FromJson(Json::parse(R"({"SceneNumber": 3, "Future": true})"), s);
+    EXPECT_EQ(s.Level, 8);
+    EXPECT_EQ(s.SceneNumber, 3);
+    EXPECT_THROW(FromJson(Json::parse(R"({"Level": "four", "SceneNumber": 5})"), s),
+                 std::runtime_error);
+    EXPECT_EQ(s.SceneNumber, 3);  // a failed read changes nothing
+}
+
+TEST_F(SaveTest, WritesReplaceAtomicallyAndBackUpOnlyGoodFiles) {
+    const std::string path = file("Deck.Save");
+    WriteSaveFile(path, "{\"n\": 1}");
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+    WriteSaveFile(path, "{\"n\": 2}");
+    EXPECT_EQ(ReadSaveJson(path + ".bak")["n"], 1);
+    EXPECT_EQ(ReadSaveJson(path)["n"], 2);
+
+    std::ofstream(path, std::ios::trunc) << "torn";
+    WriteSaveFile(path, "{\"n\": 3}");
+    EXPECT_EQ(ReadSaveJson(path + ".bak")["n"], 1);  // the torn file did not replace it
+    EXPECT_EQ(ReadSaveJson(path)["n"], 3);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // Exactly the wrapper's bytes, nothing more.
+    EXPECT_EQ(ReadFileBytes(path), WriteNrbfString("{\"n\": 3}"));
+}
+
+TEST_F(SaveTest, UnwritableFolderIsAnErrorAndTheGameGoesOn) {
+    writeSavedGame();
+    auto s = build();
+    std::filesystem::remove_all(data);  // the folder is gone: nothing can be written
+    s->SaveDeck();
+    EXPECT_TRUE(logged("the previous save is kept"));
+}
+
+}  // namespace
+}  // namespace game::test
