@@ -90,7 +90,8 @@ TEST(CommandLine, HeadlessRunStopsAfterItsFramesAndWritesTheSnapshot) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::ifstream in(dump);
     auto j = nlohmann::json::parse(in);
-    EXPECT_EQ(j["scene"]["build_index"], 0);
+    // A fresh data folder: the boot scene opened the first play scene.
+    EXPECT_EQ(j["scene"]["build_index"], 1);
     EXPECT_TRUE(j["scene"]["objects"].is_array());
     EXPECT_TRUE(j["world"]["entities"].is_array());
     ASSERT_FALSE(j["log"].empty());
