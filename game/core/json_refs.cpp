@@ -1,5 +1,6 @@
 #include "game/core/json_refs.h"
 
+#include "engine/animation/animator.h"
 #include "engine/scene/camera.h"
 #include "game/core/components.h"
 #include "game/core/save_files.h"
@@ -55,7 +56,7 @@ void Opaque(ordered_json& j, const void* p) {
 }  // namespace
 
 void to_json(ordered_json& j, const Animator* p) {
-    Opaque(j, p);
+    to_json(j, static_cast<const Component*>(p));
 }
 void to_json(ordered_json& j, const NavMeshAgent* p) {
     Opaque(j, p);

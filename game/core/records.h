@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/animator.h"
 #include "engine/content/asset.h"
 #include "engine/content/fields.h"
 #include "engine/content/template.h"
@@ -15,45 +16,11 @@
 
 namespace game {
 
-// A reference to an asset whose kind the engine does not load yet (animation avatars and
-// animator controllers): the content id as written, "" for none. It round-trips through
-// content and saves unchanged, so switching the field to the real asset pointer later keeps
-// every file valid.
-struct AssetId {
-    std::string id;
-    bool empty() const { return id.empty(); }
-    bool operator==(const AssetId&) const = default;
-};
-
-}  // namespace game
-
-namespace engine {
-// Content and saves write an AssetId as its id string (null for none).
-template <>
-struct FieldCodec<game::AssetId> {
-    static void Read(const Json& j, game::AssetId& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v.id.clear();
-        } else if (j.is_string()) {
-            v.id = j.get<std::string>();
-        } else {
-            throw ContentError(ctx.where() + ": expected an asset id string or null");
-        }
-    }
-    static Json Write(const game::AssetId& v) {
-        if (v.empty()) return nullptr;
-        return v.id;
-    }
-};
-}  // namespace engine
-
-namespace game {
-
 // Visuals of one monster level; kept inside cards and saved with them.
 struct MonsterVisualAndAnimations {
     std::string Name = "Level_";
-    AssetId Avatar;
-    AssetId RuntimeAnimatorController;
+    engine::Avatar* Avatar = nullptr;
+    engine::AnimatorController* RuntimeAnimatorController = nullptr;
     engine::Template* ModelPrefab = nullptr;  // the model placed into the unit template
 
     static void Fields(engine::FieldList<MonsterVisualAndAnimations>& f) {

@@ -26,6 +26,22 @@ engine::Template* ContentSaveAssets::FindTemplate(const std::string& id) {
     return assets_.get<engine::Template>(id);
 }
 
+namespace {
+template <class T>
+T* FindAsset(engine::Assets& assets, const std::string& id) {
+    if (!assets.exists<T>(id)) return nullptr;
+    return assets.get<T>(id);
+}
+}  // namespace
+
+engine::Avatar* ContentSaveAssets::FindAvatar(const std::string& id) {
+    return FindAsset<engine::Avatar>(assets_, id);
+}
+
+engine::AnimatorController* ContentSaveAssets::FindController(const std::string& id) {
+    return FindAsset<engine::AnimatorController>(assets_, id);
+}
+
 // ---- writing JSON: the records' own field lists give names, order and the id form ----
 
 Json ToJson(const GameSettings& s) {
@@ -110,22 +126,18 @@ void ReadAsset(const Json& v, const std::string& where, T*& out, Find find,
                            "' is not in the content any more; the reference is left empty");
 }
 
-void ReadAssetId(const Json& v, const std::string& where, AssetId& out) {
-    if (v.is_null()) {
-        out.id.clear();
-        return;
-    }
-    if (!v.is_string()) Bad(where, "an asset id string or null");
-    out.id = v.get<std::string>();
-}
-
 void ReadVisuals(const Json& v, const std::string& where, MonsterVisualAndAnimations& m,
                  SaveAssets& assets, std::vector<std::string>& warnings) {
     RequireObject(v, where);
     Member(v, where, "Name", m.Name);
-    if (auto it = v.find("Avatar"); it != v.end()) ReadAssetId(*it, where + ".Avatar", m.Avatar);
+    if (auto it = v.find("Avatar"); it != v.end())
+        ReadAsset(
+            *it, where + ".Avatar", m.Avatar,
+            [&](const std::string& id) { return assets.FindAvatar(id); }, warnings);
     if (auto it = v.find("RuntimeAnimatorController"); it != v.end())
-        ReadAssetId(*it, where + ".RuntimeAnimatorController", m.RuntimeAnimatorController);
+        ReadAsset(
+            *it, where + ".RuntimeAnimatorController", m.RuntimeAnimatorController,
+            [&](const std::string& id) { return assets.FindController(id); }, warnings);
     if (auto it = v.find("ModelPrefab"); it != v.end())
         ReadAsset(
             *it, where + ".ModelPrefab", m.ModelPrefab,

@@ -40,6 +40,8 @@ public:
     virtual ~SaveAssets() = default;
     virtual engine::Sprite* FindSprite(const std::string& id) = 0;
     virtual engine::Template* FindTemplate(const std::string& id) = 0;
+    virtual engine::Avatar* FindAvatar(const std::string& id) = 0;
+    virtual engine::AnimatorController* FindController(const std::string& id) = 0;
 };
 
 // Looks ids up in the content folder.
@@ -48,6 +50,8 @@ public:
     explicit ContentSaveAssets(engine::Assets& assets) : assets_(assets) {}
     engine::Sprite* FindSprite(const std::string& id) override;
     engine::Template* FindTemplate(const std::string& id) override;
+    engine::Avatar* FindAvatar(const std::string& id) override;
+    engine::AnimatorController* FindController(const std::string& id) override;
 
 private:
     engine::Assets& assets_;
@@ -58,6 +62,8 @@ class NoSaveAssets : public SaveAssets {
 public:
     engine::Sprite* FindSprite(const std::string&) override { return nullptr; }
     engine::Template* FindTemplate(const std::string&) override { return nullptr; }
+    engine::Avatar* FindAvatar(const std::string&) override { return nullptr; }
+    engine::AnimatorController* FindController(const std::string&) override { return nullptr; }
 };
 
 // ---- inner format ----

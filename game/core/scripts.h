@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/curve.h"
 #include "engine/content/fields.h"
 #include "engine/scene/script.h"
 #include "game/core/records.h"
@@ -103,9 +104,16 @@ public:
     }
 };
 
-// On the camera. Its AnimationCurve field (the camera and board move curve) joins once the
-// engine's animation curves exist.
-class CameraMB : public engine::Script {};
+// On the camera: the curve the camera and board moves follow (time in seconds, value the
+// fraction of the way travelled).
+class CameraMB : public engine::Script {
+public:
+    engine::AnimationCurve AnimationCurve;
+
+    static void Fields(engine::FieldList<CameraMB>& f) {
+        f("AnimationCurve", &CameraMB::AnimationCurve);
+    }
+};
 
 // On ranged models: where ranged attacks start.
 class FirePointMB : public engine::Script {

@@ -222,16 +222,17 @@ TEST_F(SaveTest, CardAssetsAreSavedAsIdsAndMissingOnesBecomeEmpty) {
     EXPECT_EQ(card.Prefabs[1], nullptr);
     EXPECT_EQ(card.Sprite, nullptr);
     ASSERT_EQ(card.VisualAndAnimations.size(), 1u);
-    EXPECT_EQ(card.VisualAndAnimations[0].Avatar.id, "avatars/Vuvov");
+    EXPECT_EQ(card.VisualAndAnimations[0].Avatar, nullptr);
     EXPECT_EQ(card.VisualAndAnimations[0].ModelPrefab, card.Prefabs[0]);
     EXPECT_TRUE(logged("asset 'gone/Template' is not in the content any more"));
     EXPECT_TRUE(logged("asset 'cards/gone' is not in the content any more"));
+    EXPECT_TRUE(logged("VisualAndAnimations[0].Avatar': asset 'avatars/Vuvov'"));
     EXPECT_EQ(count(engine::LogLevel::Error), 0);
 
     s->SaveDeck();
     const Json again = ReadSaveJson(file("Deck.Save"))["DeckPlayer"][0];
     EXPECT_EQ(again["Prefabs"], Json::parse(R"(["Puff", null, null])"));
-    EXPECT_EQ(again["VisualAndAnimations"][0]["Avatar"], "avatars/Vuvov");
+    EXPECT_EQ(again["VisualAndAnimations"][0]["ModelPrefab"], "Puff");
 }
 
 TEST_F(SaveTest, OverwritingKeepsFieldsTheJsonDoesNotName) {
