@@ -128,8 +128,8 @@ std::vector<Canvas*> Canvas::All(Scene& scene) {
     return all;
 }
 
-std::vector<RaycastHit> GraphicRaycaster::raycast(Vec2 screen) const {
-    std::vector<RaycastHit> hits;
+std::vector<RaycastResult> GraphicRaycaster::raycast(Vec2 screen) const {
+    std::vector<RaycastResult> hits;
     if (!isActiveAndEnabled()) return hits;
     int depth = 0;
     auto f = [&](SceneObject& o, bool clipped, const Rect& clip) {
@@ -147,8 +147,8 @@ std::vector<RaycastHit> GraphicRaycaster::raycast(Vec2 screen) const {
     return hits;
 }
 
-std::vector<RaycastHit> GraphicRaycaster::RaycastAll(Scene& scene, Vec2 screen) {
-    std::vector<RaycastHit> out;
+std::vector<RaycastResult> GraphicRaycaster::RaycastAll(Scene& scene, Vec2 screen) {
+    std::vector<RaycastResult> out;
     auto canvases = Canvas::All(scene);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
         if (auto* r = (*it)->object().getComponent<GraphicRaycaster>()) {

@@ -59,8 +59,8 @@ private:
     Vec2 size_{1080, 1920};
 };
 
-// What a pointer ray hit.
-struct RaycastHit {
+// What a pointer ray hit on the canvas (the physics world has its own RaycastHit).
+struct RaycastResult {
     Graphic* graphic;
     int depth;  // draw index within its canvas: higher is in front
 };
@@ -70,9 +70,9 @@ class GraphicRaycaster : public Component {
 public:
     // Active, enabled, raycastTarget graphics of this canvas under the point (pixels, origin
     // bottom-left), front-most first. Points outside a scroll view's viewport miss its content.
-    std::vector<RaycastHit> raycast(Vec2 screen) const;
+    std::vector<RaycastResult> raycast(Vec2 screen) const;
     // The same across every raycaster of the scene, front-most canvas first.
-    static std::vector<RaycastHit> RaycastAll(Scene& scene, Vec2 screen);
+    static std::vector<RaycastResult> RaycastAll(Scene& scene, Vec2 screen);
 };
 
 }  // namespace engine
