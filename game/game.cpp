@@ -3,6 +3,8 @@
 #include "ecs/ecs.hpp"
 #include "engine/runtime/engine.h"
 #include "engine/scene/registry.h"
+#include "game/battlefield/register.h"
+#include "game/combat/register.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 #include "game/core/records.h"
@@ -44,6 +46,8 @@ void RegisterGame(engine::Engine& engine) {
     r.add<UnitModelMB>("UnitModelMB");
     r.add<BoardRagMB>("BoardRagMB");
     r.add<HideMB>("HideMB");
+    RegisterBattlefield();
+    RegisterCombat();
 
     // Snapshot sections read the running play scene's start-up object; a scene without one
     // (the boot scene) shows an empty world and no state.

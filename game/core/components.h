@@ -11,6 +11,11 @@
 #include "game/core/json_refs.h"
 #include "game/core/records.h"
 
+namespace engine {
+class Canvas;
+void to_json(nlohmann::ordered_json& j, const Canvas* c);
+}  // namespace engine
+
 namespace game {
 
 class EcsInfoMB;
@@ -18,6 +23,16 @@ class HealthBarMB;
 class BaseTagMB;
 class CardInfo;
 class ResourcesMB;
+class BuyCardMB;
+class CollectionMB;
+class MenuMB;
+class RewardPanelMB;
+class LosePanelMB;
+class RewardMB;
+class ProgressMB;
+class BiomPanelMB;
+class DevelopPanelMB;
+class StartDeckForDevelop;
 
 // Dumps print nested records the way saves write them.
 void to_json(nlohmann::ordered_json& j, const MonsterVisualAndAnimations& v);
@@ -26,6 +41,17 @@ void to_json(nlohmann::ordered_json& j, const CardInfo* c);
 void to_json(nlohmann::ordered_json& j, const EcsInfoMB* c);
 void to_json(nlohmann::ordered_json& j, const HealthBarMB* c);
 void to_json(nlohmann::ordered_json& j, const ResourcesMB* c);
+// The interface's panel scripts print their object's name (game/hub/interface_json.cpp).
+void to_json(nlohmann::ordered_json& j, const BuyCardMB* c);
+void to_json(nlohmann::ordered_json& j, const CollectionMB* c);
+void to_json(nlohmann::ordered_json& j, const MenuMB* c);
+void to_json(nlohmann::ordered_json& j, const RewardPanelMB* c);
+void to_json(nlohmann::ordered_json& j, const LosePanelMB* c);
+void to_json(nlohmann::ordered_json& j, const RewardMB* c);
+void to_json(nlohmann::ordered_json& j, const ProgressMB* c);
+void to_json(nlohmann::ordered_json& j, const BiomPanelMB* c);
+void to_json(nlohmann::ordered_json& j, const DevelopPanelMB* c);
+void to_json(nlohmann::ordered_json& j, const StartDeckForDevelop* c);
 
 // ---- unit state ----
 
@@ -216,13 +242,69 @@ struct InputComponent {
 };
 ECS_COMPONENT(InputComponent, Raycaster, PointerEventData, EventSystem)
 
-// Every interface reference of a scene, on the interface entity. Only what the game state
-// needs so far is here; the interface set-up adds the panels, buttons and cards it wires
-// (append new fields after Resources and list them in the ECS_COMPONENT line below).
+// Every interface reference of a scene, on the interface entity, filled once by InitInterface
+// (game/hub/init_interface.h says where each one comes from). Nodes are the transforms of
+// interface objects; positions are world positions (screen pixels for widgets) recorded at
+// set-up. Fields marked "unused" are kept as declared; nothing reads them.
 struct InterfaceComponent {
+    ::game::BuyCardMB* BuyCard = nullptr;               // battle buy panel
+    engine::Transform* HolderCards = nullptr;           // its node: the battle card slots
+    std::vector<engine::SceneObject*> cards;            // unused, never filled
+    std::vector<engine::SceneObject*> CollectionCards;  // unused, empty
+    std::vector<engine::SceneObject*> DeckCards;        // unused, empty
+    engine::Transform* Hide = nullptr;                  // menu backdrop (HideMB)
+    engine::Transform* CollectionMenu = nullptr;        // collection and deck editor root
+    engine::Transform* CollectionHolder = nullptr;      // the collection's card container
+    engine::Transform* DeckHolder = nullptr;            // deck panel: the three deck slots
+    engine::Transform* Back = nullptr;                  // back button of the collection view
+    ::game::CollectionMB* CollectionManager = nullptr;
+    ::game::MenuMB* MainMenu = nullptr;
+    ::game::RewardPanelMB* RewardPanel = nullptr;
+    ::game::LosePanelMB* LosePanel = nullptr;
+    ::game::RewardMB* Reward = nullptr;
     ::game::ResourcesMB* Resources = nullptr;  // shows the two purses
+    ::game::ProgressMB* Progress = nullptr;    // child 0 of its node is the sliding bar
+    ::game::BiomPanelMB* BiomPanel = nullptr;
+    ::game::DevelopPanelMB* DevelopPanel = nullptr;
+    engine::Transform* RewardHolder = nullptr;       // child 0 reveal effect, child 1 the card
+    engine::Transform* LoseHolder = nullptr;         // lose panel body
+    engine::Transform* RewardPanelHolder = nullptr;  // reward panel
+    engine::Transform* MenuHolder = nullptr;         // main menu
+    engine::Transform* RemoveHolder = nullptr;       // remove button of the collection view
+    engine::Transform* AttentionHolder = nullptr;    // "deck is empty" popup
+    engine::Transform* BiomHolder = nullptr;         // biome panel body
+    engine::Transform* TargetBack = nullptr;
+    engine::Transform* TargetCollection = nullptr;
+    engine::Transform* TargetDeck = nullptr;
+    engine::Transform* TargetCollectionButton = nullptr;  // the object "TargetCollectionName"
+    engine::Transform* TargetPlayButton = nullptr;
+    engine::Transform* TargetCardPanel = nullptr;
+    engine::Transform* TargetLoseWin = nullptr;      // unused (the defeat looks it up by name)
+    engine::Transform* TargetProgressBar = nullptr;  // the object "TargetProgress"
+    engine::Transform* TargetBiom = nullptr;
+    engine::Vec3 defaultPosCardHolder{0, 0, 0};
+    engine::Vec3 defaultPosProgressHolder{0, 0, 0};
+    engine::Vec3 defaultPosRemoveButton{0, 0, 0};
+    engine::Vec3 defaultPosCollectionButton{0, 0, 0};
+    engine::Vec3 defaultPosPlayButton{0, 0, 0};
+    engine::Vec3 defaultPosCollection{0, 0, 0};
+    engine::Vec3 defaultPosCardPanel{0, 0, 0};  // unused
+    engine::Vec3 deafaultPosDeck{0, 0, 0};
+    engine::Vec3 deafaultPosBack{0, 0, 0};
+    engine::Vec3 deafaultPosBiom{0, 0, 0};
+    ::game::StartDeckForDevelop* TempButton = nullptr;  // unused, never filled
+    engine::Canvas* MainCanvas = nullptr;               // unused
 };
-ECS_COMPONENT(InterfaceComponent, Resources)
+ECS_COMPONENT(InterfaceComponent, BuyCard, HolderCards, cards, CollectionCards, DeckCards, Hide,
+              CollectionMenu, CollectionHolder, DeckHolder, Back, CollectionManager, MainMenu,
+              RewardPanel, LosePanel, Reward, Resources, Progress, BiomPanel, DevelopPanel,
+              RewardHolder, LoseHolder, RewardPanelHolder, MenuHolder, RemoveHolder,
+              AttentionHolder, BiomHolder, TargetBack, TargetCollection, TargetDeck,
+              TargetCollectionButton, TargetPlayButton, TargetCardPanel, TargetLoseWin,
+              TargetProgressBar, TargetBiom, defaultPosCardHolder, defaultPosProgressHolder,
+              defaultPosRemoveButton, defaultPosCollectionButton, defaultPosPlayButton,
+              defaultPosCollection, defaultPosCardPanel, deafaultPosDeck, deafaultPosBack,
+              deafaultPosBiom, TempButton, MainCanvas)
 
 struct TutorialComponent {
     engine::Transform* Panel = nullptr;    // TutorialPanelMB

@@ -81,6 +81,9 @@ public:
 
     static bool isNullableEntity(int entity) { return entity == NULL_ENTITY; }
 
+    // The engine the scene runs in (log, time, scene, assets) for systems and scripts.
+    engine::Engine& engine() const { return *engine_; }
+
     // ---- save files (a write that fails is an error in the log; the old file stays) ----
     void SaveGameSetting();
     void SaveDeck();

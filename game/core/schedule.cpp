@@ -1,6 +1,16 @@
 // The game's schedule: which system runs in which group, in run order. A system is listed here
 // when it is built; the rows still to come are kept as comments in their places so that each
 // lands where the order needs it.
+#include "game/battlefield/board_move_to_screen_system.h"
+#include "game/battlefield/camera_move_to_board_system.h"
+#include "game/battlefield/do_base_so_small.h"
+#include "game/battlefield/gold_adding_timer_system.h"
+#include "game/battlefield/init_base.h"
+#include "game/battlefield/init_board.h"
+#include "game/battlefield/init_camera.h"
+#include "game/battlefield/init_units.h"
+#include "game/battlefield/monster_spawn_event_system.h"
+#include "game/combat/activate_enemy_base_event_system.h"
 #include "game/core/startup.h"
 
 namespace game {
@@ -33,22 +43,22 @@ void Hub(ecs::Systems& /*s*/) {
     // 2  DragWaitSystem                         a held press becomes a card drag
 }
 
-void Prepared(ecs::Systems& /*s*/) {
-    // 1  InitCamera                             init: camera entity
-    // 2  InitBoard                              init: board entity
-    // 3  InitBase                               init: bases, base registry, first enemy base
-    // 4  InitUnits                              init: units placed in the scene
+void Prepared(ecs::Systems& s) {
+    s.Add(new InitCamera());  // 1 init: camera entity
+    s.Add(new InitBoard());   // 2 init: board entity
+    s.Add(new InitBase());    // 3 init: bases, base registry, first enemy base
+    s.Add(new InitUnits());   // 4 init: units placed in the scene
     // 5  DragAndDropUnitSystem                  unit drags, drops, merge requests
     // 6  MergeUnitSystem                        MergeUnitEvent
-    // 7  ActivateEnemyBaseEventSystem           ActivateEnemyBaseEvent
-    // 8  MonsterSpawnEventSystem                MonsterSpawnEvent
+    s.Add(new ActivateEnemyBaseEventSystem());  // 7 ActivateEnemyBaseEvent
+    s.Add(new MonsterSpawnEventSystem());       // 8 MonsterSpawnEvent
     // 9  PlayableDeckSystem                     PlayableDeckEvent: battle deck and buy cards
-    // 10 CameraMoveToBoardSystem                camera to the board, then the fight
-    // 11 BoardMoveToScreenSystem                board into view
-    // 12 DoBaseSoSmall                          player's base scaled down during the move
+    s.Add(new CameraMoveToBoardSystem());  // 10 camera to the board, then the fight
+    s.Add(new BoardMoveToScreenSystem());  // 11 board into view
+    s.Add(new DoBaseSoSmall());            // 12 player's base scaled down during the move
 }
 
-void Fight(ecs::Systems& /*s*/) {
+void Fight(ecs::Systems& s) {
     // 1  WinEventSystem                         victory
     // 2  LoseEventSystem                        defeat
     // 3  UnitMoveToTargetSystem                 agents towards targets
@@ -70,7 +80,7 @@ void Fight(ecs::Systems& /*s*/) {
     // 19 DieEventSystem                         DieEvent
     // 20 ResetIsTargetComponentAfterDeath       targeting of dead targets
     // 21 DropGoldEventSystem                    DropGoldEvent
-    // 22 GoldAddingTimerSystem                  periodic income
+    s.Add(new GoldAddingTimerSystem());  // 22 periodic income
 }
 
 }  // namespace

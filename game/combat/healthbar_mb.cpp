@@ -1,0 +1,168 @@
+#include "game/combat/healthbar_mb.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "engine/runtime/engine.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+#include "game/core/game_state.h"
+#include "game/core/scripts.h"
+
+namespace game {
+
+namespace {
+
+// The unit's name for messages: the bar's parent (the unit root), else the bar itself.
+std::string UnitName(const engine::Script& s) {
+    engine::Transform* p = s.transform().parent();
+    return p ? p->object().name() : s.object().name();
+}
+
+}  // namespace
+
+void HealthBarMB::Init(ecs::World* world, GameState* state) {
+    _world = world;
+    _state = state;
+    _cameraPool = &world->GetPool<CameraComponent>();
+    if (_sliderShield) _sliderShield->object().setActive(false);
+    detachCanvas();
+}
+
+void HealthBarMB::detachCanvas() {
+    if (canvasId_ != 0 || !_healthBar) return;
+    // The nearest canvas above the bar widget, if it still hangs under the unit.
+    for (engine::Transform* t = _healthBar->transform().parent(); t; t = t->parent()) {
+        if (!t->object().getComponent<engine::Canvas>()) continue;
+        if (t->isChildOf(transform())) {
+            t->setParent(nullptr, false);
+            canvasId_ = t->object().id();
+            showCanvas(isActiveAndEnabled());
+        }
+        return;
+    }
+}
+
+engine::SceneObject* HealthBarMB::canvasObject() const {
+    if (canvasId_ != 0) return scene().findById(canvasId_);
+    if (!_healthBar) return nullptr;
+    for (engine::Transform* t = _healthBar->transform().parent(); t; t = t->parent())
+        if (t->object().getComponent<engine::Canvas>()) return &t->object();
+    return nullptr;
+}
+
+void HealthBarMB::showCanvas(bool on) {
+    if (canvasId_ == 0) return;
+    if (engine::SceneObject* c = scene().findById(canvasId_); c && !c->destroyPending())
+        c->setActive(on);
+}
+
+void HealthBarMB::OnEnable() {
+    showCanvas(true);
+}
+void HealthBarMB::OnDisable() {
+    showCanvas(false);
+}
+void HealthBarMB::OnDestroy() {
+    if (canvasId_ == 0) return;
+    if (engine::SceneObject* c = scene().findById(canvasId_)) scene().destroy(*c);
+    canvasId_ = 0;
+}
+
+void HealthBarMB::setNumber(float value) {
+    if (_amount) _amount->text = fmt::format("{}", value);
+}
+
+void HealthBarMB::SetMaxHealth(float health) {
+    if (_slider) {
+        _slider->maxValue = health;
+        _slider->value = health;
+    }
+    _curHp = health;
+    _maxHP = health;
+    setNumber(health);
+    if (_image) _image->color = kEnemyColor;
+    engine::Transform* parent = transform().parent();
+    UnitTagMB* tag = parent ? parent->object().getComponent<UnitTagMB>() : nullptr;
+    if (!tag) {
+        engine().log().error(
+            fmt::format("HealthbarMB on '{}': the bar's parent carries no UnitTagMB, so its side "
+                        "is unknown and "
+                        "the bar stays red; make the bar a direct child of the unit's root object",
+                        UnitName(*this)));
+        return;
+    }
+    if (tag->IsFriendly && _image) _image->color = kFriendlyColor;
+}
+
+void HealthBarMB::SetHealth(float health) {
+    if (_slider) _slider->value = health;
+    _curHp = health;
+    setNumber(health);
+}
+
+void HealthBarMB::UpdateHealth(float currentHP) {
+    _curHp = currentHP;
+    if (_slider) _slider->value = currentHP;
+    setNumber(currentHP);
+    const float shown = _slider ? _slider->value : currentHP;
+    if (shown <= 0 && _healthBar) _healthBar->setActive(false);
+}
+
+void HealthBarMB::SetMaxShield(float amount) {
+    if (!_sliderShield) return;
+    _sliderShield->object().setActive(true);
+    _sliderShield->maxValue = amount;
+    _sliderShield->value = amount;
+}
+
+void HealthBarMB::ShieldUpdate(float value) {
+    _durabilityCurrent = value;
+    if (!_sliderShield) return;
+    _sliderShield->value = value;
+    if (_sliderShield->value <= 0) _sliderShield->object().setActive(false);
+}
+
+void HealthBarMB::Update() {
+    if (_curHp <= 0) {
+        if (_healthBar) _healthBar->setActive(false);
+        return;
+    }
+    CameraFollow();
+    if (_healthBar) _healthBar->setActive(true);
+}
+
+void HealthBarMB::CameraFollow() {
+    if (!_cameraPool || !_state)
+        throw std::runtime_error(fmt::format(
+            "HealthbarMB on '{}' in scene '{}': Init(world, state) has not run, so the bar has no "
+            "camera to follow; the monster spawner calls it",
+            UnitName(*this), scene().name()));
+    detachCanvas();
+    const int cam = _state->CameraEntity;
+    if (!_cameraPool->Has(cam) || !_cameraPool->Get(cam).Camera)
+        throw std::runtime_error(fmt::format(
+            "HealthbarMB on '{}' in scene '{}': no CameraComponent with a camera on entity {} "
+            "(GameState.CameraEntity); the scene needs an object tagged \"MainCamera\" with a "
+            "Camera and a CameraMB",
+            UnitName(*this), scene().name(), cam));
+    if (!_healthBar) return;
+    const engine::Camera& camera = *_cameraPool->Get(cam).Camera;
+    const engine::Vec3 screen = camera.worldToScreenPoint(transform().position());
+    if (screen.z <= 0) return;  // behind the camera: leave the bar where it was
+    _healthBar->transform().setPosition({screen.x, screen.y, 0});
+}
+
+void HealthBarMB::ToggleSwitcher() {
+    if (_healthBar) _healthBar->setActive(!_healthBar->activeSelf());
+}
+void HealthBarMB::Disable() {
+    if (_healthBar && _healthBar->activeSelf()) _healthBar->setActive(false);
+}
+void HealthBarMB::Enableble() {
+    if (_healthBar && !_healthBar->activeSelf()) _healthBar->setActive(true);
+}
+
+}  // namespace game

@@ -1,0 +1,91 @@
+#pragma once
+// The small health bar above every spawned unit: a health slider with the number of health
+// points, filled red for enemies and green for the player's units, and a shield slider shown
+// while a Bable shield is up. It disappears for good once the unit has no health left.
+//
+// Layout (the unit template): the script sits on a child of the unit's root object, placed
+// where the bar should float (above the head). Below it, a child object with a Canvas holds the
+// bar widgets; `_healthBar` is the bar's root widget inside that canvas. Interface canvases draw
+// in screen space, so on Init the canvas moves to the scene root (it would otherwise take the
+// unit's world transform) and every frame CameraFollow puts `_healthBar` on the screen point of
+// this object through the main camera: the bar always faces the viewer, which is what "facing
+// the same way as the camera" gives on screen. The canvas goes away with the unit: it hides
+// while the unit is inactive (a dead unit) and is destroyed with it (a merged unit).
+#include "ecs/ecs.hpp"
+#include "engine/content/fields.h"
+#include "engine/scene/script.h"
+#include "engine/ui/widgets.h"
+#include "game/core/components.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace game {
+
+class GameState;
+
+// The entity's view names the type HealthBarMB; content and code use HealthbarMB.
+class HealthBarMB : public engine::Script {
+public:
+    engine::Slider* _slider = nullptr;          // health
+    engine::Image* _image = nullptr;            // the health fill, coloured by side
+    engine::Text* _amount = nullptr;            // the health number
+    engine::SceneObject* _healthBar = nullptr;  // the whole bar, shown or hidden
+    engine::Slider* _sliderShield = nullptr;    // the Bable shield
+
+    float _curHp = 0;              // health last shown
+    float _maxHP = 0;              // maximum last set
+    float _durabilityCurrent = 0;  // shield last shown
+
+    static constexpr engine::Color kEnemyColor{1, 0, 0, 1};
+    static constexpr engine::Color kFriendlyColor{0, 1, 0, 1};
+
+    // Stores the world and the state, fetches the camera pool, hides the shield slider and
+    // moves the bar's canvas to the screen (see the layout above).
+    void Init(ecs::World* world, GameState* state);
+    // Maximum and value = health; the fill is green when the UnitTagMB on the bar's parent says
+    // friendly, red otherwise. A parent without UnitTagMB is an error in the log (red stays).
+    void SetMaxHealth(float health);
+    void SetHealth(float health);
+    // Hides the bar when the value is 0 or less.
+    void UpdateHealth(float currentHP);
+    void SetMaxShield(float amount);
+    // Hides the shield slider when the value is 0 or less.
+    void ShieldUpdate(float value);
+    // Puts the bar over this object's screen point through the camera of GameState.CameraEntity.
+    // Throws std::runtime_error naming the unit when Init has not run or there is no camera.
+    void CameraFollow();
+    void ToggleSwitcher();
+    void Disable();
+    void Enableble();
+
+    // The canvas the bar draws on (null when the bar has none).
+    engine::SceneObject* canvasObject() const;
+
+    static void Fields(engine::FieldList<HealthBarMB>& f) {
+        f("_slider", &HealthBarMB::_slider)("_image", &HealthBarMB::_image)(
+            "_amount", &HealthBarMB::_amount)("_healthBar", &HealthBarMB::_healthBar)(
+            "_sliderShield", &HealthBarMB::_sliderShield);
+    }
+
+protected:
+    void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void detachCanvas();
+    void showCanvas(bool on);
+    void setNumber(float value);
+
+    ecs::World* _world = nullptr;
+    GameState* _state = nullptr;
+    ecs::Pool<CameraComponent>* _cameraPool = nullptr;
+    unsigned long long canvasId_ = 0;  // the detached canvas object, by id (0: none)
+};
+
+using HealthbarMB = HealthBarMB;
+
+}  // namespace game

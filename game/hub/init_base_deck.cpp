@@ -1,0 +1,45 @@
+#include "game/hub/init_base_deck.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "game/core/game_state.h"
+
+namespace game {
+
+void InitBaseDeck::Init() {
+    GameState& s = *state;
+    if (s.Settings.BaseDeck) return;
+
+    const GetMonster* catalogue = s._monsterStorage;
+    if (!catalogue || _startMonster < 0 ||
+        _startMonster >= static_cast<int>(catalogue->monster.size()) ||
+        !catalogue->monster[_startMonster])
+        throw std::runtime_error(fmt::format(
+            "InitBaseDeck: the starting card is catalogue entry {}, but EcsStartup._monsterStorage "
+            "{}; give the scene's EcsStartup a catalogue with at least {} monsters",
+            _startMonster,
+            catalogue
+                ? fmt::format("('{}') has {} entries", catalogue->id(), catalogue->monster.size())
+                : std::string("is not set"),
+            _startMonster + 1));
+    const MonsterStorage& m = *catalogue->monster[_startMonster];
+
+    // UniqueID and Prefabs of the slot stay as they are.
+    UnitData& slot = s.Deck.DeckPlayer[0];
+    slot.LevelCard = 0;
+    slot.MonsterID = m.MonsterID;
+    slot.Sprite = m.Sprite;
+    slot.Cost = m.Cost;
+    slot.Damage = m.Damage;
+    slot.Health = m.Health;
+    slot.MoveSpeed = m.MoveSpeed;
+    slot.Elemental = m.Elemental;
+    slot.VisualAndAnimations = m.VisualAndAnimations;
+
+    s.Settings.BaseDeck = true;
+    s.SaveDeck();
+}
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+// Gives a new player the starting card: on a save whose settings say the starting deck has not
+// been given (Settings.BaseDeck false), deck slot 0 becomes catalogue entry _startMonster with
+// LevelCard 0, BaseDeck turns true and the deck file is written. The settings file is not
+// written here; the flag reaches it with the next settings save.
+#include "ecs/ecs.hpp"
+
+namespace game {
+
+class GameState;
+
+class InitBaseDeck : public ecs::System {
+public:
+    ecs::SharedRef<GameState> state{this};
+    int _startMonster = 1;  // catalogue index of the starting card
+
+    // Throws (naming EcsStartup._monsterStorage) when the catalogue is missing or has no entry
+    // _startMonster; the deck is then left as loaded.
+    void Init() override;
+};
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#include "game/hub/register.h"
+
+#include "engine/scene/registry.h"
+#include "engine/ui/widgets.h"
+#include "game/battlefield/buy_card_mb.h"
+#include "game/combat/progress_mb.h"
+#include "game/hub/biom_panel_mb.h"
+#include "game/hub/menu_mb.h"
+#include "game/hub/panels.h"
+#include "game/hub/resources_mb.h"
+#include "game/hub/reward_mb.h"
+
+namespace game {
+
+void RegisterHub() {
+    auto& r = engine::ComponentRegistry::Global();
+    r.add<BuyCardMB>("BuyCardMB");
+    r.add<ProgressMB>("ProgressMB");
+    r.add<ResourcesMB>("ResourcesMB");
+    r.add<MenuMB>("MenuMB");
+    r.add<CollectionMB>("CollectionMB");
+    r.add<LosePanelMB>("LosePanelMB");
+    r.add<DevelopPanelMB>("DevelopPanelMB");
+    r.add<StartDeckForDevelop>("StartDeckForDevelop");
+    r.add<RewardMB>("RewardMB");
+    r.add<RewardPanelMB>("RewardPanelMB");
+    r.add<BiomPanelMB>("BiomPanelMB");
+
+    // Button bindings: {"script": "<type>", "method": "<name>", "arg": n} in content.
+    engine::RegisterUiMethod<BuyCardMB>("BuyUnit", &BuyCardMB::BuyUnit);
+    engine::RegisterUiMethod<BuyCardMB>("CheckButtons", &BuyCardMB::CheckButtons);
+    engine::RegisterUiMethod<MenuMB>("Play", &MenuMB::Play);
+    engine::RegisterUiMethod<MenuMB>("ToCollection", &MenuMB::ToCollection);
+    engine::RegisterUiMethod<MenuMB>("Exit", &MenuMB::Exit);
+    engine::RegisterUiMethod<CollectionMB>("ToMenu", &CollectionMB::ToMenu);
+    engine::RegisterUiMethod<LosePanelMB>("Retry", &LosePanelMB::Retry);
+    engine::RegisterUiMethod<StartDeckForDevelop>("GetBaseDeck", &StartDeckForDevelop::GetBaseDeck);
+}
+
+}  // namespace game
