@@ -10,6 +10,7 @@
 #include "game/core/records.h"
 #include "game/core/scripts.h"
 #include "game/core/startup.h"
+#include "game/hub/register.h"
 #include "game/tutorial/tutorial.h"
 
 namespace game {
@@ -46,6 +47,7 @@ void RegisterGame(engine::Engine& engine) {
     r.add<UnitModelMB>("UnitModelMB");
     r.add<BoardRagMB>("BoardRagMB");
     r.add<HideMB>("HideMB");
+    RegisterHub();
     RegisterBattlefield();
     RegisterCombat();
 
@@ -61,10 +63,7 @@ void RegisterGame(engine::Engine& engine) {
         if (!s || !s->state()) return nullptr;
         return s->state()->ToJson();
     });
-    engine.addSnapshotSection("tutorial", []() -> engine::Json {
-        return {{"CurrentStage", static_cast<int>(Tutorial::CurrentStage)},
-                {"StageIsEnable", Tutorial::StageIsEnable}};
-    });
+    engine.addSnapshotSection("tutorial", []() -> engine::Json { return Tutorial::ToJson(); });
 }
 
 }  // namespace game

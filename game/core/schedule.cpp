@@ -12,6 +12,9 @@
 #include "game/battlefield/monster_spawn_event_system.h"
 #include "game/combat/activate_enemy_base_event_system.h"
 #include "game/core/startup.h"
+#include "game/hub/init_base_deck.h"
+#include "game/hub/init_interface.h"
+#include "game/hub/playable_deck_system.h"
 
 namespace game {
 
@@ -21,9 +24,9 @@ void FixedTime(ecs::Systems& /*s*/) {
     // 1  UnitLookingSystem                      turns fighting units to face their target
 }
 
-void GlobalInit(ecs::Systems& /*s*/) {
-    // 1  InitBaseDeck                           init: starting card into an empty deck
-    // 2  InitInterface                          init: interface entity, layout, mode flags
+void GlobalInit(ecs::Systems& s) {
+    s.Add(new InitBaseDeck());   // 1  init: starting card into an empty deck
+    s.Add(new InitInterface());  // 2  init: interface entity, layout, mode flags
     // 3  InitInput                              init: input entity
     // 4  InputSystem                            presses into touch and drag events
     // 5  RewardSystem                           RewardComponentEvent: new or upgraded card
@@ -52,10 +55,10 @@ void Prepared(ecs::Systems& s) {
     // 6  MergeUnitSystem                        MergeUnitEvent
     s.Add(new ActivateEnemyBaseEventSystem());  // 7 ActivateEnemyBaseEvent
     s.Add(new MonsterSpawnEventSystem());       // 8 MonsterSpawnEvent
-    // 9  PlayableDeckSystem                     PlayableDeckEvent: battle deck and buy cards
-    s.Add(new CameraMoveToBoardSystem());  // 10 camera to the board, then the fight
-    s.Add(new BoardMoveToScreenSystem());  // 11 board into view
-    s.Add(new DoBaseSoSmall());            // 12 player's base scaled down during the move
+    s.Add(new PlayableDeckSystem());            // 9  PlayableDeckEvent: battle deck and buy cards
+    s.Add(new CameraMoveToBoardSystem());       // 10 camera to the board, then the fight
+    s.Add(new BoardMoveToScreenSystem());       // 11 board into view
+    s.Add(new DoBaseSoSmall());                 // 12 player's base scaled down during the move
 }
 
 void Fight(ecs::Systems& s) {
