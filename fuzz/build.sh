@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the save-file fuzzer with libFuzzer and AddressSanitizer (not part of the main build).
 #   fuzz/build.sh                 -> build/fuzz/save_fuzz
-#   build/fuzz/save_fuzz -max_total_time=180 fuzz/corpus
+#   mkdir -p build/fuzz/work && cp fuzz/corpus/* build/fuzz/work/
+#   build/fuzz/save_fuzz -max_total_time=180 build/fuzz/work   (keeps the seed corpus small)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build/fuzz"
