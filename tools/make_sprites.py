@@ -240,6 +240,96 @@ def portrait(name):
     return c
 
 
+# ---- interface pictures: card backgrounds, panel backgrounds, stat icons, biomes ---------
+
+def shade(rgb, k):
+    """The colour darkened (k < 1) or lightened towards white (k > 1)."""
+    if k <= 1:
+        return tuple(int(c * k) for c in rgb)
+    t = k - 1
+    return tuple(int(c + (255 - c) * t) for c in rgb)
+
+
+def card_background(rgb):
+    # Portrait card, 128x192: a dark plate with an element-coloured border and top band, so the
+    # element reads from the card's colour as well as from its ribbon and glyph.
+    c = Canvas(192)
+    c.w = 128
+    c.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(c.w * c.h)]
+    c.paint(rounded_box(64, 96, 63, 95, 16), rgb)
+    c.paint(rounded_box(64, 96, 56, 88, 11), NAVY)
+    c.paint(rounded_box(64, 62, 50, 50, 9), shade(rgb, 0.55))
+    return c
+
+
+def panel_background(rgb, stripes):
+    # Collection panel backgrounds: a navy plate with a soft coloured frame; the stripes tell a
+    # small collection (0) from a growing one (1).
+    c = Canvas(128)
+    c.paint(rounded_box(64, 64, 63, 63, 18), rgb)
+    c.paint(rounded_box(64, 64, 58, 58, 14), NAVY)
+    for i in range(stripes):
+        c.paint(segment(20, 30 + i * 10, 108, 30 + i * 10, 2), rgb, 0.35)
+    return c
+
+
+def biome_picture(kind):
+    # 256x160 landscape thumbnails of the three biomes (Forest, Desert, DarkForest).
+    c = Canvas(256)
+    c.h = 160
+    c.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(c.w * c.h)]
+    frame = rounded_box(128, 80, 127, 79, 18)
+    sky, ground = {
+        "Forest": ((0x8F, 0xD3, 0xF4), (0x4C, 0xA6, 0x3C)),
+        "Desert": ((0xF7, 0xD9, 0x9A), (0xE2, 0xB0, 0x5C)),
+        "DarkForest": ((0x2A, 0x24, 0x4A), (0x2E, 0x4A, 0x30)),
+    }[kind]
+    c.paint(frame, sky)
+    inside = lambda f: (lambda x, y: max(f(x, y), frame(x, y)))
+    c.paint(inside(lambda x, y: 100 - y), ground)
+    if kind == "Forest":
+        c.paint(circle(206, 34, 16), (0xFF, 0xE0, 0x70))
+        for x, s in ((46, 1.0), (96, 1.3), (160, 1.1), (214, 0.9)):
+            c.paint(segment(x, 112, x, 112 - 30 * s, 5), (0x6B, 0x44, 0x23))
+            c.outlined(circle(x, 112 - 44 * s, 24 * s), (0x2F, 0x8F, 0x3A), NAVY, 3)
+    elif kind == "Desert":
+        c.paint(circle(64, 40, 20), (0xFF, 0xF2, 0xB0))
+        c.paint(inside(ellipse(70, 130, 110, 40)), (0xD4, 0x9A, 0x48))
+        c.paint(inside(ellipse(200, 128, 90, 34)), (0xEC, 0xC0, 0x72))
+        cactus = union(segment(180, 120, 180, 64, 9), polyline([(180, 96), (160, 96), (160, 78)], 6),
+                       polyline([(180, 86), (198, 86), (198, 70)], 6))
+        c.outlined(cactus, (0x3C, 0x9A, 0x4C), NAVY, 3)
+    else:
+        c.paint(subtract(circle(200, 36, 18), circle(210, 30, 15)), (0xE8, 0xE4, 0xFF))
+        for x, s in ((40, 1.1), (100, 1.4), (168, 1.2), (226, 1.0)):
+            c.outlined(polygon([(x, 112 - 80 * s), (x - 26 * s, 118), (x + 26 * s, 118)]),
+                       (0x1F, 0x3A, 0x2A), (0x5B, 0x3A, 0x8E), 3)
+        for x, y in ((70, 96), (136, 88), (196, 100)):
+            c.paint(circle(x, y, 3), (0xC8, 0xF0, 0x60))
+    c.paint(subtract(grow(frame, 0), grow(frame, -4)), NAVY)
+    return c
+
+
+def interface_sprites(out):
+    for name in ("Earth", "Air", "Darkness", "Fire", "Water", "Default"):
+        card_background(ELEMENTS[name]).save(os.path.join(out, "card_" + name.lower() + ".png"))
+    panel_background((0x3C, 0xCB, 0x5A), 0).save(os.path.join(out, "collection_bg_0.png"))
+    panel_background(GOLD, 3).save(os.path.join(out, "collection_bg_1.png"))
+    for kind in ("Forest", "Desert", "DarkForest"):
+        biome_picture(kind).save(os.path.join(out, "biome_" + kind.lower() + ".png"))
+    heart = Canvas(64)
+    heart.outlined(union(circle(22, 24, 14), circle(42, 24, 14),
+                         polygon([(9, 30), (55, 30), (32, 56)])), (0xE5, 0x48, 0x4D), NAVY, 3)
+    heart.save(os.path.join(out, "heart.png"))
+    sword = Canvas(64)
+    sword.outlined(union(segment(18, 46, 50, 12, 5), segment(12, 36, 28, 52, 4),
+                         segment(10, 54, 16, 48, 4)), (0xD8, 0xDE, 0xE8), NAVY, 3)
+    sword.save(os.path.join(out, "sword.png"))
+    dot = Canvas(64)  # biome progress point, white to tint
+    dot.outlined(circle(32, 32, 26), WHITE, NAVY, 4)
+    dot.save(os.path.join(out, "dot.png"))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content", "sprites")
     os.makedirs(out, exist_ok=True)
@@ -269,6 +359,7 @@ def main():
     coin.paint(subtract(circle(48, 48, 30), circle(48, 48, 24)), (0xFF, 0xD8, 0x6B))
     coin.paint(rounded_box(48, 48, 6, 14, 3), (0xFF, 0xD8, 0x6B))
     coin.save(os.path.join(out, "coin.png"))
+    interface_sprites(out)
 
 
 if __name__ == "__main__":
