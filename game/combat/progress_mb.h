@@ -3,12 +3,10 @@
 // and one slider (0 to 1) with the player's share of the total.
 #include "ecs/ecs.hpp"
 #include "engine/content/fields.h"
+#include "engine/content/template.h"
 #include "engine/scene/script.h"
-
-namespace engine {
-class Slider;
-class Text;
-}  // namespace engine
+#include "engine/scene/transform.h"
+#include "engine/ui/widgets.h"
 
 namespace game {
 

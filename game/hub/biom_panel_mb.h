@@ -9,15 +9,11 @@
 // picture is the first biome's.
 #include "ecs/ecs.hpp"
 #include "engine/content/fields.h"
+#include "engine/content/template.h"
 #include "engine/scene/script.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/widgets.h"
 #include "game/core/records.h"
-
-namespace engine {
-class Image;
-class Text;
-class Template;
-class Transform;
-}  // namespace engine
 
 namespace game {
 

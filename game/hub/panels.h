@@ -5,12 +5,11 @@
 
 #include "ecs/ecs.hpp"
 #include "engine/content/fields.h"
+#include "engine/content/template.h"
 #include "engine/core/math.h"
 #include "engine/scene/script.h"
-
-namespace engine {
-class Text;
-}
+#include "engine/scene/transform.h"
+#include "engine/ui/widgets.h"
 
 namespace game {
 

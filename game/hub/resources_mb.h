@@ -3,11 +3,10 @@
 // decimal integers. GameState's gold operations and the buy flow call the two updates.
 #include "ecs/ecs.hpp"
 #include "engine/content/fields.h"
+#include "engine/content/template.h"
 #include "engine/scene/script.h"
-
-namespace engine {
-class Text;
-}
+#include "engine/scene/transform.h"
+#include "engine/ui/widgets.h"
 
 namespace game {
 
