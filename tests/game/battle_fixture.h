@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/widgets.h"
 #include "game/battlefield/board_move_to_screen_system.h"
 #include "game/battlefield/camera_move_to_board_system.h"
 #include "game/battlefield/do_base_so_small.h"
