@@ -25,7 +25,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 CONTENT = os.path.join(ROOT, "content")
 DATA = os.path.join(CONTENT, "battles.json")
 
-MAIN_ENEMY_POSITION = [0, -3, 30]  # world units: the far end of the lane, on the ground (y -3)
+MAIN_ENEMY_POSITION = [0, -3, 29]  # world units: the far end of the lane, on the ground (y -3)
 PLAYER_POSITION = [0, -3, 7]       # in front of the board, under the camera's battle pose
 LANDING_POSITION = [0, -3, 13]     # where units dropped over the board walk out from
 

@@ -17,11 +17,15 @@
 #include "engine/animation/animator.h"
 #include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "fixture.h"
+#include "game/combat/ecs_info_mb.h"
+#include "game/core/records.h"
+#include "game/core/scripts.h"
 #include "game/game.h"
 
 namespace {
@@ -269,7 +273,75 @@ const std::vector<Expect> kInterface = {
 // "ForLanding") join here as that content is built.
 const std::vector<Expect> kBattlefield = {
     {From::Tag, "MainCamera", "the camera tagged \"MainCamera\"", {}, "the main camera", "Camera"},
+    // The flight moves the camera under its holder and reads the curve from its CameraMB.
+    {From::Tag,
+     "MainCamera",
+     "the camera tagged \"MainCamera\"",
+     {},
+     "the main camera",
+     "CameraMB",
+     nullptr,
+     nullptr,
+     false,
+     {},
+     nullptr,
+     true},
+    {From::Script,
+     "BoardRagMB",
+     "the board",
+     {0},
+     "the first board slot",
+     "BoxCollider",
+     nullptr,
+     nullptr,
+     true},
+    {From::Name, "ForLanding", "the landing point of units dropped over the board", {}, ""},
 };
+
+// What the table cannot say about a battle scene: every board slot, the sides of the bases and
+// the parts each base needs.
+std::vector<std::string> BattlefieldProblems(engine::Scene& scene, const std::string& where) {
+    std::vector<std::string> out;
+    auto report = [&](const std::string& text) { out.push_back(where + ": battlefield: " + text); };
+    const int place = scene.engine().project().layer("Place");
+    if (auto* board = scene.findObjectOfType<game::BoardRagMB>(true)) {
+        for (engine::Transform* slot : board->transform().children()) {
+            SceneObject& o = slot->object();
+            if (o.layer() != place)
+                report("board slot '" + o.name() + "' must be on the layer \"Place\" (it is \"" +
+                       o.layerName() + "\"): the pick-up and drop rays look for slots there");
+            if (!o.getComponent<engine::Collider>())
+                report("board slot '" + o.name() + "' needs a collider for the pick-up ray");
+            if (o.transform().childCount() > 0)
+                report("board slot '" + o.name() + "' must start empty: a child means a monster");
+        }
+    }
+    int friendly = 0, enemy = 0;
+    for (game::BaseTagMB* base : scene.findObjectsOfType<game::BaseTagMB>()) {
+        SceneObject& o = base->object();
+        const char* side = base->isFriendly ? "Friendly" : "Enemy";
+        (base->isFriendly ? friendly : enemy) += 1;
+        const std::string name = "base '" + o.name() + "'";
+        if (o.tag() != side)
+            report(name + " must be tagged \"" + side + "\" (it is \"" + o.tag() + "\")");
+        if (!o.getComponent<game::EcsInfoMB>()) report(name + " needs an EcsInfoMB");
+        if (!o.getComponent<engine::Animator>())
+            report(name + " needs an Animator (hits play on it)");
+        if (!o.getComponent<engine::Collider>()) report(name + " needs a body collider on itself");
+        if (!o.getComponentInChildren<game::BaseModelMB>(true))
+            report(name + " needs a model marked with BaseModelMB");
+        if (!base->isFriendly && (!base->SpawnPoint || base->MonstersSquads.empty()))
+            report(name + " needs a SpawnPoint and at least one squad");
+        for (const game::MonstersSquad& squad : base->MonstersSquads)
+            if (squad.Monsters.empty() || squad.MonstersLevel < 1 || squad.MonstersLevel > 4)
+                report(name + ": squad '" + squad.Name + "' needs monsters and a level 1 to 4");
+    }
+    if (friendly != 1)
+        report("exactly one base must be friendly (BaseTagMB isFriendly true); found " +
+               std::to_string(friendly));
+    if (enemy < 1) report("at least one enemy base is needed (BaseTagMB isFriendly false)");
+    return out;
+}
 
 const std::vector<Expect> kCards = {
     {From::Root,
@@ -454,6 +526,8 @@ TEST_F(ContentCheck, EveryPlaySceneHasTheInterfaceAndBattlefieldTheCodeExpects) 
         c.check(kInterface, "interface");
         c.check(kBattlefield, "battlefield");
         problems.insert(problems.end(), c.problems().begin(), c.problems().end());
+        for (auto& p : BattlefieldProblems(*engine->scene(), "scene " + scenes[i]))
+            problems.push_back(p);
     }
     EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):" << Lines(problems);
 }
@@ -534,6 +608,113 @@ TEST_F(ContentCheck, ReportsWhatABrokenSceneLacks) {
         bool found = false;
         for (auto& p : check.problems()) found = found || p.rfind(c.message, 0) == 0;
         EXPECT_TRUE(found) << "expected: " << c.message << "\ngot:" << Lines(check.problems());
+    }
+}
+
+// The unit template every monster is built into, and the four levels of visuals of every
+// catalogue entry, which spawning and merging put on it.
+TEST_F(ContentCheck, TheMonsterTemplateAndEveryLevelOfEveryMonsterAreComplete) {
+    std::vector<std::string> problems;
+    ASSERT_TRUE(load(1, problems)) << Lines(problems);
+    auto* catalogue = engine->assets().get<game::GetMonster>("MonsterCatalogue");
+    ASSERT_NE(catalogue->MainMonsterPrefab, nullptr) << "MonsterCatalogue: MainMonsterPrefab";
+    SceneObject& unit = engine->scene()->instantiate(*catalogue->MainMonsterPrefab, {0, 0, 0},
+                                                     engine::QuatFromEuler({0, 0, 0}));
+    const std::string t = "template " + catalogue->MainMonsterPrefab->id() + ": ";
+    for (const char* type : {"EcsInfoMB", "UnitTagMB", "Rigidbody", "Animator", "NavMeshAgent"})
+        if (!ComponentOf(unit, type)) problems.push_back(t + "the root needs a " + type);
+    if (auto* tag = unit.getComponent<game::UnitTagMB>(); tag && tag->IsFriendly)
+        problems.push_back(t + "UnitTagMB IsFriendly must be false (enemies keep it)");
+    auto* body = unit.getComponent<engine::Collider>();
+    if (!body || body->isTrigger)
+        problems.push_back(t + "the root needs a body collider (not a trigger)");
+    if (unit.tag() != "Enemy" || unit.layerName() != "AliveUnit")
+        problems.push_back(t + "the root must be tagged \"Enemy\" on the layer \"AliveUnit\"");
+    bool bar = false;
+    for (engine::Transform* c : unit.transform().children())
+        bar = bar || ComponentOf(c->object(), "HealthbarMB");
+    if (!bar) problems.push_back(t + "a direct child of the root needs the HealthbarMB");
+    for (const char* zone : {"DetectionZone", "MeleeZone", "RangeZone"}) {
+        engine::Transform* z = unit.transform().find(zone);
+        auto* col = z ? z->object().getComponent<engine::Collider>() : nullptr;
+        if (!col || !col->isTrigger || z->object().layerName() != "Zone")
+            problems.push_back(t + "child '" + zone +
+                               "' needs a trigger collider on the layer \"Zone\"");
+    }
+
+    for (const game::MonsterStorage* m : catalogue->monster) {
+        const std::string at = "monster " + m->id() + ": ";
+        if (m->VisualAndAnimations.size() != 4) {
+            problems.push_back(at + "needs four VisualAndAnimations entries (Level_1 to Level_4)");
+            continue;
+        }
+        for (size_t level = 0; level < 4; ++level) {
+            const auto& v = m->VisualAndAnimations[level];
+            const std::string l = at + v.Name + ": ";
+            if (!v.Avatar || !v.RuntimeAnimatorController || !v.ModelPrefab) {
+                problems.push_back(l +
+                                   "Avatar, RuntimeAnimatorController and ModelPrefab must be set");
+                continue;
+            }
+            SceneObject& model = engine->scene()->instantiate(*v.ModelPrefab, {0, 0, 0},
+                                                              engine::QuatFromEuler({0, 0, 0}));
+            if (!ComponentOf(model, "UnitModelMB"))
+                problems.push_back(l + "the model's root needs the UnitModelMB marker");
+            auto* fire = model.getComponent<game::FirePointMB>();
+            const bool ranged = m->MonsterID == game::MonstersID::Value::Tinki;
+            if (ranged && (!fire || !fire->_firePointTransform))
+                problems.push_back(l +
+                                   "a ranged model needs a FirePointMB with _firePointTransform");
+            bool deals = false;
+            for (const auto& state : v.RuntimeAnimatorController->states)
+                for (const auto& e : state.clip.events)
+                    deals =
+                        deals || e.function == (ranged ? "DealHitscanDamage" : "DealMeleeDamage");
+            if (!deals)
+                problems.push_back(l + "no attack clip calls " +
+                                   (ranged ? "DealHitscanDamage" : "DealMeleeDamage"));
+            for (const char* param : {"isRunning", "Melee", "Range", "isDamaged", "Die"}) {
+                bool has = false;
+                for (const auto& p : v.RuntimeAnimatorController->parameters)
+                    has = has || p.name == param;
+                if (!has) problems.push_back(l + "the controller has no parameter " + param);
+            }
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):" << Lines(problems);
+}
+
+// The battlefield check on a scene broken the ways designers break it.
+TEST_F(ContentCheck, ReportsWhatABrokenBattlefieldLacks) {
+    struct Case {
+        const char* what;
+        void (*breakIt)(engine::Scene&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a slot off the Place layer",
+         [](engine::Scene& s) { s.find("Slot3")->setLayer("Default"); },
+         "board slot 'Slot3' must be on the layer \"Place\""},
+        {"the player's base turned enemy",
+         [](engine::Scene& s) {
+             s.find("PlayerBase")->getComponent<game::BaseTagMB>()->isFriendly = false;
+         },
+         "exactly one base must be friendly"},
+        {"an enemy base without squads",
+         [](engine::Scene& s) {
+             s.find("EnemyBase")->getComponent<game::BaseTagMB>()->MonstersSquads.clear();
+         },
+         "base 'EnemyBase' needs a SpawnPoint and at least one squad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> problems;
+        ASSERT_TRUE(load(1, problems)) << Lines(problems);
+        c.breakIt(*engine->scene());
+        bool found = false;
+        const auto got = BattlefieldProblems(*engine->scene(), "scene Level_01");
+        for (auto& p : got) found = found || p.find(c.message) != std::string::npos;
+        EXPECT_TRUE(found) << "expected: " << c.message << "\ngot:" << Lines(got);
     }
 }
 
