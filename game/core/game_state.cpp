@@ -1,5 +1,7 @@
 #include "game/core/game_state.h"
 
+#include "game/hub/resources_mb.h"
+
 #include <fmt/format.h>
 
 #include <functional>
@@ -90,8 +92,8 @@ void GameState::UpdateCoinInterface(bool player) {
             purse, InterfaceEntity));
         return;
     }
-    // ResourcesMB arrives with the gold income work: it defines UpdatePlayerCoinAmount() and
-    // UpdateEnemyCoinAmount(), to be called here on ui.Resources.
+    if (player) ui.Resources->UpdatePlayerCoinAmount();
+    else ui.Resources->UpdateEnemyCoinAmount();
 }
 
 // ---- base registry ----
