@@ -23,7 +23,7 @@ class SceneObject;
 
 namespace game {
 
-class HealthBarMB;
+class HealthbarMB;
 
 class MonsterSpawnEventSystem : public ecs::System {
 public:

@@ -23,7 +23,7 @@ std::string UnitName(const engine::Script& s) {
 
 }  // namespace
 
-void HealthBarMB::Init(ecs::World* world, GameState* state) {
+void HealthbarMB::Init(ecs::World* world, GameState* state) {
     _world = world;
     _state = state;
     _cameraPool = &world->GetPool<CameraComponent>();
@@ -31,7 +31,7 @@ void HealthBarMB::Init(ecs::World* world, GameState* state) {
     detachCanvas();
 }
 
-void HealthBarMB::detachCanvas() {
+void HealthbarMB::detachCanvas() {
     if (canvasId_ != 0 || !_healthBar) return;
     // The nearest canvas above the bar widget, if it still hangs under the unit.
     for (engine::Transform* t = _healthBar->transform().parent(); t; t = t->parent()) {
@@ -45,7 +45,7 @@ void HealthBarMB::detachCanvas() {
     }
 }
 
-engine::SceneObject* HealthBarMB::canvasObject() const {
+engine::SceneObject* HealthbarMB::canvasObject() const {
     if (canvasId_ != 0) return scene().findById(canvasId_);
     if (!_healthBar) return nullptr;
     for (engine::Transform* t = _healthBar->transform().parent(); t; t = t->parent())
@@ -53,29 +53,29 @@ engine::SceneObject* HealthBarMB::canvasObject() const {
     return nullptr;
 }
 
-void HealthBarMB::showCanvas(bool on) {
+void HealthbarMB::showCanvas(bool on) {
     if (canvasId_ == 0) return;
     if (engine::SceneObject* c = scene().findById(canvasId_); c && !c->destroyPending())
         c->setActive(on);
 }
 
-void HealthBarMB::OnEnable() {
+void HealthbarMB::OnEnable() {
     showCanvas(true);
 }
-void HealthBarMB::OnDisable() {
+void HealthbarMB::OnDisable() {
     showCanvas(false);
 }
-void HealthBarMB::OnDestroy() {
+void HealthbarMB::OnDestroy() {
     if (canvasId_ == 0) return;
     if (engine::SceneObject* c = scene().findById(canvasId_)) scene().destroy(*c);
     canvasId_ = 0;
 }
 
-void HealthBarMB::setNumber(float value) {
+void HealthbarMB::setNumber(float value) {
     if (_amount) _amount->text = fmt::format("{}", value);
 }
 
-void HealthBarMB::SetMaxHealth(float health) {
+void HealthbarMB::SetMaxHealth(float health) {
     if (_slider) {
         _slider->maxValue = health;
         _slider->value = health;
@@ -97,13 +97,13 @@ void HealthBarMB::SetMaxHealth(float health) {
     if (tag->IsFriendly && _image) _image->color = kFriendlyColor;
 }
 
-void HealthBarMB::SetHealth(float health) {
+void HealthbarMB::SetHealth(float health) {
     if (_slider) _slider->value = health;
     _curHp = health;
     setNumber(health);
 }
 
-void HealthBarMB::UpdateHealth(float currentHP) {
+void HealthbarMB::UpdateHealth(float currentHP) {
     _curHp = currentHP;
     if (_slider) _slider->value = currentHP;
     setNumber(currentHP);
@@ -111,21 +111,21 @@ void HealthBarMB::UpdateHealth(float currentHP) {
     if (shown <= 0 && _healthBar) _healthBar->setActive(false);
 }
 
-void HealthBarMB::SetMaxShield(float amount) {
+void HealthbarMB::SetMaxShield(float amount) {
     if (!_sliderShield) return;
     _sliderShield->object().setActive(true);
     _sliderShield->maxValue = amount;
     _sliderShield->value = amount;
 }
 
-void HealthBarMB::ShieldUpdate(float value) {
+void HealthbarMB::ShieldUpdate(float value) {
     _durabilityCurrent = value;
     if (!_sliderShield) return;
     _sliderShield->value = value;
     if (_sliderShield->value <= 0) _sliderShield->object().setActive(false);
 }
 
-void HealthBarMB::Update() {
+void HealthbarMB::Update() {
     if (_curHp <= 0) {
         if (_healthBar) _healthBar->setActive(false);
         return;
@@ -134,7 +134,7 @@ void HealthBarMB::Update() {
     if (_healthBar) _healthBar->setActive(true);
 }
 
-void HealthBarMB::CameraFollow() {
+void HealthbarMB::CameraFollow() {
     if (!_cameraPool || !_state)
         throw std::runtime_error(fmt::format(
             "HealthbarMB on '{}' in scene '{}': Init(world, state) has not run, so the bar has no "
@@ -155,13 +155,13 @@ void HealthBarMB::CameraFollow() {
     _healthBar->transform().setPosition({screen.x, screen.y, 0});
 }
 
-void HealthBarMB::ToggleSwitcher() {
+void HealthbarMB::ToggleSwitcher() {
     if (_healthBar) _healthBar->setActive(!_healthBar->activeSelf());
 }
-void HealthBarMB::Disable() {
+void HealthbarMB::Disable() {
     if (_healthBar && _healthBar->activeSelf()) _healthBar->setActive(false);
 }
-void HealthBarMB::Enableble() {
+void HealthbarMB::Enableble() {
     if (_healthBar && !_healthBar->activeSelf()) _healthBar->setActive(true);
 }
 

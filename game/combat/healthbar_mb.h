@@ -25,8 +25,7 @@ namespace game {
 
 class GameState;
 
-// The entity's view names the type HealthBarMB; content and code use HealthbarMB.
-class HealthBarMB : public engine::Script {
+class HealthbarMB : public engine::Script {
 public:
     engine::Slider* _slider = nullptr;          // health
     engine::Image* _image = nullptr;            // the health fill, coloured by side
@@ -63,10 +62,10 @@ public:
     // The canvas the bar draws on (null when the bar has none).
     engine::SceneObject* canvasObject() const;
 
-    static void Fields(engine::FieldList<HealthBarMB>& f) {
-        f("_slider", &HealthBarMB::_slider)("_image", &HealthBarMB::_image)(
-            "_amount", &HealthBarMB::_amount)("_healthBar", &HealthBarMB::_healthBar)(
-            "_sliderShield", &HealthBarMB::_sliderShield);
+    static void Fields(engine::FieldList<HealthbarMB>& f) {
+        f("_slider", &HealthbarMB::_slider)("_image", &HealthbarMB::_image)(
+            "_amount", &HealthbarMB::_amount)("_healthBar", &HealthbarMB::_healthBar)(
+            "_sliderShield", &HealthbarMB::_sliderShield);
     }
 
 protected:
@@ -86,6 +85,5 @@ private:
     unsigned long long canvasId_ = 0;  // the detached canvas object, by id (0: none)
 };
 
-using HealthbarMB = HealthBarMB;
 
 }  // namespace game

@@ -19,7 +19,7 @@ void to_json(nlohmann::ordered_json& j, const Canvas* c);
 namespace game {
 
 class EcsInfoMB;
-class HealthBarMB;
+class HealthbarMB;
 class BaseTagMB;
 class CardInfo;
 class ResourcesMB;
@@ -39,7 +39,7 @@ void to_json(nlohmann::ordered_json& j, const MonsterVisualAndAnimations& v);
 void to_json(nlohmann::ordered_json& j, const BaseTagMB* b);
 void to_json(nlohmann::ordered_json& j, const CardInfo* c);
 void to_json(nlohmann::ordered_json& j, const EcsInfoMB* c);
-void to_json(nlohmann::ordered_json& j, const HealthBarMB* c);
+void to_json(nlohmann::ordered_json& j, const HealthbarMB* c);
 void to_json(nlohmann::ordered_json& j, const ResourcesMB* c);
 // The interface's panel scripts print their object's name (game/hub/interface_json.cpp).
 void to_json(nlohmann::ordered_json& j, const BuyCardMB* c);
@@ -62,7 +62,7 @@ struct ViewComponent {
     engine::Transform* Transform = nullptr;
     ::game::EcsInfoMB* EcsInfoMB = nullptr;  // links the object back to the entity
     std::vector<MonsterVisualAndAnimations> VisualAndAnimations;  // one per level
-    ::game::HealthBarMB* HealthBarMB = nullptr;
+    ::game::HealthbarMB* HealthBarMB = nullptr;
 };
 ECS_COMPONENT(ViewComponent, EntityNumber, GameObject, Model, Transform, EcsInfoMB,
               VisualAndAnimations, HealthBarMB)

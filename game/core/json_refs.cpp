@@ -5,16 +5,15 @@
 #include "game/core/components.h"
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"
-#if __has_include("engine/ui/widgets.h")
+#include "engine/animation/curve.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/widgets.h"
-#define MERGEFRONT_HAVE_WIDGETS 1
-#endif
-#if __has_include("engine/physics/collider.h")
-#include "engine/physics/collider.h"
-#define MERGEFRONT_HAVE_PHYSICS 1
-#endif
+#include "game/combat/ecs_info_mb.h"
+#include "game/combat/healthbar_mb.h"
+#include "game/hub/resources_mb.h"
 
 namespace engine {
 
@@ -45,38 +44,25 @@ void to_json(ordered_json& j, const Asset* a) {
         j = nullptr;
 }
 
-namespace {
-// Types whose header is not part of the engine yet: all a dump can say is that it is set.
-void Opaque(ordered_json& j, const void* p) {
-    if (p)
-        j = "<set>";
-    else
-        j = nullptr;
-}
-}  // namespace
-
 void to_json(ordered_json& j, const Animator* p) {
     to_json(j, static_cast<const Component*>(p));
 }
 void to_json(ordered_json& j, const NavMeshAgent* p) {
-    Opaque(j, p);
+    to_json(j, static_cast<const Component*>(p));
 }
+// A curve is shown by its length in seconds (the time of its last key).
 void to_json(ordered_json& j, const AnimationCurve* p) {
-    Opaque(j, p);
+    if (p)
+        j = {{"lastKeyTime", p->lastKeyTime()}};
+    else
+        j = nullptr;
 }
 void to_json(ordered_json& j, const Camera* p) {
     to_json(j, static_cast<const Component*>(p));
 }
-#ifdef MERGEFRONT_HAVE_PHYSICS
 void to_json(ordered_json& j, const Rigidbody* p) {
     to_json(j, static_cast<const Component*>(p));
 }
-#else
-void to_json(ordered_json& j, const Rigidbody* p) {
-    Opaque(j, p);
-}
-#endif
-#ifdef MERGEFRONT_HAVE_WIDGETS
 void to_json(ordered_json& j, const GraphicRaycaster* p) {
     to_json(j, static_cast<const Component*>(p));
 }
@@ -89,20 +75,6 @@ void to_json(ordered_json& j, const RectTransform* p) {
 void to_json(ordered_json& j, const Text* p) {
     to_json(j, static_cast<const Component*>(p));
 }
-#else
-void to_json(ordered_json& j, const GraphicRaycaster* p) {
-    Opaque(j, p);
-}
-void to_json(ordered_json& j, const EventSystem* p) {
-    Opaque(j, p);
-}
-void to_json(ordered_json& j, const RectTransform* p) {
-    Opaque(j, p);
-}
-void to_json(ordered_json& j, const Text* p) {
-    Opaque(j, p);
-}
-#endif
 
 }  // namespace engine
 
@@ -132,25 +104,14 @@ void to_json(nlohmann::ordered_json& j, const BaseTagMB* b) {
 void to_json(nlohmann::ordered_json& j, const CardInfo* c) {
     engine::to_json(j, static_cast<const engine::Component*>(c));
 }
-// EcsInfoMB, HealthBarMB and ResourcesMB are scene scripts of later work: until their classes
-// exist here only their presence can be shown.
 void to_json(nlohmann::ordered_json& j, const EcsInfoMB* c) {
-    if (c)
-        j = "<set>";
-    else
-        j = nullptr;
+    engine::to_json(j, static_cast<const engine::Component*>(c));
 }
-void to_json(nlohmann::ordered_json& j, const HealthBarMB* c) {
-    if (c)
-        j = "<set>";
-    else
-        j = nullptr;
+void to_json(nlohmann::ordered_json& j, const HealthbarMB* c) {
+    engine::to_json(j, static_cast<const engine::Component*>(c));
 }
 void to_json(nlohmann::ordered_json& j, const ResourcesMB* c) {
-    if (c)
-        j = "<set>";
-    else
-        j = nullptr;
+    engine::to_json(j, static_cast<const engine::Component*>(c));
 }
 void to_json(nlohmann::ordered_json& j, const TinkiThunderboltEffect& e) {
     j = nlohmann::ordered_json::object();

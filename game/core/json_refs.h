@@ -25,8 +25,8 @@ void to_json(nlohmann::ordered_json& j, const SceneObject* o);
 void to_json(nlohmann::ordered_json& j, const Transform* t);
 void to_json(nlohmann::ordered_json& j, const Component* c);
 void to_json(nlohmann::ordered_json& j, const Asset* a);
-// Engine types that are only declared here: the pointer is all a dump can show, so these print
-// "<set>" or null (their objects' names become available once their headers are included).
+// Engine components print their object's name, a curve its length; null stays null. Declared
+// here one by one so that component headers need not include the engine services.
 void to_json(nlohmann::ordered_json& j, const Animator* p);
 void to_json(nlohmann::ordered_json& j, const NavMeshAgent* p);
 void to_json(nlohmann::ordered_json& j, const Rigidbody* p);
