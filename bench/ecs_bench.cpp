@@ -1,6 +1,7 @@
 // ECS hot paths against plain arrays. Run: mergefront-bench --benchmark_filter='Ecs|Dense'
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "ecs/ecs.hpp"
@@ -78,6 +79,46 @@ void BM_DenseIterate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 BENCHMARK(BM_DenseIterate)->Arg(65536)->Arg(1048576);
+
+// Both passes above, interleaved inside each iteration and timed separately, so that the ratio
+// comes from one run and holds on a noisy machine: counters ecs_ns and dense_ns are per item,
+// ratio is ecs over dense (the goal is at most 3).
+void BM_EcsIterateVsDense(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    ecs::World world;
+    auto& sources = world.GetPool<BenchSource>();
+    auto& targets = world.GetPool<BenchTarget>();
+    world.GetPool<BenchSkip>();
+    ecs::Filter& filter =
+        world.OwningFilter<ecs::Inc<BenchSource, BenchTarget>, ecs::Exc<BenchSkip>>();
+    std::vector<float> dense(n), denseOut(n);
+    for (int i = 0; i < n; ++i) {
+        const ecs::Entity e = world.NewEntity();
+        sources.Add(e).value = static_cast<float>(i);
+        targets.Add(e);
+        dense[i] = static_cast<float>(i);
+    }
+    using Clock = std::chrono::steady_clock;
+    double ecsSeconds = 0, denseSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        filter.Each<const BenchSource, BenchTarget>(
+            [](const BenchSource& s, BenchTarget& t) { t.value = s.value * 0.5f + 1.0f; });
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < n; ++i) denseOut[i] = dense[i] * 0.5f + 1.0f;
+        benchmark::DoNotOptimize(denseOut.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        ecsSeconds += std::chrono::duration<double>(t1 - t0).count();
+        denseSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double items = static_cast<double>(state.iterations()) * n;
+    state.counters["ecs_ns"] = ecsSeconds * 1e9 / items;
+    state.counters["dense_ns"] = denseSeconds * 1e9 / items;
+    state.counters["ratio"] = denseSeconds > 0 ? ecsSeconds / denseSeconds : 0;
+}
+BENCHMARK(BM_EcsIterateVsDense)->Arg(65536)->Arg(1048576);
 
 // Reference point: the sparse-set lookups a filter pass has to make, written out by hand over raw
 // arrays (walk one dense list, test membership in two others, read and write through the index).
