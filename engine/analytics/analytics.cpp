@@ -16,23 +16,36 @@ void Analytics::queue(std::string line) {
     pending_.push_back(std::move(line));
 }
 
-void Analytics::LevelStart(int levelId, int frameRateFlag, const std::string& skin,
-                           const std::string& gameType) {
+const char* LevelFinishedResultName(LevelFinishedResult r) {
+    switch (r) {
+        case LevelFinishedResult::win:
+            return "win";
+        case LevelFinishedResult::lose:
+            return "lose";
+        case LevelFinishedResult::manual_restart:
+            return "manual_restart";
+    }
+    return "win";
+}
+
+void Analytics::LevelStart(const std::string& levelId, bool measureFrameRate,
+                           const std::string& skin, const std::string& gameType) {
     Json j;
     j["event"] = "level_start";
     j["levelId"] = levelId;
-    j["frameRateFlag"] = frameRateFlag;
+    j["measureFrameRate"] = measureFrameRate;
     j["skin"] = skin;
     j["gameType"] = gameType;
     queue(j.dump());
 }
 
-void Analytics::LevelFinished(int levelId, const std::string& result, const std::string& reason,
-                              const std::string& enemy, const std::string& gameType) {
+void Analytics::LevelFinished(const std::string& levelId, LevelFinishedResult result,
+                              const std::string& reason, const std::string& enemy,
+                              const std::string& gameType) {
     Json j;
     j["event"] = "level_finished";
     j["levelId"] = levelId;
-    j["result"] = result;
+    j["result"] = LevelFinishedResultName(result);
     j["reason"] = reason;
     j["enemy"] = enemy;
     j["gameType"] = gameType;

@@ -77,8 +77,8 @@ void SendLevelStart(engine::Engine& engine, const GameState& state) {
             "install the UI (engine::InstallUi)");
         return;
     }
-    // The publisher's id for the level is "Level_<n>"; the facade takes the number n.
-    analytics->LevelStart(state.Settings.Level, 1, "", ActiveScene(engine).name());
+    analytics->LevelStart(fmt::format("Level_{}", state.Settings.Level), true, "",
+                          ActiveScene(engine).name());
 }
 
 }  // namespace game

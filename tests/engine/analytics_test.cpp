@@ -32,21 +32,21 @@ TEST(Analytics, EventsAreAppendedAsJsonLinesAtFrameEndAndAtShutdown) {
         InstallUi(engine);
         ASSERT_TRUE(engine.loadSceneNow("Empty"));
         Analytics& a = *engine.service<Analytics>();
-        a.LevelStart(3, 1, "default", "campaign");
+        a.LevelStart("Level_3", true, "", "Level_03");
         EXPECT_FALSE(std::filesystem::exists(file));  // queued, not written during the frame
         engine.frame(1 / 60.0f);
         ASSERT_EQ(ReadLines(file).size(), 1u);
-        a.LevelFinished(3, "win", "base_destroyed", "Forest", "campaign");
+        a.LevelFinished("Level_3", LevelFinishedResult::lose, "Level_03", "", "");
         EXPECT_TRUE(engine.log().contains(
-            R"(analytics: {"event":"level_finished","levelId":3,"result":"win","reason":"base_destroyed","enemy":"Forest","gameType":"campaign"})"));
+            R"(analytics: {"event":"level_finished","levelId":"Level_3","result":"lose","reason":"Level_03","enemy":"","gameType":""})"));
     }  // shut down without another frame: the queued event is still written
     auto lines = ReadLines(file);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(
         lines[0].dump(),
-        R"({"event":"level_start","levelId":3,"frameRateFlag":1,"skin":"default","gameType":"campaign"})");
+        R"({"event":"level_start","levelId":"Level_3","measureFrameRate":true,"skin":"","gameType":"Level_03"})");
     EXPECT_EQ(lines[1]["event"], "level_finished");
-    EXPECT_EQ(lines[1]["enemy"], "Forest");
+    EXPECT_EQ(lines[1]["result"], "lose");
 }
 
 }  // namespace

@@ -162,7 +162,10 @@ TEST_F(InterfaceTest, FirstTutorialBattleLaysTheDeckOutAndReportsTheLevel) {
     engine->frame(1.0f / 60);
     for (auto& e : engine->log().entries())
         if (e.text.find("level_start") != std::string::npos) {
-            EXPECT_NE(e.text.find("\"levelId\":1"), std::string::npos) << e.text;
+            EXPECT_NE(
+                e.text.find("\"levelId\":\"Level_1\",\"measureFrameRate\":true,\"skin\":\"\""),
+                std::string::npos)
+                << e.text;
             EXPECT_NE(e.text.find("\"gameType\":\"Play\""), std::string::npos) << e.text;
         }
     EXPECT_EQ(object("Interface/BuyCards/CardSlot0").transform().childCount(), 1);
