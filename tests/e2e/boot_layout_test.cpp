@@ -3,63 +3,25 @@
 // (menu shown, hub mode).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "game/core/save_files.h"
+#include "tests/e2e/game_run.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
+using e2e::Json;
 
-// The first object of the snapshot's tree with this name, or null.
-const Json* FindObject(const Json& node, const std::string& name) {
-    if (node.is_object() && node.value("name", "") == name) return &node;
-    const Json* kids = nullptr;
-    if (node.is_object())
-        for (const char* key : {"objects", "roots", "children"})
-            if (node.contains(key)) kids = &node[key];
-    if (node.is_array()) kids = &node;
-    if (!kids) return nullptr;
-    for (const Json& k : *kids)
-        if (const Json* f = FindObject(k, name)) return f;
-    return nullptr;
-}
-
-class BootLayout : public ::testing::Test {
+class BootLayout : public e2e::GameRun {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mergefront-boot-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     // Runs 90 frames (1.5 s: the interface's slides have ended) and returns the snapshot.
-    Json run(const std::string& name) {
-        const fs::path dump = dir / (name + ".json");
-        const std::string cmd = std::string("'") + MERGEFRONT_EXE +
-                                "' --headless --frames 90 --data-dir '" + (dir / "data").string() +
-                                "' --dump '" + dump.string() + "' > '" +
-                                (dir / (name + ".out")).string() + "' 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::ifstream in(dump);
-        EXPECT_TRUE(in) << "no snapshot at " << dump;
-        return in ? Json::parse(in) : Json();
-    }
+    Json run(const std::string& name) { return GameRun::run(90, name); }
     // Whether the named interface object is shown (active) in the snapshot.
     static bool Shown(const Json& snap, const std::string& name) {
-        const Json* o = FindObject(snap["scene"], name);
+        const Json* o = e2e::FindObject(snap["scene"], name);
         EXPECT_TRUE(o) << "the snapshot has no object '" << name << "'";
         return o && o->value("active", false);
     }
-    fs::path dir;
 };
 
 TEST_F(BootLayout, AFreshPlayerStartsInTheFirstBattleAndALaterOneInTheHub) {

@@ -2,19 +2,16 @@
 // three save files appear with their defaults, and the second run loads what the first wrote.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "game/core/save_files.h"
+#include "tests/e2e/game_run.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
+using e2e::Json;
 
 std::vector<std::string> Keys(const Json& j) {
     std::vector<std::string> k;
@@ -22,33 +19,10 @@ std::vector<std::string> Keys(const Json& j) {
     return k;
 }
 
-class SavesEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mergefront-e2e-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    Json run(const std::string& name) {
-        const fs::path dump = dir / (name + ".json");
-        const std::string cmd = std::string("'") + MERGEFRONT_EXE +
-                                "' --headless --frames 30 --data-dir '" + (dir / "data").string() +
-                                "' --dump '" + dump.string() + "' > '" +
-                                (dir / (name + ".out")).string() + "' 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::ifstream in(dump);
-        EXPECT_TRUE(in) << "no snapshot at " << dump;
-        return in ? Json::parse(in) : Json();
-    }
-    fs::path dir;
-};
+using SavesEndToEnd = e2e::GameRun;
 
 TEST_F(SavesEndToEnd, FirstRunCreatesTheSavesAndTheSecondRunLoadsThem) {
-    const Json first = run("first");
+    const Json first = run(30, "first");
     EXPECT_EQ(first["scene"]["build_index"], 1);
 
     const Json settings = game::ReadSaveJson(dir / "data" / "Settings.Save");
@@ -78,7 +52,7 @@ TEST_F(SavesEndToEnd, FirstRunCreatesTheSavesAndTheSecondRunLoadsThem) {
     collection["CollectionUnits"][0]["MonsterID"] = 4;
     game::WriteSaveFile(dir / "data" / "Collection.Save", game::SaveText(collection));
 
-    const Json second = run("second");
+    const Json second = run(30, "second");
     EXPECT_EQ(second["scene"]["build_index"], 1);
     EXPECT_EQ(second["state"]["CurrentLevel"], 3);
     EXPECT_EQ(second["tutorial"]["CurrentStage"], 5);

@@ -1,0 +1,77 @@
+#pragma once
+// End-to-end runs: the real executable, headless, on a data folder of the test's own, read back
+// through the snapshot it writes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace e2e {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("mergefront-e2e-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Runs `mergefront --headless <args>` on the test's data folder; its output goes to
+    // <dir>/<name>.out. Fails the test when the run does not exit 0.
+    void launch(const std::string& args, const std::string& name) {
+        const std::string cmd = std::string("'") + MERGEFRONT_EXE + "' --headless --data-dir '" +
+                                (dir / "data").string() + "' " + args + " > '" +
+                                (dir / (name + ".out")).string() + "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n(output in " << name << ".out)";
+    }
+    // A run of `frames` frames; returns its snapshot at exit.
+    Json run(int frames, const std::string& name) {
+        launch("--frames " + std::to_string(frames) + " --dump '" + path(name + ".json") + "'",
+               name);
+        return snapshot(name + ".json");
+    }
+    // A scripted run (the steps' "dump" files name paths made with path()).
+    void play(const Json& script, const std::string& name = "script") {
+        std::ofstream(dir / (name + ".steps.json")) << script.dump();
+        launch("--seed 7 --script '" + path(name + ".steps.json") + "'", name);
+    }
+    Json snapshot(const std::string& file) const {
+        std::ifstream in(dir / file);
+        EXPECT_TRUE(in) << "no snapshot " << file;
+        return in ? Json::parse(in) : Json();
+    }
+    std::string path(const std::string& file) const { return (dir / file).string(); }
+    fs::path dir;
+};
+
+// The first scene object with this name in a snapshot's scene tree, or null.
+inline const Json* FindObject(const Json& scene, const std::string& name) {
+    const Json* list = scene.is_array() ? &scene : scene.is_object() ? &scene["objects"] : nullptr;
+    if (!list || !list->is_array()) return nullptr;
+    for (const Json& o : *list) {
+        if (o.value("name", "") == name) return &o;
+        if (o.contains("children"))
+            if (const Json* f = FindObject(o["children"], name)) return f;
+    }
+    return nullptr;
+}
+
+// The components of an entity in a snapshot's world, or null.
+inline const Json* FindEntity(const Json& snap, int id) {
+    for (const Json& e : snap["world"]["entities"])
+        if (e["id"] == id) return &e["components"];
+    return nullptr;
+}
+
+}  // namespace e2e
