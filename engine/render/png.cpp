@@ -1,5 +1,7 @@
 #include "engine/render/png.h"
 
+#include <fmt/format.h>
+
 #include <png.h>
 
 #include <cstdio>
@@ -17,7 +19,7 @@ bool ReadPng(const std::filesystem::path& file, PixelImage& out, std::string& wh
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&img, file.string().c_str())) {
-        why = "'" + file.string() + "' is not a readable PNG file: " + img.message;
+        why = fmt::format("'{}' is not a readable PNG file: {}", file.string(), img.message);
         return false;
     }
     img.format = PNG_FORMAT_RGBA;
@@ -25,7 +27,7 @@ bool ReadPng(const std::filesystem::path& file, PixelImage& out, std::string& wh
     out.height = int(img.height);
     out.rgba.assign(PNG_IMAGE_SIZE(img), 0);
     if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) {
-        why = "'" + file.string() + "': " + img.message;
+        why = fmt::format("'{}': {}", file.string(), img.message);
         png_image_free(&img);
         return false;
     }
