@@ -11,7 +11,9 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/animation/animator.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/pose.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
@@ -234,6 +236,20 @@ struct GlRenderer::Impl {
     std::vector<UiDrawItem> items;
     std::string missingFont;
 
+    // This frame's posed objects and the meshes to draw, kept between frames for their storage.
+    struct Posed {
+        const Animator* animator;
+        Mat4 toWorld, fromWorld;
+        float height;
+        Mat4 pose;  // world-space: objectToWorld * ProceduralPose * worldToObject
+    };
+    struct MeshDraw {
+        MeshRenderer* mesh;
+        int posed;  // index into `posed`, or -1
+    };
+    std::vector<Posed> posed;
+    std::vector<MeshDraw> meshDraws;
+
     explicit Impl(Engine& e) : engine(e) {}
 
     const Mesh& mesh(MeshRenderer::Shape s) {
@@ -275,16 +291,51 @@ struct GlRenderer::Impl {
         return fonts[key] = f;
     }
 
-    void drawQuad(const std::array<Vec2, 4>& c, GLuint tex, const Color& tint) {
-        // Corners: lower-left, upper-left, upper-right, lower-right; textures' first row is the
-        // top.
-        const float v[] = {c[0].x, c[0].y, 0, 1, c[1].x, c[1].y, 0, 0, c[2].x, c[2].y, 1, 0,
-                           c[0].x, c[0].y, 0, 1, c[2].x, c[2].y, 1, 0, c[3].x, c[3].y, 1, 1};
+    // Corners: lower-left, upper-left, upper-right, lower-right. `lo` and `hi` pick the part of
+    // the picture shown, as fractions from its lower-left corner (textures' first row is the
+    // top, hence the flip).
+    void drawQuad(const std::array<Vec2, 4>& c, GLuint tex, const Color& tint, Vec2 lo = {0, 0},
+                  Vec2 hi = {1, 1}) {
+        const float b = 1 - lo.y, t = 1 - hi.y;
+        const float v[] = {c[0].x, c[0].y, lo.x, b, c[1].x, c[1].y, lo.x, t,
+                           c[2].x, c[2].y, hi.x, t, c[0].x, c[0].y, lo.x, b,
+                           c[2].x, c[2].y, hi.x, t, c[3].x, c[3].y, hi.x, b};
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
         glBindTexture(GL_TEXTURE_2D, tex);
         glUniform4f(glGetUniformLocation(uiProgram, "uTint"), tint.r, tint.g, tint.b, tint.a);
         glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+
+    // A bordered sprite as nine quads: corners at one sprite pixel per reference unit, edges
+    // stretched along their side, the centre both ways. Borders wider than the rectangle shrink
+    // in proportion, so the two sides meet and nothing folds over.
+    void drawSliced(const UiDrawItem& item, GLuint tex) {
+        const Sprite& s = *item.sprite;
+        const Vec2 o = item.corners[0];
+        const Vec2 ax = item.corners[3] - o, ay = item.corners[1] - o;
+        const float w = glm::length(ax), h = glm::length(ay);
+        if (w <= 0 || h <= 0 || s.width() <= 0 || s.height() <= 0) return;
+        const Vec4 b = glm::max(item.border, Vec4(0));
+        const float scale = item.pixelScale;
+        const float kx = std::min(1.0f, w / std::max((b.x + b.z) * scale, 1e-6f));
+        const float ky = std::min(1.0f, h / std::max((b.y + b.w) * scale, 1e-6f));
+        // Cuts across the rectangle (pixels from its lower-left) and across the picture.
+        const float xs[4] = {0, b.x * scale * kx, w - b.z * scale * kx, w};
+        const float ys[4] = {0, b.y * scale * ky, h - b.w * scale * ky, h};
+        const float sw = float(s.width()), sh = float(s.height());
+        const float us[4] = {0, std::min(b.x / sw, 1.0f), std::max(1 - b.z / sw, 0.0f), 1};
+        const float vs[4] = {0, std::min(b.y / sh, 1.0f), std::max(1 - b.w / sh, 0.0f), 1};
+        const Vec2 ux = ax / w, uy = ay / h;
+        for (int j = 0; j < 3; ++j) {
+            if (ys[j + 1] - ys[j] <= 0) continue;
+            for (int i = 0; i < 3; ++i) {
+                if (xs[i + 1] - xs[i] <= 0) continue;
+                auto at = [&](int x, int y) { return o + ux * xs[x] + uy * ys[y]; };
+                drawQuad({at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)}, tex, item.color,
+                         {us[i], vs[j]}, {us[i + 1], vs[j + 1]});
+            }
+        }
     }
 
     GLuint spriteTexture(const Sprite* s) {
@@ -352,6 +403,56 @@ struct GlRenderer::Impl {
         }
     }
 
+    // The nearest playing animator on the object or above it, or null.
+    static const Animator* AnimatorOf(const MeshRenderer& m) {
+        for (const Transform* t = &m.transform(); t; t = t->parent()) {
+            const Animator* a = t->object().getComponent<Animator>();
+            if (a && a->controller && a->isActiveAndEnabled()) return a;
+        }
+        return nullptr;
+    }
+
+    // Pairs each enabled mesh with its animator's pose for this frame. A model's height is the
+    // top of its meshes' boxes in the animated object's space (its feet are at the origin).
+    void collectPoses(Scene& scene) {
+        posed.clear();
+        meshDraws.clear();
+        for (MeshRenderer* m : scene.findObjectsOfType<MeshRenderer>()) {
+            if (!m->enabled()) continue;
+            int index = -1;
+            if (const Animator* a = AnimatorOf(*m)) {
+                for (size_t i = 0; i < posed.size() && index < 0; ++i)
+                    if (posed[i].animator == a) index = int(i);
+                if (index < 0) {
+                    index = int(posed.size());
+                    const Transform& t = a->transform();
+                    posed.push_back({a, t.localToWorld(), t.worldToLocal(), 0, Mat4(1)});
+                }
+                Posed& p = posed[size_t(index)];
+                const Mat4 toObject = p.fromWorld * m->transform().localToWorld();
+                for (int c = 0; c < 8; ++c) {
+                    const Vec3 corner((c & 1 ? 0.5f : -0.5f) * m->size.x,
+                                      (c & 2 ? 0.5f : -0.5f) * m->size.y,
+                                      (c & 4 ? 0.5f : -0.5f) * m->size.z);
+                    p.height = std::max(p.height, (toObject * Vec4(corner, 1)).y);
+                }
+            }
+            meshDraws.push_back({m, index});
+        }
+        for (Posed& p : posed) {
+            const AnimationClip* clip = p.animator->currentClip();
+            PoseInput in;
+            in.kind = PoseKindFor(p.animator->currentStateName(),
+                                  clip ? std::string_view(clip->name) : std::string_view());
+            if (in.kind == PoseKind::Rest) continue;
+            in.normalizedTime = p.animator->normalizedTime();
+            in.stateTime = p.animator->stateTime();
+            in.height = p.height > 0 ? p.height : 1;
+            in.hitTime = HitFraction(clip);
+            p.pose = p.toWorld * ProceduralPose(in) * p.fromWorld;
+        }
+    }
+
     void drawScene(Scene& scene, int w, int h) {
         Camera* cam = Camera::Main(scene);
         const Color bg = cam ? cam->background : Color(0.12f, 0.16f, 0.27f, 1);
@@ -377,12 +478,15 @@ struct GlRenderer::Impl {
         const GLint uMvp = glGetUniformLocation(meshProgram, "uMvp"),
                     uModel = glGetUniformLocation(meshProgram, "uModel"),
                     uColor = glGetUniformLocation(meshProgram, "uColor");
+        collectPoses(scene);
         // Opaque first, then translucent ones, so those blend over what is behind them.
         for (int pass = 0; pass < 2; ++pass) {
             glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
-            for (MeshRenderer* m : scene.findObjectsOfType<MeshRenderer>()) {
-                if (!m->enabled() || (m->color.a < 0.999f) != (pass == 1)) continue;
-                const Mat4 model = glm::scale(m->transform().localToWorld(), m->size);
+            for (const MeshDraw& d : meshDraws) {
+                MeshRenderer* m = d.mesh;
+                if ((m->color.a < 0.999f) != (pass == 1)) continue;
+                Mat4 model = glm::scale(m->transform().localToWorld(), m->size);
+                if (d.posed >= 0) model = posed[size_t(d.posed)].pose * model;
                 const Mat4 mvp = vp * model;
                 glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp[0][0]);
                 glUniformMatrix4fv(uModel, 1, GL_FALSE, &model[0][0]);
@@ -416,7 +520,9 @@ struct GlRenderer::Impl {
                 } else {
                     glDisable(GL_SCISSOR_TEST);
                 }
-                if (it.kind == UiDrawItem::Kind::Image)
+                if (it.kind == UiDrawItem::Kind::Image && it.sprite && it.border != Vec4(0))
+                    drawSliced(it, spriteTexture(it.sprite));
+                else if (it.kind == UiDrawItem::Kind::Image)
                     drawQuad(it.corners, spriteTexture(it.sprite), it.color);
                 else
                     drawText(it);

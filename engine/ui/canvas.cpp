@@ -88,6 +88,7 @@ void Canvas::buildDrawList(std::vector<UiDrawItem>& out) const {
             if (auto* img = dynamic_cast<Image*>(g)) {
                 item.kind = UiDrawItem::Kind::Image;
                 item.sprite = img->sprite;
+                if (img->sliced()) item.border = img->border;
                 if (img->keepProportions && img->sprite && img->sprite->height() > 0) {
                     // Shrink the rectangle around its centre to the sprite's proportions.
                     const Rect r = rt->rect();

@@ -21,6 +21,7 @@ struct UiDrawItem {
     std::array<Vec2, 4> corners;  // lower-left, upper-left, upper-right, lower-right
     Color color{1, 1, 1, 1};
     const Sprite* sprite = nullptr;  // images; null is plain colour
+    Vec4 border{0, 0, 0, 0};         // images: the Image's nine-slice border, sprite pixels
     const Text* text = nullptr;      // texts
     float pixelScale = 1;            // screen pixels per reference unit (text size)
     bool clipped = false;            // draw only inside `clip` (a scroll view's viewport)

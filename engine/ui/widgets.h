@@ -49,11 +49,18 @@ public:
     Sprite* sprite = nullptr;  // null: a plain rectangle of the colour
     // Keep the sprite's width:height inside the rectangle instead of stretching it.
     bool keepProportions = false;
+    // Nine-slice border in sprite pixels (left, bottom, right, top): the corners keep their
+    // size (one sprite pixel per reference unit), the edges stretch along their side only and
+    // the centre both ways. All zero: the whole sprite stretches.
+    Vec4 border{0, 0, 0, 0};
 
     static void Fields(FieldList<Image>& f) {
         f("sprite", &Image::sprite)("color", static_cast<Color Image::*>(&Image::color))(
             "raycastTarget", static_cast<bool Image::*>(&Image::raycastTarget))(
-            "keepProportions", &Image::keepProportions);
+            "keepProportions", &Image::keepProportions)("border", &Image::border);
+    }
+    bool sliced() const {
+        return sprite && (border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/animation/animator.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
@@ -62,6 +63,7 @@ protected:
     std::unique_ptr<PlatformWindow> window;
     GlRenderer* renderer = nullptr;
     PixelImage shot;
+    AnimatorController controller;
 };
 
 void ExpectNear(Rgb got, Rgb want, int tolerance, const std::string& what) {
@@ -92,6 +94,17 @@ TEST_F(RenderTest, SceneAndCanvasAppearWhereTheyAre) {
         }
     EXPECT_GT(light, 300) << "title text";
     EXPECT_GT(navy, 1000) << "plate behind the title";
+    // The plate is nine-sliced: its rounded corners keep their size on the wide rectangle, so
+    // a point just inside a corner is plate (stretched, the corner's curve would leave it sky)
+    // and the very corner is still sky.
+    const Rect plate = widget("Canvas/TopPlate");
+    const float unit = engine->scene()->findByPath("Canvas")->getComponent<Canvas>()->scaleFactor();
+    ExpectNear(at({plate.min.x + 8 * unit, plate.max().y - 8 * unit}), {30, 42, 68}, 6,
+               "inside the plate's upper-left corner");
+    ExpectNear(at({plate.max().x - 8 * unit, plate.min.y + 8 * unit}), {30, 42, 68}, 6,
+               "inside the plate's lower-right corner");
+    ExpectNear(at({plate.min.x + 1, plate.max().y - 1}), {135, 191, 235}, 12,
+               "outside the curve of the upper-left corner");
     // 3D: the lit red box is red, the gold cylinder gold, the ground green, the sky above it.
     // (Sampled below their centres, which the hint plate covers.)
     const Rgb box = at(project("RedBox") + Vec2(0, -50));
@@ -105,6 +118,36 @@ TEST_F(RenderTest, SceneAndCanvasAppearWhereTheyAre) {
     EXPECT_GT(ground.g, ground.r + 30);
     EXPECT_GT(ground.g, ground.b + 30);
     ExpectNear(at({270, 730}), {135, 191, 235}, 3, "sky");
+}
+
+// A dying object sinks and shrinks where it is drawn, while its transform, which the game
+// reads, stays put.
+TEST_F(RenderTest, AnimatorStatePosesTheDrawnModelOnly) {
+    SceneObject* box = engine->scene()->find("RedBox");
+    ASSERT_NE(box, nullptr);
+    const Vec3 top = box->transform().position() + Vec3(0, 0.8f, 0);
+    auto topPixel = [&] {
+        return at(Vec2(Camera::Main(*engine->scene())->worldToScreenPoint(top)));
+    };
+    const Rgb before = topPixel();
+    ASSERT_GT(before.r, 120);
+    ASSERT_LT(before.g, before.r / 2);
+
+    controller.states = {{"Idle", {"idle", 1, true, {}}, 1},
+                         {"Death", {"death", 0.5f, false, {}}, 1}};
+    InstallAnimation(*engine);
+    auto& animator = box->addComponent<Animator>();
+    animator.setController(&controller);
+    animator.advance(0);
+    animator.play("Death");
+    animator.advance(1);
+    ASSERT_EQ(animator.currentStateName(), "Death");
+    const Vec3 position = box->transform().position();
+    ASSERT_TRUE(renderer->capture(shot));
+    const Rgb after = topPixel();
+    EXPECT_FALSE(after.r > 120 && after.g < after.r / 2) << "the box's top still drawn in place";
+    EXPECT_EQ(box->transform().position(), position);
+    EXPECT_EQ(box->transform().localScale(), Vec3(1));
 }
 
 }  // namespace
