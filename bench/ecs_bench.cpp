@@ -20,21 +20,31 @@ struct BenchThird {
     int value;
 };
 
-// N entities with source and target; the filter also excludes a tag nobody has. The filter owns
-// its pools and the pass is a packed walk, as a hot system would write it.
+// N entities with source and target, and the filter over both that also excludes a tag nobody
+// has; owning or not.
+struct IterationWorld {
+    ecs::World world;
+    ecs::Pool<BenchSource>& sources = world.GetPool<BenchSource>();
+    ecs::Pool<BenchTarget>& targets = world.GetPool<BenchTarget>();
+    ecs::Filter& filter;
+    IterationWorld(int n, bool owning)
+        : filter(owning
+                     ? world.OwningFilter<ecs::Inc<BenchSource, BenchTarget>, ecs::Exc<BenchSkip>>()
+                     : world.Filter<ecs::Inc<BenchSource, BenchTarget>, ecs::Exc<BenchSkip>>()) {
+        world.GetPool<BenchSkip>();
+        for (int i = 0; i < n; ++i) {
+            const ecs::Entity e = world.NewEntity();
+            sources.Add(e).value = static_cast<float>(i);
+            targets.Add(e);
+        }
+    }
+};
+
+// The filter owns its pools and the pass is a packed walk, as a hot system would write it.
 void BM_EcsIterate(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
-    ecs::World world;
-    auto& sources = world.GetPool<BenchSource>();
-    auto& targets = world.GetPool<BenchTarget>();
-    world.GetPool<BenchSkip>();
-    ecs::Filter& filter =
-        world.OwningFilter<ecs::Inc<BenchSource, BenchTarget>, ecs::Exc<BenchSkip>>();
-    for (int i = 0; i < n; ++i) {
-        const ecs::Entity e = world.NewEntity();
-        sources.Add(e).value = static_cast<float>(i);
-        targets.Add(e);
-    }
+    IterationWorld w(n, true);
+    ecs::Filter& filter = w.filter;
     for (auto _ : state) {
         filter.Each<const BenchSource, BenchTarget>(
             [](const BenchSource& s, BenchTarget& t) { t.value = s.value * 0.5f + 1.0f; });
@@ -47,18 +57,11 @@ BENCHMARK(BM_EcsIterate)->Arg(65536)->Arg(1048576);
 // The same world and filter without ownership, walked entity by entity through Pool::Get.
 void BM_EcsIterateEntities(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
-    ecs::World world;
-    auto& sources = world.GetPool<BenchSource>();
-    auto& targets = world.GetPool<BenchTarget>();
-    world.GetPool<BenchSkip>();
-    for (int i = 0; i < n; ++i) {
-        const ecs::Entity e = world.NewEntity();
-        sources.Add(e).value = static_cast<float>(i);
-        targets.Add(e);
-    }
-    ecs::Filter& filter = world.Filter<ecs::Inc<BenchSource, BenchTarget>, ecs::Exc<BenchSkip>>();
+    IterationWorld w(n, false);
+    auto& sources = w.sources;
+    auto& targets = w.targets;
     for (auto _ : state) {
-        for (ecs::Entity e : filter) targets.Get(e).value = sources.Get(e).value * 0.5f + 1.0f;
+        for (ecs::Entity e : w.filter) targets.Get(e).value = sources.Get(e).value * 0.5f + 1.0f;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -85,19 +88,10 @@ BENCHMARK(BM_DenseIterate)->Arg(65536)->Arg(1048576);
 // ratio is ecs over dense (the goal is at most 3).
 void BM_EcsIterateVsDense(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
-    ecs::World world;
-    auto& sources = world.GetPool<BenchSource>();
-    auto& targets = world.GetPool<BenchTarget>();
-    world.GetPool<BenchSkip>();
-    ecs::Filter& filter =
-        world.OwningFilter<ecs::Inc<BenchSource, BenchTarget>, ecs::Exc<BenchSkip>>();
+    IterationWorld w(n, true);
+    ecs::Filter& filter = w.filter;
     std::vector<float> dense(n), denseOut(n);
-    for (int i = 0; i < n; ++i) {
-        const ecs::Entity e = world.NewEntity();
-        sources.Add(e).value = static_cast<float>(i);
-        targets.Add(e);
-        dense[i] = static_cast<float>(i);
-    }
+    for (int i = 0; i < n; ++i) dense[i] = static_cast<float>(i);
     using Clock = std::chrono::steady_clock;
     double ecsSeconds = 0, denseSeconds = 0;
     for (auto _ : state) {
@@ -142,12 +136,15 @@ void BM_SparseFloorIterate(benchmark::State& state) {
 }
 BENCHMARK(BM_SparseFloorIterate)->Arg(65536)->Arg(1048576);
 
-// One item = add then delete one component on an entity that keeps another one alive.
-void BM_EcsAddRemove(benchmark::State& state) {
+// One item = add then delete one component on an entity that keeps another one alive; with
+// `owned`, the toggled component moves its entity in and out of an owning filter's packed range
+// (the swaps in both owned pools included).
+void AddRemove(benchmark::State& state, bool owned) {
     const auto n = static_cast<int>(state.range(0));
     ecs::World world;
     auto& base = world.GetPool<BenchSource>();
     auto& toggled = world.GetPool<BenchTarget>();
+    if (owned) world.OwningFilter<ecs::Inc<BenchSource, BenchTarget>>();
     std::vector<ecs::Entity> entities;
     for (int i = 0; i < n; ++i) {
         entities.push_back(world.NewEntity());
@@ -160,27 +157,12 @@ void BM_EcsAddRemove(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+void BM_EcsAddRemove(benchmark::State& state) {
+    AddRemove(state, false);
+}
 BENCHMARK(BM_EcsAddRemove)->Arg(65536);
-
-// One item = add then delete one component that moves its entity in and out of an owning filter's
-// packed range (the swaps in both owned pools included).
 void BM_EcsOwnedAddRemove(benchmark::State& state) {
-    const auto n = static_cast<int>(state.range(0));
-    ecs::World world;
-    auto& base = world.GetPool<BenchSource>();
-    auto& toggled = world.GetPool<BenchTarget>();
-    world.OwningFilter<ecs::Inc<BenchSource, BenchTarget>>();
-    std::vector<ecs::Entity> entities;
-    for (int i = 0; i < n; ++i) {
-        entities.push_back(world.NewEntity());
-        base.Add(entities.back());
-    }
-    for (auto _ : state) {
-        for (ecs::Entity e : entities) toggled.Add(e).value = 1.0f;
-        for (ecs::Entity e : entities) toggled.Del(e);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    AddRemove(state, true);
 }
 BENCHMARK(BM_EcsOwnedAddRemove)->Arg(65536);
 
