@@ -84,7 +84,7 @@ Sequence& Sequence::onComplete(std::function<void()> fn) {
 
 // ---- creation ----
 
-TweenHandle Tweens::create(Kind kind, SceneObject& target, Vec4 to, float duration) {
+uint32_t Tweens::allocate(Kind kind) {
     uint32_t index;
     if (!free_.empty()) {
         index = free_.back();
@@ -93,23 +93,27 @@ TweenHandle Tweens::create(Kind kind, SceneObject& target, Vec4 to, float durati
         index = uint32_t(records_.size());
         records_.emplace_back();
     }
+    // Fresh values, but the slot's generation and its child list's storage are kept.
     Record& r = records_[index];
+    std::vector<TweenHandle> children = std::move(r.children);
+    children.clear();
+    const uint32_t generation = r.generation;
+    r = Record();
+    r.generation = generation;
+    r.children = std::move(children);
     r.alive = true;
-    r.started = false;
     r.kind = kind;
+    r.ease = kind == Kind::Sequence ? Ease::Linear : kDefaultEase;
+    r.createdAt = updates_;
+    return index;
+}
+
+TweenHandle Tweens::create(Kind kind, SceneObject& target, Vec4 to, float duration) {
+    const uint32_t index = allocate(kind);
+    Record& r = records_[index];
     r.target = target.id();
-    r.from = Vec4(0);
     r.to = to;
     r.duration = std::max(0.0f, duration);
-    r.delay = 0;
-    r.elapsed = 0;
-    r.ease = kind == Kind::Sequence ? Ease::Linear : kDefaultEase;
-    r.loops = 1;
-    r.loopType = LoopType::Restart;
-    r.parent = -1;
-    r.createdAt = updates_;
-    r.onComplete = nullptr;
-    r.children.clear();
     return TweenHandle(this, index, r.generation);
 }
 
@@ -133,24 +137,9 @@ TweenHandle Tweens::fade(SceneObject& o, float a, float d) {
 }
 
 Sequence Tweens::sequence() {
-    // A sequence has no target of its own; the engine's scene root stands in for the slot.
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(records_.size());
-        records_.emplace_back();
-    }
-    Record& r = records_[index];
-    const uint32_t generation = r.generation;
-    r = Record();
-    r.generation = generation;
-    r.alive = true;
-    r.kind = Kind::Sequence;
-    r.ease = Ease::Linear;
-    r.createdAt = updates_;
-    return Sequence(TweenHandle(this, index, r.generation));
+    // A sequence has no target of its own: its children carry theirs.
+    const uint32_t index = allocate(Kind::Sequence);
+    return Sequence(TweenHandle(this, index, records_[index].generation));
 }
 
 Tweens::Record* Tweens::get(const TweenHandle& h) {

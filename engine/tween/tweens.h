@@ -128,6 +128,8 @@ private:
         std::function<void()> onComplete;
         std::vector<TweenHandle> children;  // sequences
     };
+    // A free record (reused or new) reset for a tween of this kind; returns its index.
+    uint32_t allocate(Kind kind);
     TweenHandle create(Kind kind, SceneObject& target, Vec4 to, float duration);
     Record* get(const TweenHandle& h);
     const Record* get(const TweenHandle& h) const;
