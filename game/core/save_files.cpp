@@ -16,16 +16,6 @@ namespace game {
 
 using engine::Json;
 
-engine::Sprite* ContentSaveAssets::FindSprite(const std::string& id) {
-    if (!assets_.exists<engine::Sprite>(id)) return nullptr;
-    return assets_.get<engine::Sprite>(id);
-}
-
-engine::Template* ContentSaveAssets::FindTemplate(const std::string& id) {
-    if (!assets_.exists<engine::Template>(id)) return nullptr;
-    return assets_.get<engine::Template>(id);
-}
-
 namespace {
 template <class T>
 T* FindAsset(engine::Assets& assets, const std::string& id) {
@@ -33,6 +23,14 @@ T* FindAsset(engine::Assets& assets, const std::string& id) {
     return assets.get<T>(id);
 }
 }  // namespace
+
+engine::Sprite* ContentSaveAssets::FindSprite(const std::string& id) {
+    return FindAsset<engine::Sprite>(assets_, id);
+}
+
+engine::Template* ContentSaveAssets::FindTemplate(const std::string& id) {
+    return FindAsset<engine::Template>(assets_, id);
+}
 
 engine::Avatar* ContentSaveAssets::FindAvatar(const std::string& id) {
     return FindAsset<engine::Avatar>(assets_, id);
@@ -120,7 +118,15 @@ void ReadAsset(const Json& v, const std::string& where, T*& out, Find find,
     if (!v.is_string()) Bad(where, "an asset id string or null");
     const auto id = v.get<std::string>();
     if (id.empty()) return;
-    out = find(id);
+    // A broken content file must not cost the player the card that names it: the card loads
+    // with an empty reference and the log says which file to mend.
+    try {
+        out = find(id);
+    } catch (const engine::ContentError& e) {
+        warnings.push_back("member '" + where + "': asset '" + id + "' cannot be loaded (" +
+                           e.what() + "); the reference is left empty");
+        return;
+    }
     if (!out)
         warnings.push_back("member '" + where + "': asset '" + id +
                            "' is not in the content any more; the reference is left empty");

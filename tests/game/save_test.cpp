@@ -204,10 +204,12 @@ TEST_F(SaveTest, DamagedFileFallsBackToItsBackupOrItsDefaults) {
     }
 }
 
+// A missing asset and a present but broken one (templates/Broken.json is not valid JSON) both
+// leave an empty reference: the player keeps the card.
 TEST_F(SaveTest, CardAssetsAreSavedAsIdsAndMissingOnesBecomeEmpty) {
     writeSavedGame();
     Json deck = ReadSaveJson(file("Deck.Save"));
-    deck["DeckPlayer"][0]["Prefabs"] = {"Puff", "gone/Template", nullptr};
+    deck["DeckPlayer"][0]["Prefabs"] = {"Puff", "gone/Template", nullptr, "Broken"};
     deck["DeckPlayer"][0]["Sprite"] = "cards/gone";
     deck["DeckPlayer"][0]["VisualAndAnimations"] = Json::parse(
         R"([{"Name": "Level_1", "Avatar": "avatars/Vuvov", "RuntimeAnimatorController": null,
@@ -216,7 +218,10 @@ TEST_F(SaveTest, CardAssetsAreSavedAsIdsAndMissingOnesBecomeEmpty) {
 
     auto s = build();
     const UnitData& card = s->Deck.DeckPlayer[0];
-    ASSERT_EQ(card.Prefabs.size(), 3u);
+    ASSERT_EQ(card.Prefabs.size(), 4u);
+    EXPECT_EQ(card.Prefabs[3], nullptr);
+    EXPECT_EQ(card.MonsterID, s->Deck.DeckPlayer[0].MonsterID);
+    EXPECT_FALSE(std::filesystem::exists(file("Deck.Save") + ".damaged"));
     ASSERT_NE(card.Prefabs[0], nullptr);
     EXPECT_EQ(card.Prefabs[0]->id(), "Puff");
     EXPECT_EQ(card.Prefabs[1], nullptr);
@@ -226,12 +231,13 @@ TEST_F(SaveTest, CardAssetsAreSavedAsIdsAndMissingOnesBecomeEmpty) {
     EXPECT_EQ(card.VisualAndAnimations[0].ModelPrefab, card.Prefabs[0]);
     EXPECT_TRUE(logged("asset 'gone/Template' is not in the content any more"));
     EXPECT_TRUE(logged("asset 'cards/gone' is not in the content any more"));
+    EXPECT_TRUE(logged("Prefabs[3]': asset 'Broken' cannot be loaded"));
     EXPECT_TRUE(logged("VisualAndAnimations[0].Avatar': asset 'avatars/Vuvov'"));
     EXPECT_EQ(count(engine::LogLevel::Error), 0);
 
     s->SaveDeck();
     const Json again = ReadSaveJson(file("Deck.Save"))["DeckPlayer"][0];
-    EXPECT_EQ(again["Prefabs"], Json::parse(R"(["Puff", null, null])"));
+    EXPECT_EQ(again["Prefabs"], Json::parse(R"(["Puff", null, null, null])"));
     EXPECT_EQ(again["VisualAndAnimations"][0]["ModelPrefab"], "Puff");
 }
 
