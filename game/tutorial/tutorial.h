@@ -23,7 +23,7 @@ public:
         DragAndDropNewCardInDeck = 4,
         TutorialsOver = 5,
     };
-    // The member's name ("MergeMonsters"), or "Stage(<n>)" for a value outside the enumeration.
+    // The member's name ("MergeMonsters"), or "Stage(out of range)" for a value outside it.
     static const char* StageName(Stage stage);
 
     // The stage in progress; TutorialsOver once finished. TwoBuysMonsters at process start.
