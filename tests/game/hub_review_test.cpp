@@ -2,8 +2,10 @@
 // sliding in and out (background, card widgets, the collection button's lock) and the
 // tutorial's hold on both.
 #include "engine/ui/widgets.h"
+#include "game/core/save_files.h"
 #include "game/core/scripts.h"
 #include "game/hub/menu_mb.h"
+#include "game/hub/panels.h"
 #include "tests/game/interface_fixture.h"
 
 namespace game::test {
@@ -221,6 +223,35 @@ TEST_F(MenuTest, TutorialStagesInTheCollection) {
     run(1.1f);
     EXPECT_FALSE(Tutorial::OpenCollection::isOpened());
     EXPECT_FALSE(Tutorial::DragAndDropNewCardInDeck::PanelIsOpened());
+}
+
+// Leaving the editor for the menu saves the cards and takes the editor away for the scene;
+// retrying the level loads the same scene afresh without saving anything.
+TEST_F(MenuTest, ToMenuAndRetry) {
+    startHub();
+    ownCards(2);
+    menu().ToCollection();
+    object("Interface/Menu").setActive(false);
+    ui().CollectionManager->ToMenu();
+    EXPECT_TRUE(object("Interface/Menu").activeSelf());
+    EXPECT_FALSE(object("Interface/Collection").activeSelf());
+    engine->frame(1.0f / 60);
+    EXPECT_EQ(collectionCards(), 0);
+    EXPECT_EQ(ui().DeckHolder->childCount(), 3);  // the slots themselves carry no card
+    EXPECT_EQ(ReadSaveJson(file("Collection.Save"))["CollectionUnits"].size(), 2u);
+
+    state().Deck.DeckPlayer[1] = state().Deck.DeckPlayer[0];  // not saved
+    const int level = state().Settings.Level;
+    EcsStartup* before = startup;
+    ui().LosePanel->Retry();
+    engine->frame(1.0f / 60);
+    engine->frame(1.0f / 60);
+    startup = engine->scene()->findObjectOfType<EcsStartup>();
+    ASSERT_NE(startup, nullptr);
+    EXPECT_NE(startup, before);
+    EXPECT_EQ(engine->scene()->buildIndex(), 1);
+    EXPECT_EQ(state().Settings.Level, level);
+    EXPECT_TRUE(state().Deck.DeckPlayer[1].empty());
 }
 
 }  // namespace
