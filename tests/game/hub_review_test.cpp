@@ -242,13 +242,13 @@ TEST_F(MenuTest, ToMenuAndRetry) {
 
     state().Deck.DeckPlayer[1] = state().Deck.DeckPlayer[0];  // not saved
     const int level = state().Settings.Level;
-    EcsStartup* before = startup;
+    engine->scene()->createObject("FromTheFirstLoad");
     ui().LosePanel->Retry();
     engine->frame(1.0f / 60);
     engine->frame(1.0f / 60);
     startup = engine->scene()->findObjectOfType<EcsStartup>();
     ASSERT_NE(startup, nullptr);
-    EXPECT_NE(startup, before);
+    EXPECT_EQ(engine->scene()->find("FromTheFirstLoad"), nullptr);
     EXPECT_EQ(engine->scene()->buildIndex(), 1);
     EXPECT_EQ(state().Settings.Level, level);
     EXPECT_TRUE(state().Deck.DeckPlayer[1].empty());
