@@ -85,5 +85,4 @@ private:
     unsigned long long canvasId_ = 0;  // the detached canvas object, by id (0: none)
 };
 
-
 }  // namespace game
