@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/pose.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shaders.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
@@ -24,53 +25,15 @@ namespace engine {
 
 namespace {
 
-// Shader bodies are written once and compiled as GLSL 3.30 core on desktop or GLSL ES 3.00.
 #ifdef MERGEFRONT_GLES
-constexpr const char* kShaderHeader = "#version 300 es\nprecision mediump float;\n";
+constexpr const char* kShaderHeader = shaders::kEsHeader;
 #else
-constexpr const char* kShaderHeader = "#version 330 core\n";
+constexpr const char* kShaderHeader = shaders::kDesktopHeader;
 #endif
-
-constexpr const char* kMeshVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-out vec3 vNormal;
-void main() {
-    vNormal = mat3(uModel) * aNormal;
-    gl_Position = uMvp * vec4(aPos, 1.0);
-})";
-
-constexpr const char* kMeshFs = R"(
-in vec3 vNormal;
-uniform vec4 uColor;
-uniform vec3 uLightDir;   // direction the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-out vec4 oColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    oColor = vec4(uColor.rgb * (uAmbient + diffuse * uLightColor), uColor.a);
-})";
-
-constexpr const char* kUiVs = R"(
-layout(location = 0) in vec2 aPos;   // screen pixels, origin bottom-left
-layout(location = 1) in vec2 aUv;
-uniform vec2 uScreen;
-out vec2 vUv;
-void main() {
-    vUv = aUv;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-})";
-
-constexpr const char* kUiFs = R"(
-in vec2 vUv;
-uniform sampler2D uTex;
-uniform vec4 uTint;
-out vec4 oColor;
-void main() { oColor = texture(uTex, vUv) * uTint; })";
+using shaders::kMeshFs;
+using shaders::kMeshVs;
+using shaders::kUiFs;
+using shaders::kUiVs;
 
 struct Vertex3 {
     Vec3 p, n;
