@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/collider.h"
@@ -66,15 +67,6 @@ struct TriggerPairFilter : btOverlapFilterCallback {
         const Entry* a = EntryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const Entry* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         return a && b && (a->trigger || b->trigger) && a->bodyId != b->bodyId;
-    }
-};
-
-struct AnyContact : btCollisionWorld::ContactResultCallback {
-    bool hit = false;
-    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        hit = true;
-        return 0;
     }
 };
 
@@ -210,9 +202,19 @@ struct Physics::Impl {
                 a.object.getWorldTransform().getOrigin() - b.object.getWorldTransform().getOrigin();
             return d.length2() < r * r;
         }
-        AnyContact cb;
-        world.contactPairTest(&a.object, &b.object, cb);
-        return cb.hit;
+        // Two convex shapes: GJK on their cores (a sphere's or capsule's core is its centre or
+        // segment, a box's is the box less its margin) and the margins added back. A boolean is
+        // all a trigger needs, so the penetration depth (EPA) that a contact test would compute
+        // is skipped.
+        const auto* sa = static_cast<const btConvexShape*>(a.shape.get());
+        const auto* sb = static_cast<const btConvexShape*>(b.shape.get());
+        btGjkEpaSolver2::sResults r;
+        const btVector3 guess =
+            b.object.getWorldTransform().getOrigin() - a.object.getWorldTransform().getOrigin();
+        if (!btGjkEpaSolver2::Distance(sa, a.object.getWorldTransform(), sb,
+                                       b.object.getWorldTransform(), guess, r))
+            return true;  // the cores intersect
+        return r.distance < sa->getMargin() + sb->getMargin();
     }
 
     void deliver(bool enter, Collider& self, Collider& other) {

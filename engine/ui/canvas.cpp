@@ -26,10 +26,11 @@ void Canvas::ForceLayout() {
     Transform& t = transform();
     if (t.localPosition() != Vec3(0)) t.setLocalPosition(Vec3(0));
     if (t.localScale() != Vec3(scale_, scale_, 1)) t.setLocalScale(Vec3(scale_, scale_, 1));
-    layoutTree(object());
+    layoutTree(object(), rect());
 }
 
-void Canvas::layoutTree(SceneObject& o) {
+// `rect` is o's own rectangle, handed down so that no widget walks up for its parent's.
+void Canvas::layoutTree(SceneObject& o, const Rect& rect) {
     for (auto* g : o.getComponents<LayoutGroup>())
         if (g->enabled()) g->layoutChildren();
     for (auto* s : o.getComponents<Slider>())
@@ -37,8 +38,12 @@ void Canvas::layoutTree(SceneObject& o) {
     for (Transform* ch : o.transform().children()) {
         SceneObject& c = ch->object();
         if (!c.activeSelf() || c.getComponent<Canvas>()) continue;
-        if (auto* rt = c.getComponent<RectTransform>()) rt->applyLayout();
-        layoutTree(c);
+        if (auto* rt = c.getComponent<RectTransform>()) {
+            rt->applyLayoutIn(rect);
+            layoutTree(c, rt->rectIn(rect));
+        } else {
+            layoutTree(c, Rect{});  // a plain object's children see an empty parent rectangle
+        }
     }
 }
 

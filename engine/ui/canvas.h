@@ -55,7 +55,7 @@ protected:
     void OnCreate() override;
 
 private:
-    void layoutTree(SceneObject& o);
+    void layoutTree(SceneObject& o, const Rect& rect);
     float scale_ = 1;
     Vec2 size_{1080, 1920};
 };

@@ -18,7 +18,10 @@ Rect RectTransform::parentRect() const {
 
 Rect RectTransform::rect() const {
     if (auto* c = object().getComponent<Canvas>()) return c->rect();
-    const Rect p = parentRect();
+    return rectIn(parentRect());
+}
+
+Rect RectTransform::rectIn(const Rect& p) const {
     const Vec2 size = (anchorMax - anchorMin) * p.size + sizeDelta;
     return {-pivot * size, size};
 }
@@ -29,12 +32,12 @@ Vec2 RectTransform::anchorReference(const Rect& p) const {
     return lo + (hi - lo) * pivot;
 }
 
-void RectTransform::applyLayout() {
+void RectTransform::applyLayoutIn(const Rect& parentRect) {
     if (object().getComponent<Canvas>()) return;  // the canvas places itself
     Transform& t = transform();
     const Vec3 local = t.localPosition();
     const Transform* parent = t.parent();
-    const Vec2 ref = anchorReference(parentRect());
+    const Vec2 ref = anchorReference(parentRect);
     // Code moved the transform (drag, tween, re-parenting): that position wins.
     if (written_ && (Vec2(local) != lastWritten_ || parent != lastParent_))
         anchoredPosition = Vec2(local) - ref;

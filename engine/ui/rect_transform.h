@@ -63,7 +63,12 @@ public:
 
     // Writes the Transform's local position from the anchors (adopting a position that code
     // set on the Transform since the last write first). The canvas calls it top-down.
-    void applyLayout();
+    void applyLayout() { applyLayoutIn(parentRect()); }
+    // The same, given the parent's rectangle (the canvas's layout walk passes it down instead of
+    // walking up for it at every widget).
+    void applyLayoutIn(const Rect& parent);
+    // The rectangle this widget has inside a parent rectangle (rect() is rectIn(parentRect())).
+    Rect rectIn(const Rect& parent) const;
 
     // The parent's rectangle in the parent's local space: the parent widget's, the canvas's
     // when the parent is the canvas, else an empty rectangle at the origin.

@@ -194,6 +194,47 @@ TEST_F(PhysicsTest, ShapesFollowScaleRotationAndCenter) {
     EXPECT_EQ(g_reports.size(), 2u);
 }
 
+// Trigger overlaps between non-sphere shapes are exact at their surfaces: just touching is in,
+// a gap of a few hundredths is out (boxes keep a collision margin inside their size).
+TEST_F(PhysicsTest, BoxAndCapsuleOverlapsAreExactAtTheSurface) {
+    struct Case {
+        const char* name;
+        bool capsule;  // the moving shape: a capsule (radius 0.5, height 2) or a unit box
+        float gap;     // distance between the surfaces along x
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"boxes overlapping", false, -0.02f, true},
+        {"boxes apart", false, 0.02f, false},
+        {"capsule into box", true, -0.02f, true},
+        {"capsule beside box", true, 0.02f, false},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 20;  // each case on its own spot
+        SceneObject& zone = scene().createObject("Zone");
+        zone.transform().setPosition({x, 0, 0});
+        auto& box = zone.addComponent<engine::BoxCollider>();
+        box.size = {1, 1, 1};
+        box.isTrigger = true;
+        SceneObject& mover = scene().createObject("Mover");
+        mover.transform().setPosition({x + 1.0f + c.gap, 0, 0});
+        if (c.capsule) {
+            auto& cap = mover.addComponent<engine::CapsuleCollider>();
+            cap.radius = 0.5f;
+            cap.height = 2.0f;
+        } else {
+            mover.addComponent<engine::BoxCollider>().size = {1, 1, 1};
+        }
+        step();
+        EXPECT_EQ(physics->overlapCount() > 0, c.overlaps);
+        scene().destroy(zone);
+        scene().destroy(mover);
+        step();
+    }
+}
+
 TEST_F(PhysicsTest, ExceptionInAReportIsLoggedAndTheOtherSideStillHears) {
     SceneObject& a = ball("A", {0, 0, 0}, 1.0f, true);
     a.getComponent<Recorder>()->throwOnEnter = true;
