@@ -576,7 +576,8 @@ TEST_F(ContentCheck, EveryTemplateBuildsAndTheCardsShowEveryField) {
     EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):" << Lines(problems);
 }
 
-// The check itself: a scene broken in the ways designers break them reports each fault by name.
+// The check itself: a scene broken in the ways designers break them (interface and battlefield)
+// reports each fault by name.
 TEST_F(ContentCheck, ReportsWhatABrokenSceneLacks) {
     struct Case {
         const char* what;
@@ -597,6 +598,19 @@ TEST_F(ContentCheck, ReportsWhatABrokenSceneLacks) {
          [](engine::Scene& s) { s.find("MenuHolder")->transform().child(2).detach(); },
          "scene Level_01: interface: 'MenuHolder' (the MenuMB object) needs a child 2 (the "
          "attention popup)"},
+        {"a slot off the Place layer",
+         [](engine::Scene& s) { s.find("Slot3")->setLayer("Default"); },
+         "board slot 'Slot3' must be on the layer \"Place\""},
+        {"the player's base turned enemy",
+         [](engine::Scene& s) {
+             s.find("PlayerBase")->getComponent<game::BaseTagMB>()->isFriendly = false;
+         },
+         "exactly one base must be friendly"},
+        {"an enemy base without squads",
+         [](engine::Scene& s) {
+             s.find("EnemyBase")->getComponent<game::BaseTagMB>()->MonstersSquads.clear();
+         },
+         "base 'EnemyBase' needs a SpawnPoint and at least one squad"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -605,9 +619,11 @@ TEST_F(ContentCheck, ReportsWhatABrokenSceneLacks) {
         c.breakIt(*engine->scene());
         Checker check(*engine->scene(), "scene Level_01");
         check.check(kInterface, "interface");
+        std::vector<std::string> got = check.problems();
+        for (auto& p : BattlefieldProblems(*engine->scene(), "scene Level_01")) got.push_back(p);
         bool found = false;
-        for (auto& p : check.problems()) found = found || p.rfind(c.message, 0) == 0;
-        EXPECT_TRUE(found) << "expected: " << c.message << "\ngot:" << Lines(check.problems());
+        for (auto& p : got) found = found || p.find(c.message) != std::string::npos;
+        EXPECT_TRUE(found) << "expected: " << c.message << "\ngot:" << Lines(got);
     }
 }
 
@@ -682,40 +698,6 @@ TEST_F(ContentCheck, TheMonsterTemplateAndEveryLevelOfEveryMonsterAreComplete) {
         }
     }
     EXPECT_TRUE(problems.empty()) << problems.size() << " problem(s):" << Lines(problems);
-}
-
-// The battlefield check on a scene broken the ways designers break it.
-TEST_F(ContentCheck, ReportsWhatABrokenBattlefieldLacks) {
-    struct Case {
-        const char* what;
-        void (*breakIt)(engine::Scene&);
-        const char* message;
-    };
-    const Case cases[] = {
-        {"a slot off the Place layer",
-         [](engine::Scene& s) { s.find("Slot3")->setLayer("Default"); },
-         "board slot 'Slot3' must be on the layer \"Place\""},
-        {"the player's base turned enemy",
-         [](engine::Scene& s) {
-             s.find("PlayerBase")->getComponent<game::BaseTagMB>()->isFriendly = false;
-         },
-         "exactly one base must be friendly"},
-        {"an enemy base without squads",
-         [](engine::Scene& s) {
-             s.find("EnemyBase")->getComponent<game::BaseTagMB>()->MonstersSquads.clear();
-         },
-         "base 'EnemyBase' needs a SpawnPoint and at least one squad"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> problems;
-        ASSERT_TRUE(load(1, problems)) << Lines(problems);
-        c.breakIt(*engine->scene());
-        bool found = false;
-        const auto got = BattlefieldProblems(*engine->scene(), "scene Level_01");
-        for (auto& p : got) found = found || p.find(c.message) != std::string::npos;
-        EXPECT_TRUE(found) << "expected: " << c.message << "\ngot:" << Lines(got);
-    }
 }
 
 }  // namespace
