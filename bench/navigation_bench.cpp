@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/navigation/navigation.h"
@@ -12,24 +13,37 @@
 
 namespace {
 
+// An engine on a content folder of one scene: a walkable ground box of the given scale with its
+// top at y = 0; `surfaceFields` adds members to its NavMeshSurface (",\"cellSize\": 0.3").
+struct GroundScene {
+    std::unique_ptr<engine::Engine> engine;
+    engine::Navigation* navigation = nullptr;
+    GroundScene(const std::string& folder, const std::string& scale,
+                const std::string& surfaceFields) {
+        const auto dir = std::filesystem::temp_directory_path() / folder;
+        std::filesystem::create_directories(dir / "scenes");
+        std::ofstream(dir / "project.json") << R"({"layers": ["Default"], "scenes": ["Ground"]})";
+        std::ofstream(dir / "scenes" / "Ground.json")
+            << R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0], "scale": )" << scale
+            << R"(, "components": [{"type": "NavMeshSurface")" << surfaceFields << "}]}]}";
+        engine::EngineConfig cfg;
+        cfg.contentDir = dir;
+        cfg.dataDir = dir / "data";
+        cfg.consoleLog = false;
+        engine = std::make_unique<engine::Engine>(cfg);
+        navigation = &engine::InstallNavigation(*engine);
+        engine->loadSceneNow("Ground");
+    }
+};
+
 // A 100 x 100 ground; agents start on a grid and each chases its own target, which circles
 // around the field. Every frame: each agent is given its target's new position (as game code
 // does), then the crowd moves (paths, avoidance, integration) and objects are written back.
 void BM_CrowdChase(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const auto dir = std::filesystem::temp_directory_path() / "mergefront-bench-navigation";
-    std::filesystem::create_directories(dir / "scenes");
-    std::ofstream(dir / "project.json") << R"({"layers": ["Default"], "scenes": ["Field"]})";
-    std::ofstream(dir / "scenes" / "Field.json")
-        << R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0],
-        "scale": [100, 1, 100], "components": [{"type": "NavMeshSurface", "cellSize": 0.3}]}]})";
-    engine::EngineConfig cfg;
-    cfg.contentDir = dir;
-    cfg.dataDir = dir / "data";
-    cfg.consoleLog = false;
-    engine::Engine eng(cfg);
-    engine::Navigation& nav = engine::InstallNavigation(eng);
-    eng.loadSceneNow("Field");
+    GroundScene field("mergefront-bench-navigation", "[100, 1, 100]", R"(, "cellSize": 0.3)");
+    engine::Engine& eng = *field.engine;
+    engine::Navigation& nav = *field.navigation;
     std::vector<engine::NavMeshAgent*> agents;
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
     for (int i = 0; i < n; ++i) {
@@ -56,19 +70,8 @@ BENCHMARK(BM_CrowdChase)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The mesh build of a battle ground (20 x 60 units, default cell size) at scene load.
 void BM_NavMeshBuild(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "mergefront-bench-navbuild";
-    std::filesystem::create_directories(dir / "scenes");
-    std::ofstream(dir / "project.json") << R"({"layers": ["Default"], "scenes": ["Battle"]})";
-    std::ofstream(dir / "scenes" / "Battle.json")
-        << R"({"objects": [{"name": "Ground", "position": [0, -0.5, 0],
-        "scale": [20, 1, 60], "components": [{"type": "NavMeshSurface"}]}]})";
-    engine::EngineConfig cfg;
-    cfg.contentDir = dir;
-    cfg.dataDir = dir / "data";
-    cfg.consoleLog = false;
-    engine::Engine eng(cfg);
-    engine::Navigation& nav = engine::InstallNavigation(eng);
-    eng.loadSceneNow("Battle");
+    GroundScene battle("mergefront-bench-navbuild", "[20, 1, 60]", "");
+    engine::Navigation& nav = *battle.navigation;
     for (auto _ : state) benchmark::DoNotOptimize(nav.build());
 }
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond);
