@@ -1,10 +1,66 @@
 #include "engine/content/project.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "engine/content/assets.h"
 
 namespace engine {
+
+namespace {
+
+// "collisionMatrix": {"Zone": ["Default", "AliveUnit"], ...}: a row lists every layer its layer
+// meets; a layer without a row meets every layer. A pair meets only when neither row leaves the
+// other out, so a single row is enough to keep a layer away from the rest. Two rows that
+// disagree about their pair are an error: the matrix is symmetric, as in the editor.
+void ReadCollisionMatrix(const Json& m, const std::string& where, Project& p) {
+    const std::string what = where + ": \"collisionMatrix\"";
+    if (!m.is_object())
+        throw ContentError(what + " must map layer names to the lists of layers they meet");
+    const int n = static_cast<int>(p.layers_.size());
+    std::array<unsigned, 32> allowed;
+    allowed.fill(~0u);
+    std::array<bool, 32> hasRow{};
+    for (auto it = m.begin(); it != m.end(); ++it) {
+        const int row = p.layer(it.key());
+        if (row < 0)
+            throw ContentError(what + ": row '" + it.key() +
+                               "' is not a layer of \"layers\"; add it there or fix the name");
+        if (!it.value().is_array())
+            throw ContentError(what + ": row '" + it.key() +
+                               "' must be an array of the layer names it meets");
+        unsigned mask = 0;
+        for (auto& l : it.value()) {
+            const int col = l.is_string() ? p.layer(l.get<std::string>()) : -1;
+            if (col < 0)
+                throw ContentError(what + ": row '" + it.key() + "' names " + l.dump() +
+                                   ", which is not a layer of \"layers\"");
+            mask |= 1u << col;
+        }
+        allowed[row] = mask;
+        hasRow[row] = true;
+    }
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
+            const bool ab = (allowed[a] >> b) & 1u, ba = (allowed[b] >> a) & 1u;
+            if (hasRow[a] && hasRow[b] && ab != ba) {
+                const std::string& lists = p.layerName(ab ? a : b);
+                const std::string& omits = p.layerName(ab ? b : a);
+                throw ContentError(what + ": row '" + lists + "' lists '" + omits + "' but row '" +
+                                   omits + "' does not list '" + lists +
+                                   "'; the matrix is symmetric: name the pair on both rows or "
+                                   "on neither");
+            }
+        }
+    for (int a = 0; a < 32; ++a) {
+        unsigned row = 0;
+        for (int b = 0; b < 32; ++b)
+            if (((allowed[a] >> b) & 1u) && ((allowed[b] >> a) & 1u)) row |= 1u << b;
+        p.meets_[a] = row;
+    }
+}
+
+}  // namespace
 
 Project Project::Load(const std::filesystem::path& contentDir) {
     const auto file = contentDir / "project.json";
@@ -27,6 +83,7 @@ Project Project::Load(const std::filesystem::path& contentDir) {
         if (!s.is_string()) throw ContentError(where + ": every scene name must be a string");
         p.scenes_.push_back(s.get<std::string>());
     }
+    if (j.contains("collisionMatrix")) ReadCollisionMatrix(j["collisionMatrix"], where, p);
     if (j.contains("referenceResolution")) {
         auto& r = j["referenceResolution"];
         if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() ||

@@ -52,6 +52,7 @@ struct Entry {
     Vec3 size{0};
     Vec3 center{0};
     bool trigger = false;
+    int layer = 0;
 };
 
 namespace {
@@ -60,13 +61,16 @@ Entry* EntryOf(const btCollisionObject* o) {
     return o ? static_cast<Entry*>(o->getUserPointer()) : nullptr;
 }
 
-// Broadphase pairs are kept only where a trigger is involved: solid-solid overlaps report
-// nothing, so they are not worth tracking.
+// Broadphase pairs are kept only where a report can come of them: a trigger is involved
+// (solid-solid overlaps report nothing), the two are not one body, and their layers meet in the
+// project's collision matrix.
 struct TriggerPairFilter : btOverlapFilterCallback {
+    const Project* project = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const Entry* a = EntryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const Entry* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        return a && b && (a->trigger || b->trigger) && a->bodyId != b->bodyId;
+        return a && b && (a->trigger || b->trigger) && a->bodyId != b->bodyId &&
+               project->layersMeet(a->layer, b->layer);
     }
 };
 
@@ -77,6 +81,7 @@ using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // serials, lower firs
 struct Physics::Impl {
     explicit Impl(Engine& e)
         : engine(e), dispatcher(&config), world(&dispatcher, &broadphase, &config) {
+        filter.project = &e.project();
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Moved proxies are paired in one tree-against-tree pass per step rather than one tree
         // query each as they move: about 1.5x faster when most colliders move every step.
@@ -154,15 +159,17 @@ struct Physics::Impl {
         const Vec3 size = c.scaledSize();
         const bool shapeChanged = !e.synced || size != e.size || c.kind() != e.kind;
         const bool poseChanged = !e.synced || v != e.version || c.center != e.center;
-        bool triggerChanged = e.synced && c.isTrigger != e.trigger;
+        const int layer = c.layer();
+        bool filterChanged = e.synced && (c.isTrigger != e.trigger || layer != e.layer);
         if (poseChanged && t.parent() != e.parent) {
             e.parent = t.parent();
             const unsigned long long body = bodyOf(c);
-            triggerChanged = triggerChanged || body != e.bodyId;
+            filterChanged = filterChanged || body != e.bodyId;
             e.bodyId = body;
         }
-        if (!shapeChanged && !poseChanged && !triggerChanged) return false;
+        if (!shapeChanged && !poseChanged && !filterChanged) return false;
         e.trigger = c.isTrigger;
+        e.layer = layer;
         if (shapeChanged) {
             e.size = size;
             e.kind = c.kind();
@@ -173,9 +180,9 @@ struct Physics::Impl {
         const Quat q = t.rotation();
         e.object.setWorldTransform(
             btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(t.transformPoint(c.center))));
-        if (!e.synced || triggerChanged) {
+        if (!e.synced || filterChanged) {
             // Pair filtering happens when a pair first forms: re-insert so it is decided anew
-            // (trigger flag or body changed).
+            // (trigger flag, layer or body changed).
             if (e.object.getBroadphaseHandle()) world.removeCollisionObject(&e.object);
             world.addCollisionObject(&e.object);
         } else {

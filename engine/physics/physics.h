@@ -10,7 +10,10 @@
 // step: a new overlap calls OnTriggerEnter(other) on the active and enabled scripts of both
 // objects, an ended one OnTriggerExit(other). Leaves come before enters; within each, pairs are
 // in the order of their colliders' creation. Colliders of one object, or of one Rigidbody's
-// object tree, never pair with each other.
+// object tree, never pair with each other, nor do colliders whose layers do not meet in the
+// project's collision matrix (Project::layersMeet). An object moved to a layer that no longer
+// meets a partner leaves it at the next step, and enters at the next step once they meet again.
+// Raycasts and overlap queries ignore the matrix: they take their own layer masks.
 // When a collider leaves the world (disabled, object deactivated or destroyed) its overlaps end
 // right then: OnTriggerExit reaches the other side's scripts, and the leaving side's scripts as
 // long as they are still active and enabled (a destroyed object's scripts are; a deactivated

@@ -332,4 +332,42 @@ TEST_F(PhysicsTest, OverlapSphereCountsEveryColliderInCreationOrder) {
     EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u);
 }
 
+// The test project's matrix: "Zone" meets only "Default" and "AliveUnit"; layers without a row
+// meet everything.
+TEST_F(PhysicsTest, CollisionMatrixDecidesWhichLayersPair) {
+    SceneObject& zone = ball("Zone", {0, 0, 0}, 2.0f, true);
+    zone.setLayer("Zone");
+    SceneObject& unit = ball("Unit", {0.5f, 0, 0}, 0.5f, false);
+    unit.setLayer("OnBoardUnit");
+    SceneObject& ground = ball("Ground", {-0.5f, 0, 0}, 0.5f, false);
+    ground.setLayer("Ground");
+    step();
+    EXPECT_TRUE(g_reports.empty()) << "neither the board unit nor the ground meets a zone";
+    // A trigger on a layer without a row ("Ground", kept from the zone) meets the board unit.
+    SceneObject& probe = ball("Probe", {0, 0, 0}, 0.2f, true);
+    probe.setLayer("Ground");
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Unit>Probe(T):enter", "Probe>Unit:enter",
+                                                   "Ground>Probe(T):enter", "Probe>Ground:enter"}));
+    scene().destroy(probe);
+    step();
+    g_reports.clear();
+
+    // Layer changes count at the next step, both ways.
+    unit.setLayer("AliveUnit");
+    EXPECT_TRUE(g_reports.empty());
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>Unit:enter", "Unit>Zone(T):enter"}));
+    g_reports.clear();
+    unit.setLayer("OnBoardUnit");
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>Unit:exit", "Unit>Zone(T):exit"}));
+    EXPECT_EQ(physics->overlapCount(), 0);
+
+    // Queries keep their own masks: the zone's sphere still finds the board unit.
+    auto found = physics->overlapSphere({0, 0, 0}, 2.0f, eng->project().layerMask({"OnBoardUnit"}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->object().name(), "Unit");
+}
+
 }  // namespace
