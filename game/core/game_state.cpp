@@ -148,26 +148,35 @@ void GameState::ActivateNextEnemyBase() {
 
 namespace {
 
-// Reads a save file through `apply`. A damaged file is reported, its backup applied when that
-// is good, and the file itself set aside (never deleted). True when some good copy was applied.
-bool ReadWithRecovery(engine::Log& log, const std::string& path,
-                      const std::function<void(const Json&)>& apply) {
-    std::string reason;
-    try {
-        apply(ReadSaveJson(path));
-        return true;
-    } catch (const SaveError& e) {
-        reason = e.what();
-    } catch (const std::exception& e) {
-        reason = "save file '" + path + "' does not hold the expected record: " + e.what();
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+// Reads a save file through `apply`, falling back to its backup. A damaged file is reported and
+// set aside (never deleted); a missing one with a good backup is restored from it. True when
+// some good copy was applied; false leaves the record to its defaults (logged).
+bool GameState::ReadWithRecovery(const std::string& path,
+                                 const std::function<void(const Json&)>& apply) {
+    engine::Log& log = engine_->log();
+    const bool present = Exists(path);
+    if (present) {
+        try {
+            apply(ReadSaveJson(path));
+            return true;
+        } catch (const SaveError& e) {
+            log.error(e.what());
+        } catch (const std::exception& e) {
+            log.error("save file '" + path + "' does not hold the expected record: " + e.what());
+        }
     }
-    log.error(reason);
 
     const auto bak = BackupPath(path);
     std::vector<uint8_t> bakBytes;
     bool bakGood = false;
-    std::error_code ec;
-    if (std::filesystem::exists(bak, ec)) {
+    if (Exists(bak.string())) {
         try {
             bakBytes = ReadFileBytes(bak);
             apply(ParseSaveBytes(bakBytes, bak.string()));
@@ -176,28 +185,43 @@ bool ReadWithRecovery(engine::Log& log, const std::string& path,
             log.error("backup '" + bak.string() + "' cannot be used either: " + e.what());
         }
     }
-    const auto aside = SetAside(path);
-    if (aside.empty())
-        log.error("save file '" + path +
-                  "' could not be moved aside; move it away by hand to keep it");
-    else
-        log.warning("the damaged save file '" + path + "' is kept as '" + aside.string() + "'");
-    if (bakGood) {
-        try {
-            WriteSaveBytes(path, bakBytes);
-        } catch (const SaveError& e) {
-            log.error(e.what());
+    if (present) {
+        const auto aside = SetAside(path);
+        if (aside.empty()) {
+            // Writing now would destroy the only copy of what the damaged file holds.
+            kept_.insert(path);
+            log.error("save file '" + path +
+                      "' could not be moved aside (no free '.damaged' name), so it is kept in "
+                      "place and will not be written over; move it and its '.damaged' files "
+                      "away to save this record again");
+        } else {
+            log.warning("the damaged save file '" + path + "' is kept as '" + aside.string() +
+                        "'");
         }
-        log.warning("save file '" + path + "' restored from its backup '" + bak.string() + "'");
+    }
+    if (bakGood) {
+        if (!kept_.count(path)) {
+            try {
+                WriteSaveBytes(path, bakBytes);
+            } catch (const SaveError& e) {
+                log.error(e.what());
+            }
+        }
+        log.warning("save file '" + path + "' " + (present ? "" : "was missing; it is ") +
+                    "restored from its backup '" + bak.string() + "'");
         return true;
     }
-    log.warning("save file '" + path + "' starts again from its defaults");
+    if (present) log.warning("save file '" + path + "' starts again from its defaults");
     return false;
 }
 
-}  // namespace
-
 void GameState::Write(const std::string& path, const Json& j) {
+    if (kept_.count(path)) {
+        engine_->log().error("save file '" + path +
+                             "' is not written: it holds a damaged save that could not be "
+                             "moved aside; move it and its '.damaged' files away to save again");
+        return;
+    }
     try {
         WriteSaveFile(path, SaveText(j));
     } catch (const SaveError& e) {
@@ -229,13 +253,13 @@ void GameState::Save() {
 void GameState::LoadDeck() {
     ContentSaveAssets assets(engine_->assets());
     std::vector<std::string> warnings;
-    const bool ok = ReadWithRecovery(engine_->log(), savePathDeck, [&](const Json& j) {
+    const bool ok = ReadWithRecovery(savePathDeck, [&](const Json& j) {
         warnings.clear();
         FromJson(j, Deck, assets, warnings);
     });
     LogWarnings(savePathDeck, warnings);
     if (!ok) {
-        // An empty deck must get its starting card again.
+        // An empty deck gets its starting card again.
         Deck = game::Deck{};
         Settings.BaseDeck = false;
         SaveDeck();
@@ -245,7 +269,7 @@ void GameState::LoadDeck() {
 void GameState::LoadCollection() {
     ContentSaveAssets assets(engine_->assets());
     std::vector<std::string> warnings;
-    const bool ok = ReadWithRecovery(engine_->log(), savePathCollection, [&](const Json& j) {
+    const bool ok = ReadWithRecovery(savePathCollection, [&](const Json& j) {
         warnings.clear();
         FromJson(j, Collection, assets, warnings);
     });
@@ -258,13 +282,21 @@ void GameState::LoadCollection() {
 
 void GameState::LoadGame() {
     const std::string& version = engine_->app().version;
-    GameSettings loaded;  // all zero before overwriting
-    const bool ok = ReadWithRecovery(engine_->log(), savePathSettings, [&](const Json& j) {
-        GameSettings fresh;
+    // Members another version's file lacks keep the first-run values; a file without a version
+    // counts as another version's.
+    GameSettings loaded;
+    const bool present = Exists(savePathSettings);
+    const bool ok = ReadWithRecovery(savePathSettings, [&](const Json& j) {
+        GameSettings fresh = GameSettings::Defaults("");
         FromJson(j, fresh);
         loaded = fresh;
     });
     if (!ok) {
+        if (!present)
+            engine_->log().warning(
+                "save file '" + savePathSettings +
+                "' is missing and has no good backup; the settings start from their defaults "
+                "while the deck and the collection are loaded as they are");
         loaded = GameSettings::Defaults(version);
         Settings = loaded;
         SaveGameSetting();
@@ -278,23 +310,21 @@ void GameState::LoadGame() {
     }
     Settings = loaded;
     CurrentLevel = Settings.Level;
-    std::error_code ec;
-    if (std::filesystem::exists(savePathDeck, ec)) {
-        LoadDeck();
-    } else {
-        Settings.BaseDeck = false;  // the empty deck written now gets the starting card again
-        SaveDeck();
-    }
-    if (std::filesystem::exists(savePathCollection, ec))
-        LoadCollection();
-    else
-        SaveCollection();
+    // LoadDeck and LoadCollection restore a missing file from its backup, else write the
+    // current (empty) record.
+    LoadDeck();
+    LoadCollection();
     Tutorial::LoadCurrentStage(Settings.TutorialStage);
 }
 
 void GameState::LoadOrCreate() {
-    std::error_code ec;
-    if (!std::filesystem::exists(savePathSettings, ec)) {
+    // A first run is a data folder holding none of the three files nor their backups: a lone
+    // deck or collection (for instance after a crash while the settings were being set aside)
+    // is a player's progress and is loaded, never replaced by empty records.
+    bool any = false;
+    for (const std::string* p : {&savePathSettings, &savePathDeck, &savePathCollection})
+        any = any || Exists(*p) || Exists(BackupPath(*p).string());
+    if (!any) {
         // First run. Tutorial::CurrentStage keeps its value (0 in a fresh process).
         Settings = GameSettings::Defaults(engine_->app().version);
         SaveGameSetting();

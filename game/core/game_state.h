@@ -4,6 +4,8 @@
 // groups run, the two gold purses and the registry of base entities. Built by EcsStartup on the
 // scene's first frame (loading or creating the save files) and dropped with the scene.
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,8 @@ public:
 
 private:
     void LoadOrCreate();
+    bool ReadWithRecovery(const std::string& path,
+                          const std::function<void(const engine::Json&)>& apply);
     void Write(const std::string& path, const engine::Json& j);
     void LogWarnings(const std::string& path, const std::vector<std::string>& warnings);
     void UpdateCoinInterface(bool player);
@@ -108,6 +112,8 @@ private:
     int _currentActiveEnemyBaseInArray = -1;
     int PlayerGold = 0;
     int EnemyGold = 0;
+    // Damaged save files that could not be set aside: never written over.
+    std::set<std::string> kept_;
 };
 
 }  // namespace game

@@ -17,33 +17,35 @@ void GameStart::OnCreate() {
 void GameStart::Load() {
     auto& log = engine().log();
     std::error_code ec;
-    if (!std::filesystem::exists(savePathSettings, ec)) {
+    const std::string backup = BackupPath(savePathSettings).string();
+    if (!std::filesystem::exists(savePathSettings, ec) && !std::filesystem::exists(backup, ec)) {
         engine().loadScene(1);  // first run
         return;
     }
     // Read without the version check: that happens when the play scene builds its GameState.
-    // Damaged files are only reported here; the GameState sets them aside.
-    GameSettings settings;
-    bool ok = false;
-    for (const std::string& file : {savePathSettings, BackupPath(savePathSettings).string()}) {
-        if (file != savePathSettings && !std::filesystem::exists(file, ec)) break;
+    // A damaged or missing file is not reported here: the GameState reports it once, sets it
+    // aside and restores the same backup this read falls back to.
+    GameSettings settings = GameSettings::Defaults("");
+    std::string from;
+    for (const std::string& file : {savePathSettings, backup}) {
+        if (!std::filesystem::exists(file, ec)) continue;
         try {
-            FromJson(ReadSaveJson(file), settings);
-            ok = true;
+            GameSettings read = settings;
+            FromJson(ReadSaveJson(file), read);
+            settings = read;
+            from = file;
             break;
-        } catch (const std::exception& e) {
-            log.error(fmt::format("boot: {}", e.what()));
+        } catch (const std::exception&) {
         }
     }
     int scene = settings.SceneNumber;
-    if (!ok) {
-        log.warning("boot: no readable settings file, opening the first play scene");
+    if (from.empty()) {
         scene = 1;
     } else if (scene < 1 || scene >= engine().sceneCountInBuildSettings()) {
         log.error(fmt::format(
             "boot: save file '{}' names scene {}, which is not a play scene of the build list "
             "(1 to {}); opening scene 1",
-            savePathSettings, scene, engine().sceneCountInBuildSettings() - 1));
+            from, scene, engine().sceneCountInBuildSettings() - 1));
         scene = 1;
     }
     engine().loadScene(scene);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/runtime/engine.h"
 #include "game/core/game_state.h"
 
 namespace game {
@@ -11,6 +12,15 @@ namespace game {
 void InitBaseDeck::Init() {
     GameState& s = *state;
     if (s.Settings.BaseDeck) return;
+    for (const UnitData& card : s.Deck.DeckPlayer) {
+        if (card.empty()) continue;
+        // The deck was played with: the flag was lost, not the deck.
+        s.Settings.BaseDeck = true;
+        s.engine().log().info(
+            "InitBaseDeck: the settings say the starting card was never given, but the deck "
+            "already holds cards; the deck is kept as it is");
+        return;
+    }
 
     const GetMonster* catalogue = s._monsterStorage;
     if (!catalogue || _startMonster < 0 ||

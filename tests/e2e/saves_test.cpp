@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "game/core/nrbf.h"
 #include "game/core/save_files.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
 
 using e2e::Json;
+namespace fs = std::filesystem;
 
 std::vector<std::string> Keys(const Json& j) {
     std::vector<std::string> k;
@@ -58,6 +60,100 @@ TEST_F(SavesEndToEnd, FirstRunCreatesTheSavesAndTheSecondRunLoadsThem) {
     EXPECT_EQ(second["tutorial"]["CurrentStage"], 5);
     EXPECT_EQ(second["state"]["Collection"]["CollectionUnits"][0]["MonsterID"], 4);
     for (const Json& entry : second["log"]) EXPECT_NE(entry["level"], "error") << entry;
+}
+
+// A player's saves after a few wins: a level-3 Tinki in deck slot 0, a collection of two.
+class SavedPlayer : public e2e::GameRun {
+protected:
+    void writeSaves(bool settings = true) {
+        game::Deck deck;
+        deck.DeckPlayer[0].MonsterID = game::MonstersID::Value::Tinki;
+        deck.DeckPlayer[0].LevelCard = 3;
+        deck.DeckPlayer[0].Health = 40;
+        game::WriteSaveFile(file("Deck.Save"), game::SaveText(game::ToJson(deck)));
+        game::Collection collection;
+        collection.CollectionUnits.resize(2);
+        collection.CollectionUnits[0].MonsterID = game::MonstersID::Value::Bable;
+        collection.CollectionUnits[1].MonsterID = game::MonstersID::Value::Slev;
+        game::WriteSaveFile(file("Collection.Save"), game::SaveText(game::ToJson(collection)));
+        if (!settings) return;
+        game::GameSettings s = game::GameSettings::Defaults("0.0.1");
+        s.Level = 5;
+        s.SceneNumber = 2;
+        s.TutorialStage = 5;
+        s.BaseDeck = true;
+        game::WriteSaveFile(file("Settings.Save"), game::SaveText(game::ToJson(s)));
+    }
+    std::string file(const std::string& name) const { return (dir / "data" / name).string(); }
+    // Slot 0 is still the Tinki, in the file and in its backup, and the collection is whole.
+    void expectCardsKept() {
+        for (const std::string f : {"Deck.Save", "Deck.Save.bak"}) {
+            SCOPED_TRACE(f);
+            ASSERT_TRUE(fs::exists(file(f)));
+            const Json slot = game::ReadSaveJson(file(f))["DeckPlayer"][0];
+            EXPECT_EQ(slot["MonsterID"], 2);
+            EXPECT_EQ(slot["LevelCard"], 3);
+        }
+        for (const std::string f : {"Collection.Save", "Collection.Save.bak"}) {
+            SCOPED_TRACE(f);
+            ASSERT_TRUE(fs::exists(file(f)));
+            EXPECT_EQ(game::ReadSaveJson(file(f))["CollectionUnits"].size(), 2u);
+        }
+    }
+};
+
+// Settings that fall back to their defaults say the starting card was never given; the deck
+// that loaded fine must not get it over its slot 0 (nor lose it from the backup, since the deck
+// is written twice in a run).
+TEST_F(SavedPlayer, SettingsCutShortDoNotCostTheDeckItsFirstCard) {
+    writeSaves();
+    fs::resize_file(file("Settings.Save"), 40);
+    const Json snap = run(5, "cut");
+    EXPECT_EQ(snap["state"]["Deck"]["DeckPlayer"][0]["MonsterID"], 2);
+    EXPECT_TRUE(snap["state"]["Settings"]["BaseDeck"]);
+    expectCardsKept();
+}
+
+TEST_F(SavedPlayer, MissingSettingsBesideTheCardsIsNotAFirstRun) {
+    writeSaves(false);
+    const Json snap = run(5, "missing");
+    EXPECT_EQ(snap["state"]["Deck"]["DeckPlayer"][0]["MonsterID"], 2);
+    EXPECT_EQ(snap["state"]["Collection"]["CollectionUnits"].size(), 2u);
+    bool warned = false;
+    for (const Json& e : snap["log"])
+        warned = warned || e["text"].get<std::string>().find("Settings.Save' is missing") !=
+                               std::string::npos;
+    EXPECT_TRUE(warned);
+    expectCardsKept();
+}
+
+// The set-aside of a damaged settings file interrupted by a crash leaves the file missing and
+// its backup good: boot and the play scene both take the backup's progress.
+TEST_F(SavedPlayer, MissingSettingsComeBackFromTheirBackup) {
+    writeSaves();
+    writeSaves();
+    fs::rename(file("Settings.Save"), file("Settings.Save.damaged"));
+    const Json snap = run(5, "restored");
+    EXPECT_EQ(snap["scene"]["build_index"], 2);
+    EXPECT_EQ(snap["state"]["CurrentLevel"], 5);
+    EXPECT_EQ(game::ReadSaveJson(file("Settings.Save"))["Level"], 5);
+}
+
+// A damaged settings file is reported once (by the play scene that sets it aside), naming it.
+TEST_F(SavedPlayer, DamagedSettingsAreReportedOnce) {
+    writeSaves();
+    writeSaves();
+    std::ofstream(file("Settings.Save"), std::ios::trunc) << "torn";
+    const Json snap = run(5, "damaged");
+    EXPECT_EQ(snap["scene"]["build_index"], 2);  // boot took the backup too
+    int reports = 0;
+    for (const Json& e : snap["log"])
+        if (e["level"] == "error") {
+            ++reports;
+            EXPECT_NE(e["text"].get<std::string>().find(file("Settings.Save")), std::string::npos)
+                << e;
+        }
+    EXPECT_EQ(reports, 1);
 }
 
 }  // namespace

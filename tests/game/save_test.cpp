@@ -123,14 +123,22 @@ TEST_F(SaveTest, AnotherVersionsSettingsKeepTheirProgress) {
     EXPECT_TRUE(logged("was written by version '0.0.9'"));
 }
 
-TEST_F(SaveTest, MissingDeckOrCollectionIsRecreatedEmpty) {
+// A missing deck or collection file takes its backup when it has a good one (a crash while a
+// damaged file was being set aside leaves exactly this), else starts empty.
+TEST_F(SaveTest, MissingDeckOrCollectionComesBackFromItsBackupOrStartsEmpty) {
     struct Case {
         const char* missing;
+        bool backup;
         bool deckEmpty, collectionEmpty;
     };
-    for (const Case& c : {Case{"Deck.Save", true, false}, Case{"Collection.Save", false, true}}) {
-        SCOPED_TRACE(c.missing);
+    for (const Case& c :
+         {Case{"Deck.Save", false, true, false}, Case{"Collection.Save", false, false, true},
+          Case{"Deck.Save", true, false, false}, Case{"Collection.Save", true, false, false}}) {
+        SCOPED_TRACE(std::string(c.missing) + (c.backup ? " with backup" : " alone"));
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
         writeSavedGame();
+        if (c.backup) writeSavedGame();  // the first save becomes the backup
         std::filesystem::remove(file(c.missing));
         auto s = build();
         EXPECT_EQ(s->Deck.DeckPlayer[0].empty(), c.deckEmpty);
@@ -140,6 +148,73 @@ TEST_F(SaveTest, MissingDeckOrCollectionIsRecreatedEmpty) {
         EXPECT_TRUE(std::filesystem::exists(file(c.missing)));
         EXPECT_EQ(ReadSaveJson(file("Deck.Save")), ToJson(s->Deck));
         EXPECT_EQ(ReadSaveJson(file("Collection.Save")), ToJson(s->Collection));
+        EXPECT_EQ(logged("restored from its backup"), c.backup);
+    }
+}
+
+// Settings missing while the deck and the collection exist is not a first run: a good backup
+// brings the settings back, otherwise they start from their defaults and the cards stay.
+TEST_F(SaveTest, MissingSettingsBesideADeckIsNotAFirstRun) {
+    for (bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "with backup" : "alone");
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        engine->log().clearEntries();
+        writeSavedGame();
+        if (backup) writeSavedGame();
+        std::filesystem::remove(file("Settings.Save"));
+        auto s = build();
+        EXPECT_EQ(s->Settings.Level, backup ? 4 : 1);
+        EXPECT_EQ(s->Deck.DeckPlayer[0].MonsterID, MonstersID::Value::Vuvov);
+        EXPECT_EQ(s->Collection.CollectionUnits.size(), 2u);
+        EXPECT_TRUE(std::filesystem::exists(file("Settings.Save")));
+        if (!backup) {
+            EXPECT_TRUE(logged("is missing and has no good backup"));
+        }
+        // The quit saves keep the cards, in the files and in their backups.
+        s->SaveCollection();
+        s->SaveDeck();
+        for (const char* f : {"Deck.Save", "Deck.Save.bak"})
+            EXPECT_EQ(ReadSaveJson(file(f))["DeckPlayer"][0]["MonsterID"], 1) << f;
+        for (const char* f : {"Collection.Save", "Collection.Save.bak"})
+            EXPECT_EQ(ReadSaveJson(file(f))["CollectionUnits"].size(), 2u) << f;
+    }
+}
+
+// Another version's settings that lack members: the missing ones take the first-run values.
+TEST_F(SaveTest, MembersAnotherVersionLacksTakeTheirDefaults) {
+    writeSavedGame();
+    WriteSaveFile(file("Settings.Save"),
+                  SaveText(Json::parse(R"({"GameVersion": "0.0.3", "Level": 6})")));
+    auto s = build();
+    EXPECT_EQ(s->Settings.Level, 6);
+    EXPECT_EQ(s->Settings.SceneNumber, 1);
+    EXPECT_EQ(s->Settings.MaxLevelRewardedCard, 2);
+    EXPECT_EQ(s->Settings.GameVersion, "0.1.0");
+}
+
+// With every '.damaged' name taken the damaged file cannot be set aside: it stays in place and
+// no save replaces it, whether the backup was good or not.
+TEST_F(SaveTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver) {
+    for (bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "with backup" : "alone");
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        engine->log().clearEntries();
+        writeSavedGame();
+        if (backup) writeSavedGame();
+        const std::string path = file("Deck.Save");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "precious but torn";
+        std::ofstream(path + ".damaged");
+        for (int n = 2; n < 1000; ++n) std::ofstream(path + ".damaged." + std::to_string(n));
+        auto s = build();
+        s->SaveDeck();
+        s->Save();
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious but torn");
+        EXPECT_TRUE(logged("is kept in place and will not be written over"));
+        EXPECT_TRUE(logged("is not written: it holds a damaged save"));
+        EXPECT_EQ(s->Deck.DeckPlayer[0].empty(), !backup);
     }
 }
 
