@@ -65,6 +65,18 @@ void Log::write(LogLevel level, std::string text) {
     if (consoleOn_) console_->log(ToSpd(level), "{}", text);
     if (file_) file_->info("{}\t{}", LogLevelName(level), text);
     entries_.push_back(LogEntry{level, std::move(text)});
+    while (entries_.size() > limit_) {
+        entries_.pop_front();
+        ++dropped_;
+    }
+}
+
+void Log::setMemoryLimit(std::size_t entries) {
+    limit_ = entries < 1 ? 1 : entries;
+    while (entries_.size() > limit_) {
+        entries_.pop_front();
+        ++dropped_;
+    }
 }
 
 std::vector<std::string> Log::texts(LogLevel level) const {

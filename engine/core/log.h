@@ -2,6 +2,12 @@
 // The engine log: info, warning and error entries, written to the console, to an optional text
 // file (one entry per line: "info|warning|error<TAB>text") and kept in memory so that tests and
 // the snapshot can read them. Texts are UTF-8 and written exactly as given.
+//
+// Memory keeps only the most recent entries (kDefaultMemoryLimit unless set): some game systems
+// write a line on every pulse, and a long battle must not grow memory without bound. The file
+// and the console get every entry.
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,9 +58,16 @@ public:
         error(fmt::format(f, std::forward<A>(a)...));
     }
 
-    // Every entry since start (or the last clear), in order.
-    const std::vector<LogEntry>& entries() const { return entries_; }
+    static constexpr std::size_t kDefaultMemoryLimit = 20000;
+
+    // The most recent entries since start (or the last clear), oldest first.
+    const std::deque<LogEntry>& entries() const { return entries_; }
     void clearEntries() { entries_.clear(); }
+    // How many entries memory keeps (at least 1); older ones are dropped first.
+    void setMemoryLimit(std::size_t entries);
+    std::size_t memoryLimit() const { return limit_; }
+    // Entries dropped from memory so far (they are still in the file and on the console).
+    std::size_t droppedEntries() const { return dropped_; }
     // Convenience for tests: entries of one level, texts only.
     std::vector<std::string> texts(LogLevel level) const;
     bool contains(const std::string& text) const;
@@ -63,7 +76,9 @@ private:
     std::shared_ptr<spdlog::logger> console_;
     std::shared_ptr<spdlog::logger> file_;
     bool consoleOn_ = true;
-    std::vector<LogEntry> entries_;
+    std::deque<LogEntry> entries_;
+    std::size_t limit_ = kDefaultMemoryLimit;
+    std::size_t dropped_ = 0;
 };
 
 }  // namespace engine

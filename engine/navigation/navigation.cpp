@@ -409,6 +409,7 @@ void Navigation::sceneUnloading(Scene&) {
 
 bool NavMeshAgent::setDestination(const Vec3& p) {
     destination_ = p;
+    hasDestination_ = true;
     if (!nav_ || slot_ < 0) return hasPath_ = false;
     if (hasPath_) {
         Vec3 snapped;
@@ -419,8 +420,13 @@ bool NavMeshAgent::setDestination(const Vec3& p) {
     return hasPath_;
 }
 
+Vec3 NavMeshAgent::destination() const {
+    return hasDestination_ ? destination_ : transform().position();
+}
+
 void NavMeshAgent::resetPath() {
     hasPath_ = false;
+    hasDestination_ = false;
     if (nav_) nav_->reset(*this);
 }
 

@@ -58,8 +58,11 @@ public:
     // Walks to the point of the mesh nearest `p`. Returns false (and keeps no path) when the
     // agent is not on a mesh or nothing walkable is near `p`.
     bool setDestination(const Vec3& p);
-    Vec3 destination() const { return destination_; }
-    // Clears the path: the agent halts.
+    // The point last given to setDestination; after resetPath (and before any destination) the
+    // agent's own position, so that steering towards a point that has not moved since a stop
+    // sees a difference and walks again.
+    Vec3 destination() const;
+    // Clears the path and forgets the destination: the agent halts.
     void resetPath();
     bool hasPath() const { return hasPath_; }
     // Straight-line distance left to the destination (0 without a path).
@@ -77,7 +80,8 @@ private:
     Navigation* nav_ = nullptr;
     int slot_ = -1;  // crowd agent index
     Vec3 destination_{0};
-    Vec3 requested_{0};  // what the crowd was last asked for
+    bool hasDestination_ = false;  // cleared by resetPath
+    Vec3 requested_{0};            // what the crowd was last asked for
     bool hasPath_ = false;
     Vec3 velocity_{0};
     Vec3 written_{0};           // the position last written to the object, to notice warps

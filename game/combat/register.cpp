@@ -1,6 +1,9 @@
 #include "game/combat/register.h"
 
 #include "engine/scene/registry.h"
+#include "game/combat/attack_zones_mb.h"
+#include "game/combat/base_damaging_zone_mb.h"
+#include "game/combat/detection_zone_mb.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"
 
@@ -10,6 +13,10 @@ void RegisterCombat() {
     auto& r = engine::ComponentRegistry::Global();
     r.add<EcsInfoMB>("EcsInfoMB");
     r.add<HealthbarMB>("HealthbarMB");
+    r.add<DetectionZoneMB>("DetectionZoneMB");
+    r.add<MeleeZoneMB>("MeleeZoneMB");
+    r.add<RangeZoneMB>("RangeZoneMB");
+    r.add<BaseDamagingZoneMB>("BaseDamagingZoneMB");
 }
 
 }  // namespace game

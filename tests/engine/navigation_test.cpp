@@ -90,6 +90,23 @@ TEST_F(NavigationTest, ResetPathAndIsStoppedHaltTheAgent) {
     }
 }
 
+// A cleared path forgets its point: the destination reads as the agent's own position, so
+// steering again towards the same point walks again.
+TEST_F(NavigationTest, ResetPathForgetsTheDestinationAndTheSamePointWalksAgain) {
+    const Vec3 goal{0, 0, 20};
+    knight->setDestination(goal);
+    runUntil(1, [] { return false; });
+    knight->resetPath();
+    EXPECT_EQ(knight->destination(), pos());
+    runUntil(1, [] { return false; });
+    const Vec3 stopped = pos();
+    ASSERT_NE(knight->destination(), goal);
+    ASSERT_TRUE(knight->setDestination(goal));
+    EXPECT_EQ(knight->destination(), goal);
+    runUntil(1, [] { return false; });
+    EXPECT_GT(pos().z, stopped.z + 1.0f) << "walks again";
+}
+
 TEST_F(NavigationTest, StoppingDistanceHaltsShortOfTheDestination) {
     knight->stoppingDistance = 3;
     knight->setDestination({0, 0, 0});

@@ -8,7 +8,6 @@
 #include "engine/animation/animator.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
-#include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/widgets.h"
 #include "game/battlefield/board_move_to_screen_system.h"
@@ -44,9 +43,6 @@ struct StandInInterface : ecs::System {
     }
 };
 
-// Zone scripts are found by name; the test templates carry them even before their classes join.
-struct StandInZone : engine::Script {};
-
 class BattleFixture : public GameFixture {
 protected:
     void SetUp() override {
@@ -56,9 +52,6 @@ protected:
         engine::InstallAnimation(*engine);
         engine::InstallNavigation(*engine);
         engine::InstallUi(*engine);
-        auto& r = engine::ComponentRegistry::Global();
-        for (const char* zone : {"MeleeZoneMB", "RangeZoneMB"})
-            if (!r.find(zone)) r.add<StandInZone>(zone);
         Tutorial::StageIsEnable = false;
         Tutorial::TwoBuysMonsters::_SpawnsCurrentValue = 0;
         GoldAddingTimerSystem::_timerCurrentValue = GoldAddingTimerSystem::_timerMaxValue;

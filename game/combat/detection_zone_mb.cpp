@@ -1,0 +1,37 @@
+#include "game/combat/detection_zone_mb.h"
+
+#include <algorithm>
+
+#include "game/combat/ecs_info_mb.h"
+#include "game/core/components.h"
+
+namespace game {
+
+EcsInfoMB* DetectionZoneMB::FindOwnerInfo() {
+    return object().getComponentInParent<EcsInfoMB>();
+}
+
+void DetectionZoneMB::OnTriggerEnter(engine::Collider& other) {
+    const int entity = Accept(other);
+    if (entity == ecs::kNone) return;
+    ecs::World* world = OwnerWorld();
+    if (!world) return;
+    _world = world;
+    if (world->GetPool<DeadTag>().Has(entity)) return;
+    if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity()))
+        t->EntitysInDetectionZone.push_back(entity);
+}
+
+void DetectionZoneMB::OnTriggerExit(engine::Collider& other) {
+    const int entity = Accept(other);
+    if (entity == ecs::kNone) return;
+    ecs::World* world = OwnerWorld();
+    if (!world) return;
+    _world = world;
+    if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity())) {
+        auto& list = t->EntitysInDetectionZone;
+        if (auto it = std::find(list.begin(), list.end(), entity); it != list.end()) list.erase(it);
+    }
+}
+
+}  // namespace game
