@@ -5,19 +5,27 @@
 // Install it once per engine, before the first scene loads: InstallPhysics(engine). Colliders
 // enabled while no Physics service exists stay out of any world (one warning in the log).
 //
-// Trigger reports. At each fixed step, after the scripts' FixedUpdate, every pair of colliders
-// of which at least one is a trigger and whose shapes overlap is compared with the previous
-// step: a new overlap calls OnTriggerEnter(other) on the active and enabled scripts of both
-// objects, an ended one OnTriggerExit(other). Leaves come before enters; within each, pairs are
-// in the order of their colliders' creation. Colliders of one object, or of one Rigidbody's
-// object tree, never pair with each other, nor do colliders whose layers do not meet in the
-// project's collision matrix (Project::layersMeet). An object moved to a layer that no longer
-// meets a partner leaves it at the next step, and enters at the next step once they meet again.
-// Raycasts and overlap queries ignore the matrix: they take their own layer masks.
+// Trigger reports. At each fixed step, after the scripts' FixedUpdate, every pair of a trigger
+// and a solid collider whose shapes overlap is compared with the previous step: a new overlap
+// calls OnTriggerEnter(other) on the active and enabled scripts of both objects, an ended one
+// OnTriggerExit(other). Two triggers never pair (no trigger reacts to another), nor do two
+// solids. Leaves come before enters; within each, pairs are in the order of their colliders'
+// creation. Colliders of one object, or of one Rigidbody's object tree, never pair with each
+// other, nor do colliders whose layers do not meet in the project's collision matrix
+// (Project::layersMeet). An object moved to a layer that no longer meets a partner leaves it at
+// the next step, and enters at the next step once they meet again. Raycasts and overlap queries
+// ignore the matrix: they take their own layer masks.
+// Overlaps are exact at the surface: spheres and capsules against each other and spheres
+// against boxes in closed form, the other box pairs by GJK.
 // When a collider leaves the world (disabled, object deactivated or destroyed) its overlaps end
 // right then: OnTriggerExit reaches the other side's scripts, and the leaving side's scripts as
 // long as they are still active and enabled (a destroyed object's scripts are; a deactivated
-// object's are not). Scene tear-down reports nothing.
+// object's are not). A pair whose enter of the current step has not been reported yet reports
+// nothing. Scene tear-down reports nothing.
+//
+// Cost: a step where nothing moved or changed does nothing; otherwise it is linear in the
+// colliders plus the trigger-body pairs near each other (a grid over x and z), and the report
+// bookkeeping is linear in the overlaps with a sort of only the pairs that changed.
 #include <limits>
 #include <memory>
 #include <optional>
@@ -74,7 +82,7 @@ public:
     void syncTransforms();
 
     int colliderCount() const;
-    // Overlapping pairs with a trigger, as of the last step.
+    // Overlapping trigger-body pairs, as of the last step.
     int overlapCount() const;
 
     // Service stages.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,10 +23,12 @@ std::vector<std::string> g_reports;
 
 struct Recorder : engine::Script {
     bool throwOnEnter = false;
+    std::function<void(Collider&)> onEnter;  // runs after recording
     void OnTriggerEnter(Collider& other) override {
         g_reports.push_back(object().name() + ">" + other.object().name() +
                             (other.isTrigger ? "(T)" : "") + ":enter");
         if (throwOnEnter) throw std::runtime_error("boom");
+        if (onEnter) onEnter(other);
     }
     void OnTriggerExit(Collider& other) override {
         g_reports.push_back(object().name() + ">" + other.object().name() +
@@ -129,6 +133,21 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsOverlapsAtOnce) {
     }
 }
 
+// A collider taken out by a report, while its own enter of the same step is still to come, is
+// never told it left: it never heard that it entered.
+TEST_F(PhysicsTest, NoExitForAnEnterNotYetReported) {
+    SceneObject& zone = ball("Zone", {0, 0, 0}, 2.0f, true);
+    ball("First", {0.5f, 0, 0}, 0.5f, false);
+    SceneObject& second = ball("Second", {-0.5f, 0, 0}, 0.5f, false);
+    zone.getComponent<Recorder>()->onEnter = [&](Collider& other) {
+        if (other.object().name() == "First")
+            second.getComponent<engine::SphereCollider>()->setEnabled(false);
+    };
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>First:enter", "First>Zone(T):enter"}));
+    EXPECT_EQ(physics->overlapCount(), 1);
+}
+
 TEST_F(PhysicsTest, ReenabledColliderEntersAgain) {
     ball("Range", {0, 0, 0}, 1.0f, true);
     SceneObject& unit = ball("Unit", {0, 0, 0}, 0.5f, false);
@@ -142,7 +161,7 @@ TEST_F(PhysicsTest, ReenabledColliderEntersAgain) {
 }
 
 TEST_F(PhysicsTest, WhichPairsReport) {
-    // Two triggers: both sides hear, each seeing the other's flag.
+    // Two triggers never pair: no zone reacts to another.
     ball("A", {0, 0, 0}, 1.0f, true);
     ball("B", {1, 0, 0}, 1.0f, true);
     // Two solids never report.
@@ -157,7 +176,89 @@ TEST_F(PhysicsTest, WhichPairsReport) {
     SceneObject& both = ball("F", {60, 0, 0}, 0.5f, false);
     both.addComponent<engine::SphereCollider>().isTrigger = true;
     step();
-    EXPECT_EQ(g_reports, (std::vector<std::string>{"A>B(T):enter", "B>A(T):enter"}));
+    EXPECT_TRUE(g_reports.empty());
+    // A solid inside both triggers pairs with each of them, in creation order.
+    ball("S", {0.5f, 0, 0}, 0.2f, false);
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"A>S:enter", "S>A(T):enter", "B>S:enter",
+                                                   "S>B(T):enter"}));
+    EXPECT_EQ(physics->overlapCount(), 2);
+}
+
+// Sphere and capsule pairs, and spheres against boxes, are decided in closed form: a hundredth
+// inside is in, a hundredth outside is out, whatever the turn of the shapes.
+TEST_F(PhysicsTest, ClosedFormOverlapsAreExactAtTheSurface) {
+    enum Shape { Sphere, Capsule, Box };
+    struct Body {
+        Shape shape;
+        Vec3 at;      // position when the surfaces just touch
+        Vec3 turn;    // Euler degrees
+        Vec3 apart;   // unit direction in which a positive gap moves it
+    };
+    struct Case {
+        const char* name;
+        Body zone;  // the trigger, at the origin
+        Body mover;
+    };
+    // Spheres have radius 0.5; capsules radius 0.5 and height 3 (segment +-1 along their y);
+    // boxes are 2 on a side.
+    const float diag = std::sqrt(2.0f);
+    const Case cases[] = {
+        {"sphere-sphere", {Sphere, {}, {}, {}}, {Sphere, {1, 0, 0}, {}, {1, 0, 0}}},
+        {"sphere beside capsule", {Capsule, {}, {}, {}}, {Sphere, {1, 0.7f, 0}, {}, {1, 0, 0}}},
+        {"sphere over capsule cap", {Capsule, {}, {}, {}}, {Sphere, {0, 2, 0}, {}, {0, 1, 0}}},
+        {"sphere at the end of a lying capsule", {Capsule, {}, {0, 0, 90}, {}},
+         {Sphere, {-2, 0, 0}, {}, {-1, 0, 0}}},
+        {"parallel capsules", {Capsule, {}, {}, {}}, {Capsule, {1, 0.5f, 0}, {}, {1, 0, 0}}},
+        {"crossed capsules", {Capsule, {}, {}, {}}, {Capsule, {0, 0, 1}, {0, 0, 90}, {0, 0, 1}}},
+        {"capsules end to end", {Capsule, {}, {}, {}}, {Capsule, {0, 3, 0}, {}, {0, 1, 0}}},
+        {"tilted capsule over a capsule's end", {Capsule, {}, {}, {}},
+         // its lower end right over the upright one's upper end, one radius sum away
+         {Capsule, {-diag * 0.5f, 2 + diag * 0.5f, 0}, {0, 0, 45}, {0, 1, 0}}},
+        {"sphere at a box face", {Box, {}, {}, {}}, {Sphere, {1.5f, 0.3f, -0.4f}, {}, {1, 0, 0}}},
+        {"sphere at a box corner", {Box, {}, {}, {}},
+         {Sphere, Vec3(1) + glm::normalize(Vec3(1)) * 0.5f, {}, glm::normalize(Vec3(1))}},
+        {"sphere at the edge of a turned box", {Box, {}, {0, 45, 0}, {}},
+         {Sphere, {diag + 0.5f, 0, 0}, {}, {1, 0, 0}}},
+    };
+    auto build = [&](const char* name, const Body& b, Vec3 at, bool trigger) -> SceneObject& {
+        SceneObject& o = scene().createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setEulerAngles(b.turn);
+        Collider* c = nullptr;
+        if (b.shape == Sphere) {
+            auto& sc = o.addComponent<engine::SphereCollider>();
+            sc.radius = 0.5f;
+            c = &sc;
+        } else if (b.shape == Capsule) {
+            auto& cc = o.addComponent<engine::CapsuleCollider>();
+            cc.radius = 0.5f;
+            cc.height = 3.0f;
+            c = &cc;
+        } else {
+            auto& bc = o.addComponent<engine::BoxCollider>();
+            bc.size = {2, 2, 2};
+            c = &bc;
+        }
+        c->isTrigger = trigger;
+        return o;
+    };
+    float spot = 0;
+    for (const Case& c : cases) {
+        for (float gap : {-0.01f, 0.01f}) {
+            SCOPED_TRACE(std::string(c.name) + (gap < 0 ? ", just inside" : ", just outside"));
+            spot += 50;  // each on its own spot
+            const Vec3 origin{spot, 0, 0};
+            SceneObject& zone = build("Zone", c.zone, origin, true);
+            SceneObject& mover = build("Mover", c.mover, origin + c.mover.at + c.mover.apart * gap,
+                                       false);
+            step();
+            EXPECT_EQ(physics->overlapCount(), gap < 0 ? 1 : 0);
+            scene().destroy(zone);
+            scene().destroy(mover);
+            step();
+        }
+    }
 }
 
 TEST_F(PhysicsTest, ShapesFollowScaleRotationAndCenter) {
