@@ -1,6 +1,13 @@
 // The game's schedule: which system runs in which group, in run order. A system is listed here
 // when it is built; the rows still to come are kept as comments in their places so that each
 // lands where the order needs it.
+#include "game/abilities/check_and_delete_bable_protect_system.h"
+#include "game/abilities/create_bable_protection_aura_system.h"
+#include "game/abilities/create_slev_debuff_aura_system.h"
+#include "game/abilities/create_sparky_explosion_event_system.h"
+#include "game/abilities/create_tinki_thunderbolt_event_system.h"
+#include "game/abilities/move_tinki_thunderbolt_effect_system.h"
+#include "game/abilities/working_slev_debuff_aura_system.h"
 #include "game/battlefield/board_move_to_screen_system.h"
 #include "game/battlefield/camera_move_to_board_system.h"
 #include "game/battlefield/do_base_so_small.h"
@@ -71,14 +78,14 @@ void Fight(ecs::Systems& s) {
     // 7  RetargetOnEnemyInDetectionZoneSystem   retarget to an enemy in the detection zone
     // 8  OnOffAttackUnitSystem                  melee or range attack animations
     // 9  InOutFightUnitSystem                   InFightTag
-    // 10 CreateSlevDebuffAuraSystem             Slev aura
-    // 11 WorkingSlevDebuffAuraSystem            Slev debuff timers
-    // 12 CreateBableProtectionAuraSystem        Bable aura
-    // 13 CheckAndDeleteBableProtectSystem       Bable protection timers
+    s.Add(new CreateSlevDebuffAuraSystem());        // 10 Slev aura
+    s.Add(new WorkingSlevDebuffAuraSystem());       // 11 Slev debuff timers
+    s.Add(new CreateBableProtectionAuraSystem());   // 12 Bable aura
+    s.Add(new CheckAndDeleteBableProtectSystem());  // 13 Bable protection timers
     // 14 DamagingEventSystem                    DamagingEvent
-    // 15 CreateSparkyExplosionEventSystem       CreateSparkyExplosionEvent
-    // 16 MoveTinkiThunderboltEffectSystem       thunderbolt effects
-    // 17 CreateTinkiThunderboltEventSystem      CreateTinkiThunderboltEvent
+    s.Add(new CreateSparkyExplosionEventSystem());   // 15 CreateSparkyExplosionEvent
+    s.Add(new MoveTinkiThunderboltEffectSystem());   // 16 thunderbolt effects
+    s.Add(new CreateTinkiThunderboltEventSystem());  // 17 CreateTinkiThunderboltEvent
     // 18 SpawnLogicEnemyPlayerSystem            enemy squads
     // 19 DieEventSystem                         DieEvent
     // 20 ResetIsTargetComponentAfterDeath       targeting of dead targets

@@ -1,0 +1,64 @@
+#pragma once
+// What the four monster abilities share: the sphere queries that find the units around a
+// monster, the lookup from a found collider to its unit entity, the rounding of halved values,
+// and the cloning of their effect templates.
+#include <vector>
+
+#include "engine/core/math.h"
+#include "game/core/records.h"
+
+namespace engine {
+class Collider;
+class Engine;
+class Transform;
+class SceneObject;
+}  // namespace engine
+
+namespace game {
+
+class GameState;
+
+// Index of the "AliveUnit" layer, or -1 after an error in the log naming `reader` when the
+// project has no such layer (the abilities then find nobody).
+int AliveUnitLayer(engine::Engine& engine, const char* reader);
+// Bit mask of that layer alone (0 when it is missing).
+unsigned AliveUnitMask(engine::Engine& engine, const char* reader);
+
+// Every collider overlapping the sphere whose object's layer is in `layerMask`, in creation
+// order; an object with two such colliders is listed twice. Radius in world units. A scene
+// without the physics service finds nothing, with an error in the log naming `reader`.
+std::vector<engine::Collider*> OverlapSphere(engine::Engine& engine, const engine::Vec3& centre,
+                                             float radius, unsigned layerMask, const char* reader);
+
+// The entity behind a collider found by an ability query: the one of the EcsInfoMB on the
+// collider's own object. A collider without a linked EcsInfoMB is skipped with an error in the
+// log naming `reader` and the object (EcsInfoMB::EntityBehind); that gives ecs::kNone, and so
+// does a link to an entity the world no longer has.
+int EntityBehind(const engine::Collider& collider, const char* reader);
+
+// To the nearest integer, exact halves to the even neighbour: 7.5 gives 8, 6.5 gives 6, 0.5
+// gives 0, -2.5 gives -2.
+float RoundHalfToEven(float value);
+
+// One ability's effect template, read from the scene's EffectsPool (MonstersEffects.<field>)
+// each time. Effects end themselves (their templates carry an AutoDestroy); the game never
+// removes them.
+class AbilityEffect {
+public:
+    using Slot = engine::Template* MonstersEffects::*;
+    AbilityEffect(Slot slot, const char* field) : slot_(slot), field_(field) {}
+
+    // At a world position, no rotation, no parent. Null when the scene has no EffectsPool or the
+    // template is not set: an error in the log, once per system; the ability still works, unseen.
+    engine::SceneObject* SpawnAt(GameState& state, const engine::Vec3& at);
+    // As a child of `parent`, keeping the template's own local placement.
+    engine::SceneObject* SpawnOn(GameState& state, engine::Transform& parent);
+
+private:
+    engine::Template* Find(GameState& state);
+    Slot slot_;
+    const char* field_;
+    bool reported_ = false;
+};
+
+}  // namespace game

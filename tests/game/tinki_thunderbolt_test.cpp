@@ -1,0 +1,130 @@
+// Tinki thunderbolts: the chain from the struck unit to the other enemies around it (not the
+// struck unit, friends, the dead or units wholly outside), the halved damage rounded halves to
+// even, the bolt effects and their one-frame jump, and events that name no built unit.
+#include "tests/game/abilities_fixture.h"
+
+namespace game::test {
+namespace {
+
+using MonstersID::Value::Tinki;
+
+class TinkiThunderboltTest : public AbilityFixture {
+protected:
+    void strike(int tinki, int target) {
+        pool<CreateTinkiThunderboltEvent>().Add(world().NewEntity()).Invoke(tinki, target);
+        fight();
+        engine->frame(1.0f / 60);
+    }
+    std::vector<int> bolts() {
+        std::vector<int> out;
+        for (ecs::Entity e : world().Filter<ecs::Inc<ThunderboltComponent>>()) out.push_back(e);
+        return out;
+    }
+    std::vector<TinkiThunderboltEffect>& effects(int bolt) {
+        return pool<ThunderboltComponent>().Get(bolt).ThunderboltEffects;
+    }
+};
+
+TEST_F(TinkiThunderboltTest, TheBoltChainsToTheOtherEnemiesAroundTheStruckUnit) {
+    const int tinki =
+        spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}, .damage = 20, .level = 3});
+    const int target = spawn({.at = {0, 0, 0}});
+    const int first = spawn({.at = {2, 0, 0}});
+    spawn({.friendly = true, .at = {-2, 0, 0}});
+    const int second = spawn({.at = {0, 0, 3}});
+    spawn({.at = {4.6f, 0, 0}});  // its capsule stops 4.1 from the target
+    const int dead = spawn({.at = {0, 0, -2}});
+    kill(dead);
+    engine->log().clearEntries();
+
+    strike(tinki, target);
+
+    ASSERT_EQ(bolts().size(), 1u);
+    const int bolt = bolts()[0];
+    EXPECT_TRUE(pool<ThunderboltComponent>().Get(bolt).isCausedDamage);
+    EXPECT_EQ(pool<ElementalComponent>().Get(bolt).CurrentType, ElementalType::Air);
+    EXPECT_EQ(pool<DamageComponent>().Get(bolt).Value, 10);
+    EXPECT_EQ(pool<LevelComponent>().Get(bolt).Value, 3);
+    EXPECT_EQ(pool<CreateTinkiThunderboltEvent>().Count(), 0);
+
+    // Two chain hits of half the Tinki's damage; the struck unit and the friend take nothing.
+    EXPECT_EQ(hitUnits(), (std::vector<int>{first, second}));
+    for (const DamagingEvent& h : hits()) {
+        EXPECT_EQ(h.DamagingEntity, bolt);
+        EXPECT_EQ(h.DamageValue, 10);
+    }
+    // Living colliders around the target: the target, the first enemy, the friend, the second.
+    EXPECT_TRUE(engine->log().contains("Всего найдено: 4"));
+
+    // Three bolts: Tinki to target, then target to each chained enemy.
+    const auto& fx = effects(bolt);
+    ASSERT_EQ(fx.size(), 3u);
+    const std::vector<std::pair<engine::Vec3, engine::Vec3>> legs = {
+        {at(tinki), at(target)}, {at(target), at(first)}, {at(target), at(second)}};
+    for (size_t i = 0; i < legs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(fx[i].Object, nullptr);
+        EXPECT_EQ(fx[i].Object->name(), "TinkiThunderbolt");
+        EXPECT_EQ(fx[i].Object->transform().parent(), nullptr);
+        EXPECT_NEAR(glm::distance(fx[i].Object->transform().position(), legs[i].first), 0, 1e-4f);
+        EXPECT_NEAR(glm::distance(fx[i].Destination, legs[i].second), 0, 1e-4f);
+        EXPECT_FALSE(fx[i].isMoved);
+    }
+}
+
+TEST_F(TinkiThunderboltTest, EachBoltStaysOneFrameAtItsStartThenJumpsOnce) {
+    const int tinki = spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}});
+    const int target = spawn({.at = {0, 0, 0}});
+    spawn({.at = {2, 0, 0}});
+    strike(tinki, target);
+    const int bolt = bolts()[0];
+    ASSERT_EQ(effects(bolt).size(), 2u);
+
+    engine->frame(1.0f / 60);
+    for (const TinkiThunderboltEffect& e : effects(bolt)) {
+        EXPECT_TRUE(e.isMoved);
+        EXPECT_NEAR(glm::distance(e.Object->transform().position(), e.Destination), 0, 1e-4f);
+    }
+    // Moved once: nothing puts it back on its destination afterwards.
+    engine::SceneObject& moved = *effects(bolt)[0].Object;
+    moved.transform().setPosition({50, 0, 50});
+    engine->frame(1.0f / 60);
+    EXPECT_EQ(moved.transform().position(), engine::Vec3(50, 0, 50));
+}
+
+TEST_F(TinkiThunderboltTest, HalfTheDamageRoundsHalvesToEven) {
+    struct Case {
+        float damage, bolt;
+    };
+    const int target = spawn({.at = {0, 0, 0}});
+    for (const Case& c : {Case{15, 8}, Case{13, 6}, Case{20, 10}, Case{1, 0}}) {
+        SCOPED_TRACE(c.damage);
+        const int tinki =
+            spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}, .damage = c.damage});
+        strike(tinki, target);
+        EXPECT_EQ(pool<DamageComponent>().Get(bolts().back()).Value, c.bolt);
+    }
+}
+
+TEST_F(TinkiThunderboltTest, EventsWithoutBuiltUnitsAreDropped) {
+    const int tinki = spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}});
+    const int target = spawn({.at = {0, 0, 0}});
+    const int bare = world().NewEntity();
+    pool<UnitTag>().Add(bare);
+    struct Case {
+        int tinki, target, named;
+    };
+    for (const Case& c :
+         {Case{bare, target, bare}, Case{tinki, bare, bare}, Case{-1, target, -1}}) {
+        SCOPED_TRACE(fmt::format("{} strikes {}", c.tinki, c.target));
+        engine->log().clearEntries();
+        strike(c.tinki, c.target);
+        EXPECT_TRUE(logged(fmt::format("entity {} (", c.named)))
+            << ::testing::PrintToString(engine->log().texts(engine::LogLevel::Error));
+        EXPECT_EQ(pool<CreateTinkiThunderboltEvent>().Count(), 0);
+        EXPECT_TRUE(bolts().empty());
+    }
+}
+
+}  // namespace
+}  // namespace game::test
