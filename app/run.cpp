@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/save_stress.h"
 #include "app/script_player.h"
 #include "app/snapshot.h"
 #include "app/window_loop.h"
@@ -66,6 +67,12 @@ int Run(const Options& o) {
     if (!o.scriptFile.empty()) {
         try {
             script = ScriptPlayer::Load(o.scriptFile);
+            if (o.headless)
+                for (size_t i = 0; i < script->steps().size(); ++i)
+                    if (script->steps()[i].kind == ScriptStep::Kind::Screenshot)
+                        throw ScriptError("script " + o.scriptFile.string() + ": step " +
+                                          std::to_string(i + 1) +
+                                          ": a screenshot needs a window; run without --headless");
         } catch (const ScriptError& e) {
             std::cerr << "mergefront: " << e.what() << "\n";
             return 2;
@@ -87,6 +94,7 @@ int Run(const Options& o) {
     engine::InstallAnimation(eng);
     engine::InstallNavigation(eng);
     game::RegisterGame(eng);
+    if (o.saveStress) return RunSaveStress(eng);
 
     std::unique_ptr<WindowLoop> window;
     if (!o.headless) {
@@ -106,51 +114,59 @@ int Run(const Options& o) {
     }
 
     int exitCode = 0;
+    // One line on stderr and one log entry (kept off the console, which is stderr too).
+    auto fail = [&](const std::string& line) {
+        std::cerr << "mergefront: " << line << "\n";
+        eng.log().setConsole(false);
+        eng.log().error(line);
+        eng.log().setConsole(true);
+        if (!exitCode) exitCode = 1;
+    };
     if (script) {
-        script->onDump = [&](const std::filesystem::path& f) { WriteSnapshot(eng, f); };
+        script->onDump = [&](const std::filesystem::path& f) {
+            if (!WriteSnapshot(eng, f))
+                throw ScriptError("script: dump step: cannot write '" + f.string() + "'");
+        };
         script->onScreenshot = [&](const std::filesystem::path& f) {
             if (!window || !window->screenshot(f))
-                eng.log().error("script: screenshot '" + f.string() + "' needs a window");
+                throw ScriptError("script: screenshot step: cannot write '" + f.string() + "'");
         };
     }
     const double headlessDt = o.fixedDt.value_or(1.0 / 60.0);
     auto last = std::chrono::steady_clock::now();
     long long frames = 0;
-    while (true) {
-        if (o.frames && frames >= *o.frames) break;
-        if (o.seconds && eng.time().time + 1e-9 >= *o.seconds) break;
-        if (eng.app().quitRequested) break;
-        if (script && script->quitRequested()) break;
-        if (script && script->finished() && o.headless && !o.frames && !o.seconds) break;
-        if (window && !window->pumpEvents()) break;
-        try {
-            if (script) script->beforeFrame(eng);
-        } catch (const ScriptError& e) {
-            std::cerr << "mergefront: " << e.what() << "\n";
-            eng.log().error(e.what());
-            exitCode = 1;
-            break;
+    // Whatever happens in the loop or in the diagnostics after it, the quit saves run.
+    try {
+        while (true) {
+            if (o.frames && frames >= *o.frames) break;
+            if (o.seconds && eng.time().time + 1e-9 >= *o.seconds) break;
+            if (eng.app().quitRequested) break;
+            if (script && script->quitRequested()) break;
+            if (script && script->finished() && o.headless && !o.frames && !o.seconds) break;
+            if (window && !window->pumpEvents()) break;
+            try {
+                if (script) script->beforeFrame(eng);
+            } catch (const ScriptError& e) {
+                fail(e.what());
+                break;
+            }
+            double dt = headlessDt;
+            if (window && !o.fixedDt) {
+                auto now = std::chrono::steady_clock::now();
+                dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+                last = now;
+            }
+            eng.frame(static_cast<float>(dt));
+            if (window) window->present();
+            if (script) script->afterFrame(eng);
+            ++frames;
         }
-        double dt = headlessDt;
-        if (window && !o.fixedDt) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
-            last = now;
-        }
-        eng.frame(static_cast<float>(dt));
-        if (window) window->present();
-        if (script) script->afterFrame(eng);
-        ++frames;
-    }
-    if (!o.screenshotFile.empty()) {
-        if (!window || !window->screenshot(o.screenshotFile)) {
-            std::cerr << "mergefront: --screenshot needs a window (run without --headless)\n";
-            exitCode = exitCode ? exitCode : 1;
-        }
-    }
-    if (!o.dumpFile.empty() && !WriteSnapshot(eng, o.dumpFile)) {
-        std::cerr << "mergefront: --dump: cannot write '" << o.dumpFile.string() << "'\n";
-        exitCode = exitCode ? exitCode : 1;
+        if (!o.screenshotFile.empty() && (!window || !window->screenshot(o.screenshotFile)))
+            fail("--screenshot: cannot write '" + o.screenshotFile.string() + "'");
+        if (!o.dumpFile.empty() && !WriteSnapshot(eng, o.dumpFile))
+            fail("--dump: cannot write '" + o.dumpFile.string() + "'");
+    } catch (const std::exception& e) {
+        fail(std::string("the run stopped: ") + e.what());
     }
     eng.shutdown();
     return exitCode;

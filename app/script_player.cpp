@@ -1,10 +1,12 @@
 #include "app/script_player.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "app/options.h"
 #include "engine/runtime/engine.h"
 
 namespace app {
@@ -13,17 +15,50 @@ using Json = nlohmann::json;
 
 namespace {
 
+// Pixel coordinates beyond this are typos, not places on any screen.
+constexpr double kMaxPixel = 100000;
+
 ScriptPoint ParsePoint(const Json& j, const std::string& where) {
     ScriptPoint p;
+    auto inRange = [](const Json& c) {
+        return c.is_number() && std::abs(c.get<double>()) <= kMaxPixel;
+    };
     if (j.is_string()) {
         p.objectName = j.get<std::string>();
         if (p.objectName.empty()) throw ScriptError(where + ": an object name cannot be empty");
-    } else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+    } else if (j.is_array() && j.size() == 2 && inRange(j[0]) && inRange(j[1])) {
         p.pixels = engine::Vec2(j[0].get<float>(), j[1].get<float>());
     } else {
-        throw ScriptError(where + ": a point is [x, y] in pixels or the name of an active object");
+        throw ScriptError(where +
+                          ": a point is [x, y] in pixels (each from -100000 to 100000) or the "
+                          "name of an active object");
     }
     return p;
+}
+
+// A whole number from lo to kMaxFrames, or nothing (1e20 and "x" alike).
+std::optional<long long> Frames(const Json& v, long long lo) {
+    if (!v.is_number_integer()) return std::nullopt;
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(kMaxFrames)
+                               : v.get<int64_t>() < lo || v.get<int64_t>() > kMaxFrames)
+        return std::nullopt;
+    const auto x = v.get<long long>();
+    if (x < lo) return std::nullopt;
+    return x;
+}
+
+// "line 3, column 7" of a byte offset into `text` (1-based, as editors count).
+std::string LineAndColumn(const std::string& text, size_t byte) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace
@@ -41,7 +76,8 @@ ScriptPlayer ScriptPlayer::Parse(const std::string& text, const std::string& nam
     try {
         j = Json::parse(text);
     } catch (const Json::parse_error& e) {
-        throw ScriptError("script " + name + ": not valid JSON: " + e.what());
+        throw ScriptError("script " + name + ": not valid JSON (" + LineAndColumn(text, e.byte) +
+                          ")");
     }
     if (!j.is_array()) throw ScriptError("script " + name + ": expected a JSON array of steps");
     ScriptPlayer sp;
@@ -54,15 +90,21 @@ ScriptPlayer ScriptPlayer::Parse(const std::string& text, const std::string& nam
         const std::string key = s.begin().key();
         const Json& v = s.begin().value();
         ScriptStep st{};
+        const std::string maxFrames = std::to_string(kMaxFrames);
         if (key == "wait_frames") {
-            if (!v.is_number_integer() || v.get<long long>() < 0)
+            const auto frames = Frames(v, 0);
+            if (!frames)
                 throw ScriptError(where +
-                                  ": wait_frames takes a whole number of frames, 0 or more");
+                                  ": wait_frames takes a whole number of frames from 0 to " +
+                                  maxFrames + ", not " + v.dump());
             st.kind = ScriptStep::Kind::WaitFrames;
-            st.frames = v.get<long long>();
+            st.frames = *frames;
         } else if (key == "wait_seconds") {
-            if (!v.is_number() || v.get<double>() < 0)
-                throw ScriptError(where + ": wait_seconds takes a number of seconds, 0 or more");
+            if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxSeconds))
+                throw ScriptError(where +
+                                  ": wait_seconds takes a number of seconds from 0 to 10000000, "
+                                  "not " +
+                                  v.dump());
             st.kind = ScriptStep::Kind::WaitSeconds;
             st.seconds = v.get<double>();
         } else if (key == "down" || key == "move" || key == "up" || key == "tap") {
@@ -72,19 +114,34 @@ ScriptPlayer ScriptPlayer::Parse(const std::string& text, const std::string& nam
                                       : ScriptStep::Kind::Tap;
             st.at = ParsePoint(v, where);
         } else if (key == "drag") {
-            if (!v.is_object() || !v.contains("from") || !v.contains("to"))
+            bool known = v.is_object() && v.contains("from") && v.contains("to");
+            if (known)
+                for (auto it = v.begin(); it != v.end(); ++it)
+                    known =
+                        known && (it.key() == "from" || it.key() == "to" || it.key() == "frames");
+            if (!known)
                 throw ScriptError(where + ": drag takes {\"from\": P, \"to\": P, \"frames\": N}");
             st.kind = ScriptStep::Kind::Drag;
             st.at = ParsePoint(v["from"], where);
             st.to = ParsePoint(v["to"], where);
-            st.frames = v.value("frames", 10);
-            if (st.frames < 1) throw ScriptError(where + ": drag frames must be 1 or more");
+            st.frames = 10;
+            if (v.contains("frames")) {
+                const auto frames = Frames(v["frames"], 1);
+                if (!frames)
+                    throw ScriptError(where + ": drag frames is a whole number from 1 to " +
+                                      maxFrames + ", not " + v["frames"].dump());
+                st.frames = *frames;
+            }
         } else if (key == "dump" || key == "screenshot") {
             if (!v.is_string() || v.get<std::string>().empty())
                 throw ScriptError(where + ": " + key + " takes a file name");
             st.kind = key == "dump" ? ScriptStep::Kind::Dump : ScriptStep::Kind::Screenshot;
             st.file = v.get<std::string>();
+            // Found now rather than when the step is reached.
+            if (const std::string why = WhyNotWritable(st.file); !why.empty())
+                throw ScriptError(where + ": " + key + " cannot write '" + st.file + "': " + why);
         } else if (key == "quit") {
+            if (v != true) throw ScriptError(where + ": quit takes true, not " + v.dump());
             st.kind = ScriptStep::Kind::Quit;
         } else {
             throw ScriptError(

@@ -61,14 +61,29 @@ Json Snapshot(engine::Engine& engine) {
 }
 
 bool WriteSnapshot(engine::Engine& engine, const std::filesystem::path& file) {
-    Json j = Snapshot(engine);
+    // A diagnostic must never stop the run it describes (the quit saves come after it): any
+    // failure is an error in the log and a false result.
+    std::string text;
+    try {
+        // Log lines and state strings may hold bytes that are not UTF-8 (a damaged save's
+        // text quoted by a parse error, a data folder's name): they are written as U+FFFD.
+        text = Snapshot(engine).dump(2, ' ', false, Json::error_handler_t::replace);
+    } catch (const std::exception& e) {
+        engine.log().error("snapshot: '" + file.string() + "' not written: " + e.what());
+        return false;
+    }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
         engine.log().error("snapshot: cannot write '" + file.string() + "'");
         return false;
     }
-    out << j.dump(2) << "\n";
-    return static_cast<bool>(out);
+    out << text << "\n";
+    out.close();
+    if (!out) {
+        engine.log().error("snapshot: writing '" + file.string() + "' failed");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // Fuzz target: a save file's bytes through the binary reader and the record readers, exactly as
 // a load sees them. Every input must either load or fail with a SaveError / runtime_error;
-// anything else (a crash, a sanitizer report, an escaping exception of another kind) is a bug.
+// anything else (a crash, a sanitizer report, an escaping exception of another kind, a record
+// that does not read back as it was written) is a bug.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -28,23 +29,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     game::NoSaveAssets assets;
     std::vector<std::string> warnings;
-    try {
+    // Whatever a reader accepts is written as a file that reads back to the same record.
+    auto roundTrip = [&](auto read) {
+        engine::Json first;
+        try {
+            first = read(j);
+        } catch (const std::runtime_error&) {
+            return;
+        }
+        game::MendNumbers(first, "fuzz", warnings);
+        const auto again =
+            game::ParseSaveBytes(game::WriteNrbfString(game::SaveText(first)), "written back");
+        if (read(again) != first) __builtin_trap();
+    };
+    roundTrip([&](const engine::Json& in) {
         game::GameSettings s;
-        game::FromJson(j, s);
-        game::SaveText(game::ToJson(s));
-    } catch (const std::runtime_error&) {
-    }
-    try {
+        game::FromJson(in, s, warnings);
+        return game::ToJson(s);
+    });
+    roundTrip([&](const engine::Json& in) {
         game::Deck d;
-        game::FromJson(j, d, assets, warnings);
-        game::SaveText(game::ToJson(d));
-    } catch (const std::runtime_error&) {
-    }
-    try {
+        game::FromJson(in, d, assets, warnings);
+        return game::ToJson(d);
+    });
+    roundTrip([&](const engine::Json& in) {
         game::Collection c;
-        game::FromJson(j, c, assets, warnings);
-        game::SaveText(game::ToJson(c));
-    } catch (const std::runtime_error&) {
-    }
+        game::FromJson(in, c, assets, warnings);
+        return game::ToJson(c);
+    });
     return 0;
 }

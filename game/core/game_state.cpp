@@ -92,8 +92,10 @@ void GameState::UpdateCoinInterface(bool player) {
             purse, InterfaceEntity));
         return;
     }
-    if (player) ui.Resources->UpdatePlayerCoinAmount();
-    else ui.Resources->UpdateEnemyCoinAmount();
+    if (player)
+        ui.Resources->UpdatePlayerCoinAmount();
+    else
+        ui.Resources->UpdateEnemyCoinAmount();
 }
 
 // ---- base registry ----
@@ -195,8 +197,7 @@ bool GameState::ReadWithRecovery(const std::string& path,
                       "place and will not be written over; move it and its '.damaged' files "
                       "away to save this record again");
         } else {
-            log.warning("the damaged save file '" + path + "' is kept as '" + aside.string() +
-                        "'");
+            log.warning("the damaged save file '" + path + "' is kept as '" + aside.string() + "'");
         }
     }
     if (bakGood) {
@@ -215,13 +216,16 @@ bool GameState::ReadWithRecovery(const std::string& path,
     return false;
 }
 
-void GameState::Write(const std::string& path, const Json& j) {
+void GameState::Write(const std::string& path, Json j) {
     if (kept_.count(path)) {
         engine_->log().error("save file '" + path +
                              "' is not written: it holds a damaged save that could not be "
                              "moved aside; move it and its '.damaged' files away to save again");
         return;
     }
+    std::vector<std::string> mended;
+    MendNumbers(j, std::filesystem::path(path).stem().string(), mended);
+    LogWarnings(path, mended);
     try {
         WriteSaveFile(path, SaveText(j));
     } catch (const SaveError& e) {
@@ -285,12 +289,15 @@ void GameState::LoadGame() {
     // Members another version's file lacks keep the first-run values; a file without a version
     // counts as another version's.
     GameSettings loaded;
+    std::vector<std::string> warnings;
     const bool present = Exists(savePathSettings);
     const bool ok = ReadWithRecovery(savePathSettings, [&](const Json& j) {
         GameSettings fresh = GameSettings::Defaults("");
-        FromJson(j, fresh);
+        warnings.clear();
+        FromJson(j, fresh, warnings);
         loaded = fresh;
     });
+    LogWarnings(savePathSettings, warnings);
     if (!ok) {
         if (!present)
             engine_->log().warning(

@@ -102,7 +102,7 @@ private:
     void LoadOrCreate();
     bool ReadWithRecovery(const std::string& path,
                           const std::function<void(const engine::Json&)>& apply);
-    void Write(const std::string& path, const engine::Json& j);
+    void Write(const std::string& path, engine::Json j);
     void LogWarnings(const std::string& path, const std::vector<std::string>& warnings);
     void UpdateCoinInterface(bool player);
 

@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -53,7 +55,28 @@ Json ToJson(const Collection& c) {
 }
 
 std::string SaveText(const Json& j) {
-    return j.dump(4);
+    // Strings come from parsed saves and the version string; should one ever hold bytes that
+    // are not UTF-8, they are replaced rather than cost the save.
+    return j.dump(4, ' ', false, Json::error_handler_t::replace);
+}
+
+void MendNumbers(Json& j, const std::string& where, std::vector<std::string>& warnings) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it)
+            MendNumbers(it.value(), where + "." + it.key(), warnings);
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i)
+            MendNumbers(j[i], where + "[" + std::to_string(i) + "]", warnings);
+    } else if (j.is_number_float()) {
+        const double x = j.get<double>();
+        if (std::isfinite(x)) return;
+        const double mended = std::isnan(x) ? 0.0
+                              : x > 0       ? double(std::numeric_limits<float>::max())
+                                            : -double(std::numeric_limits<float>::max());
+        warnings.push_back(
+            fmt::format("member '{}': {} cannot be saved; written as {}", where, x, mended));
+        j = mended;
+    }
 }
 
 // ---- reading JSON ----
@@ -64,44 +87,66 @@ namespace {
     throw std::runtime_error("member '" + where + "': expected " + expected);
 }
 
-void Read(const Json& v, const std::string& where, int& out) {
+// What a read needs besides the JSON: the asset lookup (null for settings) and the list that
+// collects what was mended on the way (clamped numbers, unknown asset ids).
+struct ReadCtx {
+    SaveAssets* assets;
+    std::vector<std::string>& warnings;
+};
+
+// Numbers outside what the field can hold are clamped, not refused: one stray value must not
+// cost the player the whole file, and the clamped value writes back as a number this reader
+// accepts (an infinity would be written as null).
+void Read(const Json& v, const std::string& where, int& out, ReadCtx& ctx) {
     if (!v.is_number_integer()) Bad(where, "an integer");
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     if (v.is_number_unsigned()) {
-        if (v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max()))
-            Bad(where, "an integer in 32-bit range");
-        out = static_cast<int>(v.get<uint64_t>());
+        const auto x = v.get<uint64_t>();
+        out = x > uint64_t(hi) ? hi : static_cast<int>(x);
+        if (x > uint64_t(hi))
+            ctx.warnings.push_back(
+                fmt::format("member '{}': {} is out of range; read as {}", where, x, out));
         return;
     }
     const auto x = v.get<int64_t>();
-    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-        Bad(where, "an integer in 32-bit range");
-    out = static_cast<int>(x);
+    out = static_cast<int>(std::clamp<int64_t>(x, lo, hi));
+    if (x != out)
+        ctx.warnings.push_back(
+            fmt::format("member '{}': {} is out of range; read as {}", where, x, out));
 }
-void Read(const Json& v, const std::string& where, float& out) {
+void Read(const Json& v, const std::string& where, float& out, ReadCtx& ctx) {
     if (!v.is_number()) Bad(where, "a number");
-    out = v.get<float>();
+    const double x = v.get<double>();
+    constexpr double hi = std::numeric_limits<float>::max();
+    if (!(std::abs(x) <= hi)) {
+        out = static_cast<float>(x > 0 ? hi : -hi);
+        ctx.warnings.push_back(
+            fmt::format("member '{}': {} is out of range; read as {}", where, v.dump(), out));
+        return;
+    }
+    out = static_cast<float>(x);
 }
-void Read(const Json& v, const std::string& where, bool& out) {
+void Read(const Json& v, const std::string& where, bool& out, ReadCtx&) {
     if (!v.is_boolean()) Bad(where, "true or false");
     out = v.get<bool>();
 }
-void Read(const Json& v, const std::string& where, std::string& out) {
+void Read(const Json& v, const std::string& where, std::string& out, ReadCtx&) {
     if (!v.is_string()) Bad(where, "a string");
     out = v.get<std::string>();
 }
 template <class E>
 requires std::is_enum_v<E>
-void Read(const Json& v, const std::string& where, E& out) {
+void Read(const Json& v, const std::string& where, E& out, ReadCtx& ctx) {
     int x = 0;
-    Read(v, where, x);
+    Read(v, where, x, ctx);
     out = static_cast<E>(x);
 }
 
 // Sets `out` when the object names the member.
 template <class T>
-void Member(const Json& obj, const std::string& where, const char* name, T& out) {
+void Member(const Json& obj, const std::string& where, const char* name, T& out, ReadCtx& ctx) {
     auto it = obj.find(name);
-    if (it != obj.end()) Read(*it, where + "." + name, out);
+    if (it != obj.end()) Read(*it, where + "." + name, out, ctx);
 }
 
 void RequireObject(const Json& v, const std::string& where) {
@@ -133,43 +178,44 @@ void ReadAsset(const Json& v, const std::string& where, T*& out, Find find,
 }
 
 void ReadVisuals(const Json& v, const std::string& where, MonsterVisualAndAnimations& m,
-                 SaveAssets& assets, std::vector<std::string>& warnings) {
+                 ReadCtx& ctx) {
     RequireObject(v, where);
-    Member(v, where, "Name", m.Name);
+    SaveAssets& assets = *ctx.assets;
+    Member(v, where, "Name", m.Name, ctx);
     if (auto it = v.find("Avatar"); it != v.end())
         ReadAsset(
             *it, where + ".Avatar", m.Avatar,
-            [&](const std::string& id) { return assets.FindAvatar(id); }, warnings);
+            [&](const std::string& id) { return assets.FindAvatar(id); }, ctx.warnings);
     if (auto it = v.find("RuntimeAnimatorController"); it != v.end())
         ReadAsset(
             *it, where + ".RuntimeAnimatorController", m.RuntimeAnimatorController,
-            [&](const std::string& id) { return assets.FindController(id); }, warnings);
+            [&](const std::string& id) { return assets.FindController(id); }, ctx.warnings);
     if (auto it = v.find("ModelPrefab"); it != v.end())
         ReadAsset(
             *it, where + ".ModelPrefab", m.ModelPrefab,
-            [&](const std::string& id) { return assets.FindTemplate(id); }, warnings);
+            [&](const std::string& id) { return assets.FindTemplate(id); }, ctx.warnings);
 }
 
-void ReadUnit(const Json& v, const std::string& where, UnitData& u, SaveAssets& assets,
-              std::vector<std::string>& warnings) {
+void ReadUnit(const Json& v, const std::string& where, UnitData& u, ReadCtx& ctx) {
     RequireObject(v, where);
-    Member(v, where, "LevelCard", u.LevelCard);
-    Member(v, where, "UniqueID", u.UniqueID);
-    Member(v, where, "MonsterID", u.MonsterID);
-    Member(v, where, "Damage", u.Damage);
-    Member(v, where, "Health", u.Health);
-    Member(v, where, "MoveSpeed", u.MoveSpeed);
-    Member(v, where, "Cost", u.Cost);
+    SaveAssets& assets = *ctx.assets;
+    Member(v, where, "LevelCard", u.LevelCard, ctx);
+    Member(v, where, "UniqueID", u.UniqueID, ctx);
+    Member(v, where, "MonsterID", u.MonsterID, ctx);
+    Member(v, where, "Damage", u.Damage, ctx);
+    Member(v, where, "Health", u.Health, ctx);
+    Member(v, where, "MoveSpeed", u.MoveSpeed, ctx);
+    Member(v, where, "Cost", u.Cost, ctx);
     if (auto it = v.find("Sprite"); it != v.end())
         ReadAsset(
             *it, where + ".Sprite", u.Sprite,
-            [&](const std::string& id) { return assets.FindSprite(id); }, warnings);
+            [&](const std::string& id) { return assets.FindSprite(id); }, ctx.warnings);
     if (auto it = v.find("VisualAndAnimations"); it != v.end()) {
         const std::string w = where + ".VisualAndAnimations";
         if (!it->is_array()) Bad(w, "an array");
         std::vector<MonsterVisualAndAnimations> list(it->size());
         for (size_t i = 0; i < it->size(); ++i)
-            ReadVisuals((*it)[i], w + "[" + std::to_string(i) + "]", list[i], assets, warnings);
+            ReadVisuals((*it)[i], w + "[" + std::to_string(i) + "]", list[i], ctx);
         u.VisualAndAnimations = std::move(list);
     }
     if (auto it = v.find("Prefabs"); it != v.end()) {
@@ -178,37 +224,40 @@ void ReadUnit(const Json& v, const std::string& where, UnitData& u, SaveAssets& 
         std::vector<engine::Template*> list(it->size(), nullptr);
         for (size_t i = 0; i < it->size(); ++i)
             ReadAsset((*it)[i], w + "[" + std::to_string(i) + "]", list[i],
-                      [&](const std::string& id) { return assets.FindTemplate(id); }, warnings);
+                      [&](const std::string& id) { return assets.FindTemplate(id); }, ctx.warnings);
         u.Prefabs = std::move(list);
     }
-    Member(v, where, "Elemental", u.Elemental);
+    Member(v, where, "Elemental", u.Elemental, ctx);
 }
 
 }  // namespace
 
-void FromJson(const Json& j, GameSettings& s) {
+void FromJson(const Json& j, GameSettings& s, std::vector<std::string>& warnings) {
     RequireObject(j, "GameSettings");
     GameSettings r = s;
-    const std::string w = "GameSettings";
-    Member(j, w, "GameVersion", r.GameVersion);
-    Member(j, w, "Level", r.Level);
-    Member(j, w, "SceneNumber", r.SceneNumber);
-    Member(j, w, "TutorialStage", r.TutorialStage);
-    Member(j, w, "BaseDeck", r.BaseDeck);
-    Member(j, w, "MaxLevelRewardedCard", r.MaxLevelRewardedCard);
+    std::vector<std::string> w;
+    ReadCtx ctx{nullptr, w};
+    const std::string where = "GameSettings";
+    Member(j, where, "GameVersion", r.GameVersion, ctx);
+    Member(j, where, "Level", r.Level, ctx);
+    Member(j, where, "SceneNumber", r.SceneNumber, ctx);
+    Member(j, where, "TutorialStage", r.TutorialStage, ctx);
+    Member(j, where, "BaseDeck", r.BaseDeck, ctx);
+    Member(j, where, "MaxLevelRewardedCard", r.MaxLevelRewardedCard, ctx);
     s = std::move(r);
+    warnings.insert(warnings.end(), w.begin(), w.end());
 }
 
 void FromJson(const Json& j, Deck& d, SaveAssets& assets, std::vector<std::string>& warnings) {
     RequireObject(j, "Deck");
     Deck r = d;
     std::vector<std::string> w;
+    ReadCtx ctx{&assets, w};
     if (auto it = j.find("DeckPlayer"); it != j.end()) {
         if (!it->is_array() || it->size() != Deck::kSlots)
             Bad("Deck.DeckPlayer", "an array of exactly three cards");
         for (size_t i = 0; i < Deck::kSlots; ++i)
-            ReadUnit((*it)[i], "Deck.DeckPlayer[" + std::to_string(i) + "]", r.DeckPlayer[i],
-                     assets, w);
+            ReadUnit((*it)[i], "Deck.DeckPlayer[" + std::to_string(i) + "]", r.DeckPlayer[i], ctx);
     }
     d = std::move(r);
     warnings.insert(warnings.end(), w.begin(), w.end());
@@ -219,12 +268,13 @@ void FromJson(const Json& j, Collection& c, SaveAssets& assets,
     RequireObject(j, "Collection");
     Collection r = c;
     std::vector<std::string> w;
+    ReadCtx ctx{&assets, w};
     if (auto it = j.find("CollectionUnits"); it != j.end()) {
         if (!it->is_array()) Bad("Collection.CollectionUnits", "an array");
         std::vector<UnitData> list(it->size());
         for (size_t i = 0; i < it->size(); ++i)
             ReadUnit((*it)[i], "Collection.CollectionUnits[" + std::to_string(i) + "]", list[i],
-                     assets, w);
+                     ctx);
         r.CollectionUnits = std::move(list);
     }
     c = std::move(r);

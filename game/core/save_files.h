@@ -71,14 +71,20 @@ public:
 engine::Json ToJson(const GameSettings& s);
 engine::Json ToJson(const Deck& d);
 engine::Json ToJson(const Collection& c);
+// Replaces numbers JSON cannot hold (infinities and NaN, which would be written as null and
+// refused by the reader) by the nearest float the reader accepts (NaN by 0), naming each in
+// `warnings` by its member path below `where`.
+void MendNumbers(engine::Json& j, const std::string& where, std::vector<std::string>& warnings);
 // The text written into a save file.
 std::string SaveText(const engine::Json& j);
 
 // Overwrite a record from its JSON: every member the JSON names is set, the others keep their
 // values; members this version does not know are ignored. A member of the wrong kind (or a
 // deck without exactly three slots) throws std::runtime_error naming the member, and the record
-// is then left unchanged. Unknown asset ids are appended to `warnings`.
-void FromJson(const engine::Json& j, GameSettings& s);
+// is then left unchanged. What is mended on the way is appended to `warnings`, naming the
+// member: unknown asset ids (empty references) and numbers the field cannot hold (clamped to
+// its range, so that the record always writes back as a file this reader accepts).
+void FromJson(const engine::Json& j, GameSettings& s, std::vector<std::string>& warnings);
 void FromJson(const engine::Json& j, Deck& d, SaveAssets& assets,
               std::vector<std::string>& warnings);
 void FromJson(const engine::Json& j, Collection& c, SaveAssets& assets,

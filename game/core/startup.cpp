@@ -31,7 +31,8 @@ void GameStart::Load() {
         if (!std::filesystem::exists(file, ec)) continue;
         try {
             GameSettings read = settings;
-            FromJson(ReadSaveJson(file), read);
+            std::vector<std::string> mended;  // the GameState reports them
+            FromJson(ReadSaveJson(file), read, mended);
             settings = read;
             from = file;
             break;

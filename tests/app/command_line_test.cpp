@@ -41,21 +41,38 @@ fs::path TempDir(const std::string& name) {
     return d;
 }
 
+// The library texts that must never reach a player: our own words name the option instead.
+bool HasLibraryText(const std::string& err) {
+    for (const char* raw : {"Could not convert", "does not exist", "The following argument",
+                            "cannot open '", "[json.exception", "required"})
+        if (err.find(raw) != std::string::npos) return true;
+    return false;
+}
+
 TEST(CommandLine, BadValuesGiveOneClearLineAndANonZeroExit) {
     const fs::path data = TempDir("bad");
+    const fs::path notContent = TempDir("not-content");
     struct Case {
         std::string args;
         std::string mentions;
     };
     const Case cases[] = {
-        {"--headless --frames abc", "--frames"},
+        {"--headless --frames abc", "--frames: expected a whole number"},
+        {"--headless --frames 1000000000000", "--frames"},
+        {"--headless --frames", "--frames: expected a value"},
+        {"--headless --seed -1", "--seed: expected a whole number"},
+        {"--headless --seed 18446744073709551616", "--seed"},
+        {"--headless --dump /no/such/folder/d.json", "--dump: cannot write"},
+        {"--screenshot /no/such/folder/s.png", "--screenshot: cannot write"},
+        {"--headless --screenshot s.png", "cannot be used with --headless"},
+        {"--headless --content " + notContent.string(), "is not a content folder"},
         {"--headless --frames -2", "--frames"},
         {"--headless --seconds x", "--seconds"},
         {"--headless --fixed-dt 0", "--fixed-dt"},
         {"--headless --size 540", "--size"},
         {"--headless --size 10x10", "--size"},
         {"--headless --script /no/such/script.json", "--script"},
-        {"--headless --content /no/such/folder", "--content"},
+        {"--headless --content /no/such/folder", "--content: there is no folder"},
         {"--headless --data-dir /proc/mergefront-cannot-exist", "data folder"},
         {"--headless --no-such-flag", "no-such-flag"},
     };
@@ -67,6 +84,9 @@ TEST(CommandLine, BadValuesGiveOneClearLineAndANonZeroExit) {
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(HasLibraryText(r.err)) << r.err;
+        // Refused before the run: the game never touched the data folder.
+        EXPECT_TRUE(fs::is_empty(data)) << r.err;
     }
 }
 
@@ -114,6 +134,15 @@ TEST(ScriptedRun, StepsAreCheckedBeforeTheRunStarts) {
         {R"([{"drag": {"from": [0, 0]}}])", "drag takes"},
         {R"({"tap": [1, 2]})", "array of steps"},
         {R"([{"tap": [1, 2], "up": [1, 2]}])", "one key"},
+        {R"([{"drag": {"from": [0, 0], "to": [1, 1], "frames": "x"}}])", "drag frames"},
+        {R"([{"drag": {"from": [0, 0], "to": [1, 1], "frames": 0}}])", "drag frames"},
+        {R"([{"wait_frames": 1e20}])", "whole number of frames from 0 to 1000000000"},
+        {R"([{"wait_frames": 18446744073709551615}])", "from 0 to"},
+        {R"([{"wait_seconds": 1e300}])", "wait_seconds"},
+        {R"([{"tap": [1e40, 0]}])", "a point is"},
+        {R"([{"quit": false}])", "quit takes true"},
+        {R"([{"dump": "/no/such/folder/d.json"}])", "dump cannot write"},
+        {"[{\"tap\": [1, 2]},\n {\"tap\": ]", "not valid JSON (line 2, column"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -122,7 +151,39 @@ TEST(ScriptedRun, StepsAreCheckedBeforeTheRunStarts) {
             ADD_FAILURE() << "accepted";
         } catch (const app::ScriptError& e) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+            EXPECT_FALSE(HasLibraryText(e.what())) << e.what();
         }
+    }
+}
+
+// Steps that cannot work in this run are refused before it starts; a failing step fails the
+// run once, in one line.
+TEST(ScriptedRun, StepsThatCannotWorkInThisRunFailItOnce) {
+    struct Case {
+        std::string steps;
+        std::string mentions;
+        bool beforeTheRun;
+    };
+    const Case cases[] = {
+        {R"([{"screenshot": "s.png"}])", "a screenshot needs a window", true},
+        {R"([{"wait_frames": 2}, {"tap": "NoSuchButton"}])",
+         "step 2: no active object named 'NoSuchButton'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        const fs::path data = TempDir("steps");
+        const fs::path script = data / "s.json";
+        std::ofstream(script) << c.steps;
+        Result r = RunExe("--headless --data-dir " + (data / "saves").string() + " --script " +
+                          script.string());
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        size_t times = 0;
+        for (size_t at = r.err.find(c.mentions); at != std::string::npos;
+             at = r.err.find(c.mentions, at + 1))
+            ++times;
+        EXPECT_EQ(times, 1u) << r.err;
+        EXPECT_EQ(fs::exists(data / "saves" / "Settings.Save"), !c.beforeTheRun);
     }
 }
 

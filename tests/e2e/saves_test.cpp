@@ -156,4 +156,26 @@ TEST_F(SavedPlayer, DamagedSettingsAreReportedOnce) {
     EXPECT_EQ(reports, 1);
 }
 
+// Bytes that are not UTF-8, in a damaged save (quoted by the parse error in the log) and in the
+// data folder's name (in the state's paths): the snapshot is written with them replaced, and
+// the quit saves still run (the collection's second write leaves its backup).
+TEST_F(SavedPlayer, BytesThatAreNotUtf8NeitherStopTheSnapshotNorTheQuitSaves) {
+    const fs::path data = dir / "data\xff";
+    fs::create_directories(data);
+    writeSaves();
+    for (const char* f : {"Settings.Save", "Deck.Save"}) fs::copy_file(file(f), data / f);
+    const auto bytes = game::WriteNrbfString("{\"CollectionUnits\": [\xff]}");
+    std::ofstream(data / "Collection.Save", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    const std::string cmd = std::string("'") + MERGEFRONT_EXE +
+                            "' --headless --frames 5 --data-dir '" + data.string() + "' --dump '" +
+                            path("bytes.json") + "' > '" + path("bytes.out") + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const Json snap = snapshot("bytes.json");
+    EXPECT_NE(snap["state"]["savePathDeck"].get<std::string>().find("\xef\xbf\xbd"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(data / "Collection.Save.bak"));
+    EXPECT_EQ(game::ReadSaveJson(data / "Deck.Save")["DeckPlayer"][0]["MonsterID"], 2);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // ids inside cards, and the crash-safe write.
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,12 +320,123 @@ TEST_F(SaveTest, CardAssetsAreSavedAsIdsAndMissingOnesBecomeEmpty) {
 TEST_F(SaveTest, OverwritingKeepsFieldsTheJsonDoesNotName) {
     GameSettings s = GameSettings::Defaults("0.1.0");
     s.Level = 8;
-    FromJson(Json::parse(R"({"SceneNumber": 3, "Future": true})"), s);
+    std::vector<std::string> warnings;
+    FromJson(Json::parse(R"({"SceneNumber": 3, "Future": true})"), s, warnings);
     EXPECT_EQ(s.Level, 8);
     EXPECT_EQ(s.SceneNumber, 3);
-    EXPECT_THROW(FromJson(Json::parse(R"({"Level": "four", "SceneNumber": 5})"), s),
+    EXPECT_THROW(FromJson(Json::parse(R"({"Level": "four", "SceneNumber": 5})"), s, warnings),
                  std::runtime_error);
     EXPECT_EQ(s.SceneNumber, 3);  // a failed read changes nothing
+}
+
+// Numbers the field cannot hold are clamped at load with a warning naming the member, so the
+// record writes back as a file that loads: the next launch finds nothing damaged.
+TEST_F(SaveTest, OutOfRangeNumbersAreClampedAndWriteBackAsGoodFiles) {
+    static constexpr float kMax = std::numeric_limits<float>::max();
+    struct Case {
+        const char* file;
+        const char* pointer;  // JSON pointer of the member
+        const char* value;
+        const char* member;  // as the warning names it
+        std::function<void(const GameState&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"Deck.Save", "/DeckPlayer/0/Health", "1e39", "Deck.DeckPlayer[0].Health",
+         [](const GameState& s) { EXPECT_EQ(s.Deck.DeckPlayer[0].Health, kMax); }},
+        {"Collection.Save", "/CollectionUnits/1/Damage", "-1e300",
+         "Collection.CollectionUnits[1].Damage",
+         [](const GameState& s) { EXPECT_EQ(s.Collection.CollectionUnits[1].Damage, -kMax); }},
+        {"Deck.Save", "/DeckPlayer/0/Cost", "99999999999", "Deck.DeckPlayer[0].Cost",
+         [](const GameState& s) {
+             EXPECT_EQ(s.Deck.DeckPlayer[0].Cost, std::numeric_limits<int>::max());
+         }},
+        {"Settings.Save", "/Level", "-99999999999", "GameSettings.Level",
+         [](const GameState& s) { EXPECT_EQ(s.Settings.Level, std::numeric_limits<int>::min()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        engine->log().clearEntries();
+        writeSavedGame();
+        Json j = ReadSaveJson(file(c.file));
+        j[Json::json_pointer(c.pointer)] = Json::parse(c.value);
+        WriteSaveFile(file(c.file), SaveText(j));
+        {
+            auto s = build();
+            c.check(*s);
+            EXPECT_TRUE(logged(std::string("member '") + c.member + "': "));
+            EXPECT_TRUE(logged(" is out of range; read as "));
+            s->Save();
+            s->SaveGameSetting();
+        }
+        engine->log().clearEntries();
+        auto again = build();
+        c.check(*again);
+        EXPECT_EQ(count(engine::LogLevel::Error), 0);
+        EXPECT_EQ(count(engine::LogLevel::Warning), 0);
+        EXPECT_FALSE(std::filesystem::exists(file(c.file) + ".damaged"));
+    }
+}
+
+// A value that went infinite in play is saved as the nearest number, never as null.
+TEST_F(SaveTest, NumbersJsonCannotHoldAreMendedBeforeWriting) {
+    auto s = build();
+    s->Deck.DeckPlayer[1].Damage = std::numeric_limits<float>::infinity();
+    s->Deck.DeckPlayer[2].MoveSpeed = std::numeric_limits<float>::quiet_NaN();
+    s->SaveDeck();
+    EXPECT_TRUE(logged("member 'Deck.DeckPlayer[1].Damage': inf cannot be saved"));
+    const Json deck = ReadSaveJson(file("Deck.Save"));
+    EXPECT_EQ(deck["DeckPlayer"][1]["Damage"], std::numeric_limits<float>::max());
+    EXPECT_EQ(deck["DeckPlayer"][2]["MoveSpeed"], 0.0);
+    engine->log().clearEntries();
+    build();
+    EXPECT_EQ(count(engine::LogLevel::Error), 0);
+}
+
+// Over every input of the fuzz corpus: whatever a reader accepts, the writer writes as a file
+// that reads back to the same record.
+TEST(SaveCorpus, WhatLoadsSavesAndLoadsAgainUnchanged) {
+    const std::filesystem::path corpus = MERGEFRONT_CONTENT_DIR "/../fuzz/corpus";
+    ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
+    NoSaveAssets assets;
+    int loaded = 0;
+    auto roundTrip = [&](const std::string& name, auto read) {
+        Json first;
+        try {
+            first = read(ParseSaveBytes(ReadFileBytes(corpus / name), name));
+        } catch (const std::runtime_error&) {
+            return;  // refused as damaged: fine
+        }
+        ++loaded;
+        Json mendedFirst = first;
+        std::vector<std::string> ignored;
+        MendNumbers(mendedFirst, "r", ignored);
+        const auto bytes = WriteNrbfString(SaveText(mendedFirst));
+        Json second;
+        ASSERT_NO_THROW(second = read(ParseSaveBytes(bytes, name))) << name;
+        EXPECT_EQ(second, mendedFirst) << name;
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        const std::string name = entry.path().filename().string();
+        std::vector<std::string> w;
+        roundTrip(name, [&](const Json& j) {
+            GameSettings s;
+            FromJson(j, s, w);
+            return ToJson(s);
+        });
+        roundTrip(name, [&](const Json& j) {
+            Deck d;
+            FromJson(j, d, assets, w);
+            return ToJson(d);
+        });
+        roundTrip(name, [&](const Json& j) {
+            Collection c;
+            FromJson(j, c, assets, w);
+            return ToJson(c);
+        });
+    }
+    EXPECT_GT(loaded, 10);
 }
 
 TEST_F(SaveTest, WritesReplaceAtomicallyAndBackUpOnlyGoodFiles) {
