@@ -18,6 +18,15 @@
 #include "game/battlefield/init_units.h"
 #include "game/battlefield/monster_spawn_event_system.h"
 #include "game/combat/activate_enemy_base_event_system.h"
+#include "game/combat/in_out_fight_unit_system.h"
+#include "game/combat/on_off_attack_unit_system.h"
+#include "game/combat/on_off_run_amination_system.h"
+#include "game/combat/reset_is_target_component_after_death.h"
+#include "game/combat/retarget_on_enemy_in_detection_zone_system.h"
+#include "game/combat/stop_unit_system.h"
+#include "game/combat/targeting_system.h"
+#include "game/combat/unit_looking_system.h"
+#include "game/combat/unit_move_to_target_system.h"
 #include "game/core/startup.h"
 #include "game/hub/init_base_deck.h"
 #include "game/hub/init_interface.h"
@@ -27,8 +36,8 @@ namespace game {
 
 namespace {
 
-void FixedTime(ecs::Systems& /*s*/) {
-    // 1  UnitLookingSystem                      turns fighting units to face their target
+void FixedTime(ecs::Systems& s) {
+    s.Add(new UnitLookingSystem());  // 1 turns fighting units to face their target
 }
 
 void GlobalInit(ecs::Systems& s) {
@@ -71,24 +80,24 @@ void Prepared(ecs::Systems& s) {
 void Fight(ecs::Systems& s) {
     // 1  WinEventSystem                         victory
     // 2  LoseEventSystem                        defeat
-    // 3  UnitMoveToTargetSystem                 agents towards targets
-    // 4  StopUnitSystem                         IsForcedStoppedTag
-    // 5  OnOffRunAminationSystem                running animation
-    // 6  TargetingSystem                        unit or base targets
-    // 7  RetargetOnEnemyInDetectionZoneSystem   retarget to an enemy in the detection zone
-    // 8  OnOffAttackUnitSystem                  melee or range attack animations
-    // 9  InOutFightUnitSystem                   InFightTag
-    s.Add(new CreateSlevDebuffAuraSystem());        // 10 Slev aura
-    s.Add(new WorkingSlevDebuffAuraSystem());       // 11 Slev debuff timers
-    s.Add(new CreateBableProtectionAuraSystem());   // 12 Bable aura
-    s.Add(new CheckAndDeleteBableProtectSystem());  // 13 Bable protection timers
+    s.Add(new UnitMoveToTargetSystem());                // 3  agents towards targets
+    s.Add(new StopUnitSystem());                        // 4  IsForcedStoppedTag
+    s.Add(new OnOffRunAminationSystem());               // 5  running animation
+    s.Add(new TargetingSystem());                       // 6  unit or base targets
+    s.Add(new RetargetOnEnemyInDetectionZoneSystem());  // 7  retarget to the detection zone's first
+    s.Add(new OnOffAttackUnitSystem());                 // 8  melee or range attack animations
+    s.Add(new InOutFightUnitSystem());                  // 9  InFightTag
+    s.Add(new CreateSlevDebuffAuraSystem());            // 10 Slev aura
+    s.Add(new WorkingSlevDebuffAuraSystem());           // 11 Slev debuff timers
+    s.Add(new CreateBableProtectionAuraSystem());       // 12 Bable aura
+    s.Add(new CheckAndDeleteBableProtectSystem());      // 13 Bable protection timers
     // 14 DamagingEventSystem                    DamagingEvent
     s.Add(new CreateSparkyExplosionEventSystem());   // 15 CreateSparkyExplosionEvent
     s.Add(new MoveTinkiThunderboltEffectSystem());   // 16 thunderbolt effects
     s.Add(new CreateTinkiThunderboltEventSystem());  // 17 CreateTinkiThunderboltEvent
     // 18 SpawnLogicEnemyPlayerSystem            enemy squads
     // 19 DieEventSystem                         DieEvent
-    // 20 ResetIsTargetComponentAfterDeath       targeting of dead targets
+    s.Add(new ResetIsTargetComponentAfterDeath());  // 20 targeting of dead targets
     // 21 DropGoldEventSystem                    DropGoldEvent
     s.Add(new GoldAddingTimerSystem());  // 22 periodic income
 }

@@ -87,6 +87,16 @@ protected:
         return o.addComponent<Z>();
     }
 
+    // A group of the given systems, in order, injected and initialised on the scene's world.
+    template <class... S>
+    std::unique_ptr<ecs::Systems> systems() {
+        auto g = std::make_unique<ecs::Systems>(world(), &state());
+        (g->Add(new S()), ...);
+        g->Inject();
+        g->Init();
+        return g;
+    }
+
     // Body colliders of a fighter, for reports.
     engine::Collider& bodyOf(const Fighter& f) { return *f.body; }
     Targetable& targetable(const Fighter& f) { return pool<Targetable>().Get(f.entity); }

@@ -1,0 +1,22 @@
+#pragma once
+// Shows walking: the animator's "isRunning" is true exactly while the unit is not stopped
+// (IsForcedStoppedTag). Written only when it changes.
+#include "ecs/ecs.hpp"
+#include "game/core/components.h"
+
+namespace game {
+
+class OnOffRunAminationSystem : public ecs::System {
+public:
+    ecs::FilterRef<ecs::Inc<Movable, Animable>, ecs::Exc<DeadTag, OnBoardUnitTag>> units{this};
+    ecs::PoolRef<Animable> animables{this};
+    ecs::PoolRef<IsForcedStoppedTag> stopped{this};
+
+    // Scratch, for the unit being handled.
+    bool _currentRunFlag = false;
+    bool _neededRunFlag = false;
+
+    void Run() override;
+};
+
+}  // namespace game

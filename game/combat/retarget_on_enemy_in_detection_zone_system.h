@@ -1,0 +1,19 @@
+#pragma once
+// Keeps every living unit on the field aimed at the earliest entry still in its detection zone.
+// No back-reference is recorded (the unit is not added to the target's IsTarget), and an empty
+// detection list leaves the target as it is.
+#include "ecs/ecs.hpp"
+#include "game/core/components.h"
+
+namespace game {
+
+class RetargetOnEnemyInDetectionZoneSystem : public ecs::System {
+public:
+    ecs::FilterRef<ecs::Inc<UnitTag, Targetable>, ecs::Exc<DeadTag, OnBoardUnitTag>> units{this};
+    ecs::PoolRef<Targetable> targetables{this};
+    ecs::PoolRef<ViewComponent> views{this};
+
+    void Run() override;
+};
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#include "game/combat/targeting_system.h"
+
+#include <algorithm>
+
+namespace game {
+
+engine::SceneObject* MainObjectOf(ecs::Pool<ViewComponent>& views, int entity) {
+    return views.Has(entity) ? views.Get(entity).GameObject : nullptr;
+}
+
+void TargetingSystem::Run() {
+    for (ecs::Entity unit : units) {
+        if (CheckTargetIsExistAndIsNotBase(targetables->Get(unit).TargetEntity)) continue;
+        const std::vector<int>& inZone = targetables->Get(unit).EntitysInDetectionZone;
+        if (!inZone.empty()) targetEntity = inZone.front();
+        if (GameState::isNullableEntity(targetEntity)) SetTargetEntityAsBase(unit);
+        if (GameState::isNullableEntity(targetEntity)) {
+            untargetables->Add(unit);
+            continue;
+        }
+        AddIsTargetComponent(targetEntity, unit);
+        Targetable& t = targetables->Get(unit);
+        t.TargetEntity = targetEntity;
+        t.TargetObject = MainObjectOf(*views, targetEntity);
+        ClearTargetEntityField();
+    }
+}
+
+bool TargetingSystem::CheckTargetIsExistAndIsNotBase(int entity) {
+    return !GameState::isNullableEntity(entity) && !bases->Has(entity);
+}
+
+void TargetingSystem::SetTargetEntityAsBase(int targetabelEntity) {
+    targetEntity = fractions->Get(targetabelEntity).isFriendly ? state->GetEnemyBaseEntity()
+                                                               : state->GetPlayerBaseEntity();
+}
+
+void TargetingSystem::AddIsTargetComponent(int entity, int addedEntity) {
+    std::vector<int>& of = isTargets->Has(entity) ? isTargets->Get(entity).OfEntitys
+                                                  : isTargets->Add(entity).OfEntitys;
+    if (std::find(of.begin(), of.end(), addedEntity) == of.end()) of.push_back(addedEntity);
+}
+
+}  // namespace game
