@@ -1,8 +1,10 @@
 #include "engine/scene/scene_object.h"
 
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/object_ref.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene.h"
 
@@ -10,12 +12,26 @@ namespace engine {
 
 namespace {
 unsigned long long g_nextObjectId = 1;
+// Ids of every object not yet freed, across all engines of the process (ids never repeat).
+// Everything runs on the main thread.
+std::unordered_set<unsigned long long>& LiveObjects() {
+    static std::unordered_set<unsigned long long> live;
+    return live;
+}
+}  // namespace
+
+bool IsObjectAlive(unsigned long long objectId) {
+    return objectId != 0 && LiveObjects().contains(objectId);
 }
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), transform_(*this), id_(g_nextObjectId++), name_(std::move(name)) {}
+    : scene_(&scene), transform_(*this), id_(g_nextObjectId++), name_(std::move(name)) {
+    LiveObjects().insert(id_);
+}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    LiveObjects().erase(id_);
+}
 
 const std::string& RegisteredTypeName(const std::type_info& type) {
     return ComponentRegistry::Global().nameOf(type);

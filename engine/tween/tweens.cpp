@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/object_ref.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/widgets.h"
 
@@ -51,7 +52,20 @@ TweenHandle& TweenHandle::delay(float seconds) {
 }
 
 TweenHandle& TweenHandle::onComplete(std::function<void()> fn) {
-    if (auto* r = owner_ ? owner_->get(*this) : nullptr) r->onComplete = std::move(fn);
+    if (auto* r = owner_ ? owner_->get(*this) : nullptr) {
+        r->onComplete = std::move(fn);
+        r->owner = nullptr;
+        r->ownerObject = 0;
+    }
+    return *this;
+}
+
+TweenHandle& TweenHandle::onComplete(Component& owner, std::function<void()> fn) {
+    if (auto* r = owner_ ? owner_->get(*this) : nullptr) {
+        r->onComplete = std::move(fn);
+        r->owner = &owner;
+        r->ownerObject = owner.object().id();
+    }
     return *this;
 }
 
@@ -79,6 +93,11 @@ Sequence& Sequence::loops(int count, LoopType type) {
 
 Sequence& Sequence::onComplete(std::function<void()> fn) {
     handle_.onComplete(std::move(fn));
+    return *this;
+}
+
+Sequence& Sequence::onComplete(Component& owner, std::function<void()> fn) {
+    handle_.onComplete(owner, std::move(fn));
     return *this;
 }
 
@@ -280,6 +299,8 @@ void Tweens::release(uint32_t index) {
     r.alive = false;
     r.generation++;
     r.onComplete = nullptr;
+    r.owner = nullptr;
+    r.ownerObject = 0;
     for (auto& c : r.children)
         if (get(c)) release(c.index_);
     r.children.clear();
@@ -288,8 +309,16 @@ void Tweens::release(uint32_t index) {
 
 void Tweens::finish(uint32_t index, bool runCallback) {
     std::function<void()> fn = std::move(records_[index].onComplete);
+    Component* owner = records_[index].owner;
+    const unsigned long long ownerObject = records_[index].ownerObject;
     release(index);
     if (!runCallback || !fn) return;
+    if (owner) {
+        // The owner's object id outlives its memory, so a freed owner is never touched.
+        if (!IsObjectAlive(ownerObject)) return;
+        owner->scene().invoke(*owner, "tween completion", fn);
+        return;
+    }
     try {
         fn();
     } catch (const std::exception& e) {

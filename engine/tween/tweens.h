@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class Component;
 class Engine;
 class SceneObject;
 
@@ -47,6 +48,10 @@ public:
     TweenHandle& delay(float seconds);
     // Called once after the last cycle (not when killed, not when the target is destroyed).
     TweenHandle& onComplete(std::function<void()> fn);
+    // The same, for a callback that belongs to a script (it captures the script): dropped
+    // uncalled if `owner`'s object has been destroyed by then, as the script's wait routines
+    // are. An exception from it is logged naming the owner's object and type.
+    TweenHandle& onComplete(Component& owner, std::function<void()> fn);
     bool active() const;
     explicit operator bool() const { return active(); }
 
@@ -68,6 +73,7 @@ public:
     Sequence& append(TweenHandle tween);
     Sequence& loops(int count, LoopType type = LoopType::Restart);
     Sequence& onComplete(std::function<void()> fn);
+    Sequence& onComplete(Component& owner, std::function<void()> fn);
     TweenHandle handle() const { return handle_; }
     bool active() const { return handle_.active(); }
     operator TweenHandle() const { return handle_; }
@@ -126,6 +132,9 @@ private:
         int parent = -1;  // index of the owning sequence
         uint64_t createdAt = 0;
         std::function<void()> onComplete;
+        // The script the callback belongs to (0: none); checked by object id before calling.
+        unsigned long long ownerObject = 0;
+        Component* owner = nullptr;
         std::vector<TweenHandle> children;  // sequences
     };
     // A free record (reused or new) reset for a tween of this kind; returns its index.

@@ -74,7 +74,7 @@ void BuyCardMB::BuyUnit(int buttonId) {
     }
 
     // The pop: down to 0.9 and back, 0.4 s in all; the purchase does not wait for it.
-    TweensOf(engine()).scale(cardSlot.object(), 0.9f, 0.2f).onComplete([this, buttonId] {
+    TweensOf(engine()).scale(cardSlot.object(), 0.9f, 0.2f).onComplete(*this, [this, buttonId] {
         ScaleDefault(buttonId);
     });
 

@@ -1,12 +1,14 @@
 #pragma once
 // The components, tags and events of the entity world, with their fields in declared order.
-// Pointers to scene objects, transforms and engine components are non-owning: the scene owns
-// them. A fresh component from Pool::Add has every field zero, false or null unless a default
-// is given below; event producers rely on that for fields they leave out.
+// References to scene objects, transforms and components are ObjectRefs: the scene owns the
+// objects, and a reference reads null once its object has been freed (merges and deaths free
+// units that others still point at). A fresh component from Pool::Add has every field zero, false
+// or null unless a default is given below; event producers rely on that for fields they leave out.
 #include <vector>
 
 #include "ecs/ecs.hpp"
 #include "engine/core/math.h"
+#include "engine/scene/object_ref.h"
 #include "game/core/enums.h"
 #include "game/core/json_refs.h"
 #include "game/core/records.h"
@@ -57,23 +59,24 @@ void to_json(nlohmann::ordered_json& j, const StartDeckForDevelop* c);
 
 struct ViewComponent {
     int EntityNumber = 0;  // the entity's own id
-    engine::SceneObject* GameObject = nullptr;
-    engine::SceneObject* Model = nullptr;  // current level's model (a base: its BaseModelMB child)
-    engine::Transform* Transform = nullptr;
-    ::game::EcsInfoMB* EcsInfoMB = nullptr;  // links the object back to the entity
+    engine::ObjectRef<engine::SceneObject> GameObject;
+    engine::ObjectRef<engine::SceneObject>
+        Model;  // current level's model (a base: its BaseModelMB child)
+    engine::ObjectRef<engine::Transform> Transform;
+    engine::ObjectRef<::game::EcsInfoMB> EcsInfoMB;  // links the object back to the entity
     std::vector<MonsterVisualAndAnimations> VisualAndAnimations;  // one per level
-    ::game::HealthbarMB* HealthBarMB = nullptr;
+    engine::ObjectRef<::game::HealthbarMB> HealthBarMB;
 };
 ECS_COMPONENT(ViewComponent, EntityNumber, GameObject, Model, Transform, EcsInfoMB,
               VisualAndAnimations, HealthBarMB)
 
 struct Animable {
-    engine::Animator* Animator = nullptr;
+    engine::ObjectRef<engine::Animator> Animator;
 };
 ECS_COMPONENT(Animable, Animator)
 
 struct PhysicsComponent {
-    engine::Rigidbody* Rigidbody = nullptr;
+    engine::ObjectRef<engine::Rigidbody> Rigidbody;
 };
 ECS_COMPONENT(PhysicsComponent, Rigidbody)
 
@@ -81,7 +84,7 @@ struct UnitTag {};
 ECS_COMPONENT(UnitTag)
 
 struct Movable {
-    engine::NavMeshAgent* NavMeshAgent = nullptr;
+    engine::ObjectRef<engine::NavMeshAgent> NavMeshAgent;
 };
 ECS_COMPONENT(Movable, NavMeshAgent)
 
@@ -117,7 +120,7 @@ struct DroppingGoldComponent {
 ECS_COMPONENT(DroppingGoldComponent, GoldValue)
 
 struct RangeUnitComponent {
-    engine::Transform* FirePoint = nullptr;  // from the model's FirePointMB
+    engine::ObjectRef<engine::Transform> FirePoint;  // from the model's FirePointMB
 };
 ECS_COMPONENT(RangeUnitComponent, FirePoint)
 
@@ -140,13 +143,13 @@ ECS_COMPONENT(OnBoardUnitTag)
 // ---- targeting and fight state ----
 
 struct Targetable {
-    engine::SceneObject* TargetObject = nullptr;
+    engine::ObjectRef<engine::SceneObject> TargetObject;
     int TargetEntity = ecs::kNone;  // none when the component is added
     std::vector<int> EntitysInDetectionZone;
     std::vector<int> EntitysInMeleeZone;
     std::vector<int> EntitysInRangeZone;
-    engine::SceneObject* MeleeZone = nullptr;
-    engine::SceneObject* RangeZone = nullptr;
+    engine::ObjectRef<engine::SceneObject> MeleeZone;
+    engine::ObjectRef<engine::SceneObject> RangeZone;
 };
 ECS_COMPONENT(Targetable, TargetObject, TargetEntity, EntitysInDetectionZone, EntitysInMeleeZone,
               EntitysInRangeZone, MeleeZone, RangeZone)
@@ -192,7 +195,7 @@ ECS_COMPONENT(ExplosionComponent, OwnerEntity, isCausedDamage)
 // One moving thunderbolt effect, owned by its thunderbolt's list.
 struct TinkiThunderboltEffect {
     bool isMoved = false;
-    engine::SceneObject* Object = nullptr;  // the effect instance
+    engine::ObjectRef<engine::SceneObject> Object;  // the effect instance
     engine::Vec3 Destination{0, 0, 0};
 };
 void to_json(nlohmann::ordered_json& j, const TinkiThunderboltEffect& e);
@@ -217,28 +220,28 @@ struct GoldAddingComponent {
 ECS_COMPONENT(GoldAddingComponent, Modifier)
 
 struct MonsterSpawner {
-    ::game::BaseTagMB* MonsterSpawnerInfo = nullptr;  // spawn point and squads
-    int ActualSquad = 0;                              // index of the squad the base buys next
+    engine::ObjectRef<::game::BaseTagMB> MonsterSpawnerInfo;  // spawn point and squads
+    int ActualSquad = 0;  // index of the squad the base buys next
 };
 ECS_COMPONENT(MonsterSpawner, MonsterSpawnerInfo, ActualSquad)
 
 struct CameraComponent {
-    engine::SceneObject* CameraObject = nullptr;
-    engine::SceneObject* HolderObject = nullptr;
-    engine::Transform* CameraTransform = nullptr;
-    engine::Transform* HolderTransform = nullptr;
+    engine::ObjectRef<engine::SceneObject> CameraObject;
+    engine::ObjectRef<engine::SceneObject> HolderObject;
+    engine::ObjectRef<engine::Transform> CameraTransform;
+    engine::ObjectRef<engine::Transform> HolderTransform;
     engine::AnimationCurve* CameraAnimationCurve = nullptr;  // from CameraMB
-    engine::Camera* Camera = nullptr;
+    engine::ObjectRef<engine::Camera> Camera;
     bool isOnBoard = false;  // the camera has reached the board
 };
 ECS_COMPONENT(CameraComponent, CameraObject, HolderObject, CameraTransform, HolderTransform,
               CameraAnimationCurve, Camera, isOnBoard)
 
 struct InputComponent {
-    engine::GraphicRaycaster* Raycaster = nullptr;
+    engine::ObjectRef<engine::GraphicRaycaster> Raycaster;
     // Pointer data of each interface raycast: the screen point (pixels, origin bottom-left).
     engine::Vec2 PointerEventData{0, 0};
-    engine::EventSystem* EventSystem = nullptr;
+    engine::ObjectRef<engine::EventSystem> EventSystem;
 };
 ECS_COMPONENT(InputComponent, Raycaster, PointerEventData, EventSystem)
 
@@ -247,41 +250,42 @@ ECS_COMPONENT(InputComponent, Raycaster, PointerEventData, EventSystem)
 // interface objects; positions are world positions (screen pixels for widgets) recorded at
 // set-up. Fields marked "unused" are kept as declared; nothing reads them.
 struct InterfaceComponent {
-    ::game::BuyCardMB* BuyCard = nullptr;               // battle buy panel
-    engine::Transform* HolderCards = nullptr;           // its node: the battle card slots
-    std::vector<engine::SceneObject*> cards;            // unused, never filled
-    std::vector<engine::SceneObject*> CollectionCards;  // unused, empty
-    std::vector<engine::SceneObject*> DeckCards;        // unused, empty
-    engine::Transform* Hide = nullptr;                  // menu backdrop (HideMB)
-    engine::Transform* CollectionMenu = nullptr;        // collection and deck editor root
-    engine::Transform* CollectionHolder = nullptr;      // the collection's card container
-    engine::Transform* DeckHolder = nullptr;            // deck panel: the three deck slots
-    engine::Transform* Back = nullptr;                  // back button of the collection view
-    ::game::CollectionMB* CollectionManager = nullptr;
-    ::game::MenuMB* MainMenu = nullptr;
-    ::game::RewardPanelMB* RewardPanel = nullptr;
-    ::game::LosePanelMB* LosePanel = nullptr;
-    ::game::RewardMB* Reward = nullptr;
-    ::game::ResourcesMB* Resources = nullptr;  // shows the two purses
-    ::game::ProgressMB* Progress = nullptr;    // child 0 of its node is the sliding bar
-    ::game::BiomPanelMB* BiomPanel = nullptr;
-    ::game::DevelopPanelMB* DevelopPanel = nullptr;
-    engine::Transform* RewardHolder = nullptr;       // child 0 reveal effect, child 1 the card
-    engine::Transform* LoseHolder = nullptr;         // lose panel body
-    engine::Transform* RewardPanelHolder = nullptr;  // reward panel
-    engine::Transform* MenuHolder = nullptr;         // main menu
-    engine::Transform* RemoveHolder = nullptr;       // remove button of the collection view
-    engine::Transform* AttentionHolder = nullptr;    // "deck is empty" popup
-    engine::Transform* BiomHolder = nullptr;         // biome panel body
-    engine::Transform* TargetBack = nullptr;
-    engine::Transform* TargetCollection = nullptr;
-    engine::Transform* TargetDeck = nullptr;
-    engine::Transform* TargetCollectionButton = nullptr;  // the object "TargetCollectionName"
-    engine::Transform* TargetPlayButton = nullptr;
-    engine::Transform* TargetCardPanel = nullptr;
-    engine::Transform* TargetLoseWin = nullptr;      // unused (the defeat looks it up by name)
-    engine::Transform* TargetProgressBar = nullptr;  // the object "TargetProgress"
-    engine::Transform* TargetBiom = nullptr;
+    engine::ObjectRef<::game::BuyCardMB> BuyCard;               // battle buy panel
+    engine::ObjectRef<engine::Transform> HolderCards;           // its node: the battle card slots
+    std::vector<engine::ObjectRef<engine::SceneObject>> cards;  // unused, never filled
+    std::vector<engine::ObjectRef<engine::SceneObject>> CollectionCards;  // unused, empty
+    std::vector<engine::ObjectRef<engine::SceneObject>> DeckCards;        // unused, empty
+    engine::ObjectRef<engine::Transform> Hide;                            // menu backdrop (HideMB)
+    engine::ObjectRef<engine::Transform> CollectionMenu;    // collection and deck editor root
+    engine::ObjectRef<engine::Transform> CollectionHolder;  // the collection's card container
+    engine::ObjectRef<engine::Transform> DeckHolder;        // deck panel: the three deck slots
+    engine::ObjectRef<engine::Transform> Back;              // back button of the collection view
+    engine::ObjectRef<::game::CollectionMB> CollectionManager;
+    engine::ObjectRef<::game::MenuMB> MainMenu;
+    engine::ObjectRef<::game::RewardPanelMB> RewardPanel;
+    engine::ObjectRef<::game::LosePanelMB> LosePanel;
+    engine::ObjectRef<::game::RewardMB> Reward;
+    engine::ObjectRef<::game::ResourcesMB> Resources;  // shows the two purses
+    engine::ObjectRef<::game::ProgressMB> Progress;    // child 0 of its node is the sliding bar
+    engine::ObjectRef<::game::BiomPanelMB> BiomPanel;
+    engine::ObjectRef<::game::DevelopPanelMB> DevelopPanel;
+    engine::ObjectRef<engine::Transform> RewardHolder;  // child 0 reveal effect, child 1 the card
+    engine::ObjectRef<engine::Transform> LoseHolder;    // lose panel body
+    engine::ObjectRef<engine::Transform> RewardPanelHolder;  // reward panel
+    engine::ObjectRef<engine::Transform> MenuHolder;         // main menu
+    engine::ObjectRef<engine::Transform> RemoveHolder;       // remove button of the collection view
+    engine::ObjectRef<engine::Transform> AttentionHolder;    // "deck is empty" popup
+    engine::ObjectRef<engine::Transform> BiomHolder;         // biome panel body
+    engine::ObjectRef<engine::Transform> TargetBack;
+    engine::ObjectRef<engine::Transform> TargetCollection;
+    engine::ObjectRef<engine::Transform> TargetDeck;
+    engine::ObjectRef<engine::Transform>
+        TargetCollectionButton;  // the object "TargetCollectionName"
+    engine::ObjectRef<engine::Transform> TargetPlayButton;
+    engine::ObjectRef<engine::Transform> TargetCardPanel;
+    engine::ObjectRef<engine::Transform> TargetLoseWin;  // unused (the defeat looks it up by name)
+    engine::ObjectRef<engine::Transform> TargetProgressBar;  // the object "TargetProgress"
+    engine::ObjectRef<engine::Transform> TargetBiom;
     engine::Vec3 defaultPosCardHolder{0, 0, 0};
     engine::Vec3 defaultPosProgressHolder{0, 0, 0};
     engine::Vec3 defaultPosRemoveButton{0, 0, 0};
@@ -292,8 +296,8 @@ struct InterfaceComponent {
     engine::Vec3 deafaultPosDeck{0, 0, 0};
     engine::Vec3 deafaultPosBack{0, 0, 0};
     engine::Vec3 deafaultPosBiom{0, 0, 0};
-    ::game::StartDeckForDevelop* TempButton = nullptr;  // unused, never filled
-    engine::Canvas* MainCanvas = nullptr;               // unused
+    engine::ObjectRef<::game::StartDeckForDevelop> TempButton;  // unused, never filled
+    engine::ObjectRef<engine::Canvas> MainCanvas;               // unused
 };
 ECS_COMPONENT(InterfaceComponent, BuyCard, HolderCards, cards, CollectionCards, DeckCards, Hide,
               CollectionMenu, CollectionHolder, DeckHolder, Back, CollectionManager, MainMenu,
@@ -307,12 +311,12 @@ ECS_COMPONENT(InterfaceComponent, BuyCard, HolderCards, cards, CollectionCards, 
               deafaultPosBiom, TempButton, MainCanvas)
 
 struct TutorialComponent {
-    engine::Transform* Panel = nullptr;    // TutorialPanelMB
-    engine::Transform* Hand = nullptr;     // TutorialHandMB
-    engine::Transform* Focus = nullptr;    // TutorialFocusMB
-    engine::Transform* Message = nullptr;  // TutorialMessageMB
-    engine::RectTransform* MessageRectTransform = nullptr;
-    engine::Text* MessageText = nullptr;
+    engine::ObjectRef<engine::Transform> Panel;    // TutorialPanelMB
+    engine::ObjectRef<engine::Transform> Hand;     // TutorialHandMB
+    engine::ObjectRef<engine::Transform> Focus;    // TutorialFocusMB
+    engine::ObjectRef<engine::Transform> Message;  // TutorialMessageMB
+    engine::ObjectRef<engine::RectTransform> MessageRectTransform;
+    engine::ObjectRef<engine::Text> MessageText;
 };
 ECS_COMPONENT(TutorialComponent, Panel, Hand, Focus, Message, MessageRectTransform, MessageText)
 
@@ -363,7 +367,7 @@ struct MonsterSpawnEvent {
     ElementalType Elemental = ElementalType::Default;
     MonstersID::Value MonsterID = MonstersID::Value::Default;
     std::vector<MonsterVisualAndAnimations> VisualAndAnimations;
-    engine::Transform* Holder = nullptr;  // the board slot of a bought monster
+    engine::ObjectRef<engine::Transform> Holder;  // the board slot of a bought monster
     void Invoke(const engine::Vec3& spawnPoint, const engine::Quat& direction, bool friendly,
                 int cost, int level, float damage, float health, float moveSpeed,
                 ElementalType elemental, MonstersID::Value monsterID,
@@ -421,7 +425,7 @@ struct RewardComponentEvent {};
 ECS_COMPONENT(RewardComponentEvent)
 
 struct NewMonster {
-    ::game::CardInfo* cardInfo = nullptr;  // the reward card
+    engine::ObjectRef<::game::CardInfo> cardInfo;  // the reward card
 };
 ECS_COMPONENT(NewMonster, cardInfo)
 
@@ -436,24 +440,24 @@ struct DragAndDropUnitComponent {
     int entity = 0;  // the dragged unit
     engine::Vec3 defaultPos{0, 0, 0};
     engine::Quat defaultRot{0, 0, 0, 0};
-    engine::Transform* defaultParent = nullptr;
-    engine::SceneObject* unit = nullptr;
+    engine::ObjectRef<engine::Transform> defaultParent;
+    engine::ObjectRef<engine::SceneObject> unit;
 };
 ECS_COMPONENT(DragAndDropUnitComponent, entity, defaultPos, defaultRot, defaultParent, unit)
 
 struct DragWaitEvent {
-    engine::SceneObject* CardObject = nullptr;
+    engine::ObjectRef<engine::SceneObject> CardObject;
     engine::Vec3 DefaultPos{0, 0, 0};
-    engine::Transform* DefaultParent = nullptr;
+    engine::ObjectRef<engine::Transform> DefaultParent;
     float timerDrag = 0;  // seconds left before the press becomes a drag
     engine::Vec3 dragPosition{0, 0, 0};
 };
 ECS_COMPONENT(DragWaitEvent, CardObject, DefaultPos, DefaultParent, timerDrag, dragPosition)
 
 struct DragCardEvent {
-    engine::SceneObject* CardObject = nullptr;
+    engine::ObjectRef<engine::SceneObject> CardObject;
     engine::Vec3 DefaultPos{0, 0, 0};
-    engine::Transform* DefaultParent = nullptr;
+    engine::ObjectRef<engine::Transform> DefaultParent;
     float timerDrag = 0;
 };
 ECS_COMPONENT(DragCardEvent, CardObject, DefaultPos, DefaultParent, timerDrag)

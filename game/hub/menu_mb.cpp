@@ -99,9 +99,9 @@ void MenuMB::Play() {
         if (slot.empty()) ++empty;
     if (empty >= Deck::kSlots) {
         SetShown(u.AttentionHolder, true, "InterfaceComponent.AttentionHolder");
-        TweensOf(engine()).scale(u.AttentionHolder->object(), 1.0f, 0.25f).onComplete([this] {
-            WaitScale();
-        });
+        TweensOf(engine())
+            .scale(u.AttentionHolder->object(), 1.0f, 0.25f)
+            .onComplete(*this, [this] { WaitScale(); });
         return;
     }
     if (Tutorial::isStage(Tutorial::Stage::OpenCollection)) return;
@@ -160,7 +160,7 @@ void MenuMB::ToCollection() {
             .move(collectionPanel.object(),
                   Node(u.TargetCollection, "InterfaceComponent.TargetCollection").position(),
                   kSlideSeconds)
-            .onComplete([this] { Open(); });
+            .onComplete(*this, [this] { Open(); });
         MoveTo(e, playButton,
                Node(u.TargetPlayButton, "InterfaceComponent.TargetPlayButton").position(),
                kSlideSeconds);
@@ -188,7 +188,7 @@ void MenuMB::ToCollection() {
            kSlideSeconds);
     TweensOf(e)
         .move(collectionPanel.object(), u.defaultPosCollection, kSlideSeconds)
-        .onComplete([this] { RemoveCollection(); });
+        .onComplete(*this, [this] { RemoveCollection(); });
     MoveTo(e, playButton, u.defaultPosPlayButton, kSlideSeconds);
     TweensOf(e).scale(playButton.object(), 1.0f, 0.5f);
     MoveTo(e, collectionButton, u.defaultPosCollectionButton, kSlideSeconds);
@@ -252,7 +252,7 @@ void MenuMB::ScaleToZero() {
     TweensOf(engine())
         .scale(Node(ui().AttentionHolder, "InterfaceComponent.AttentionHolder").object(), 0.0f,
                0.25f)
-        .onComplete([this] { Off(); });
+        .onComplete(*this, [this] { Off(); });
 }
 
 void MenuMB::Off() {

@@ -9,6 +9,7 @@
 #include "engine/content/template.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/object_ref.h"
 #include "engine/scene/registry.h"
 
 using namespace engine;
@@ -287,6 +288,42 @@ TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     g_calls.clear();
     engine->frame(0.02f);
     EXPECT_TRUE(Only("root:").empty());
+}
+
+TEST_F(SceneTest, ObjectRefsReadNullOnceTheirObjectIsFreed) {
+    Scene& s = load();
+    SceneObject& unit = s.createObject("Unit");
+    SceneObject& zone = s.createObject("Zone", &unit.transform());
+    auto& script = zone.addComponent<Recorder>();
+    ObjectRef<SceneObject> toObject = &unit;
+    ObjectRef<Transform> toTransform = &zone.transform();
+    ObjectRef<Recorder> toScript = &script;
+    ObjectRef<SceneObject> survivor = s.find("Root");
+    ObjectRef<SceneObject> none;
+    EXPECT_EQ(toObject.get(), &unit);
+    EXPECT_EQ(toObject.id(), unit.id());
+    EXPECT_EQ(toTransform.id(), zone.id()) << "a transform or component names its object";
+    EXPECT_EQ(none.get(), nullptr);
+
+    s.destroy(unit);
+    EXPECT_EQ(toObject.get(), &unit) << "still there until the frame ends, as findById says";
+    EXPECT_EQ(toScript.get(), &script);
+    engine->frame(0.02f);
+    EXPECT_EQ(toObject.get(), nullptr);
+    EXPECT_EQ(toTransform.get(), nullptr) << "children go with their parent";
+    EXPECT_EQ(toScript.get(), nullptr);
+    EXPECT_FALSE(toObject) << "tested like the pointer it replaces";
+    EXPECT_NE(toObject.id(), 0u) << "the id stays for messages";
+    EXPECT_NE(survivor.get(), nullptr);
+
+    // A new object at the same address is not the old one: ids never repeat.
+    SceneObject& next = s.createObject("Unit");
+    EXPECT_NE(next.id(), toObject.id());
+    EXPECT_EQ(toObject.get(), nullptr);
+
+    // Tearing the scene down frees everything it held.
+    ASSERT_TRUE(engine->loadSceneNow(0));
+    EXPECT_EQ(survivor.get(), nullptr);
 }
 
 TEST_F(SceneTest, SceneLoadHappensAtTheEndOfTheFrame) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/script.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/widgets.h"
@@ -152,6 +153,57 @@ TEST_F(TweenTest, DestroyedTargetStopsSilently) {
     EXPECT_EQ(completed, 0);
     EXPECT_EQ(tweens->playing(), 0);
     EXPECT_TRUE(engine->log().texts(LogLevel::Error).empty());
+}
+
+// A script whose tween callbacks capture it, as panel scripts' do.
+class Panel : public Script {
+public:
+    bool throws = false;
+    void Open() {
+        if (throws) throw std::runtime_error("panel has no body");
+    }
+};
+
+TEST_F(TweenTest, ScriptCallbacksAreDroppedWithTheirScript) {
+    struct Case {
+        const char* name;
+        bool destroyScript;  // before the tween ends
+        bool throws;
+        int calls;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {"script alive: called", false, false, 1, 0},
+        {"script destroyed: dropped", true, false, 0, 0},
+        {"callback throws: logged naming the script's object", false, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& panel = engine->scene()->createObject("MenuPanel").addComponent<Panel>();
+        panel.throws = c.throws;
+        Panel* p = &panel;
+        int calls = 0;
+        // The tween moves another object, which outlives the script.
+        tweens->move(*obj, {10, 0, 0}, 0.5f).onComplete(panel, [p, &calls] {
+            ++calls;
+            p->Open();
+        });
+        run(0.2f);
+        if (c.destroyScript) engine->scene()->destroy(panel.object());
+        run(0.2f);  // a destroyed object is freed at the end of its frame
+        EXPECT_EQ(calls, 0) << "not before the tween ends";
+        run(0.5f);
+        EXPECT_EQ(calls, c.calls);
+        const auto errors = engine->log().texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), c.errors);
+        if (c.errors) {
+            EXPECT_NE(errors[0].find("MenuPanel"), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find("panel has no body"), std::string::npos) << errors[0];
+        }
+        engine->log().clearEntries();
+        if (!c.destroyScript) engine->scene()->destroy(panel.object());
+        run(0.05f);
+    }
 }
 
 TEST_F(TweenTest, CallbackMayStartTheNextTween) {

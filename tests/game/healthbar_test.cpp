@@ -31,7 +31,7 @@ protected:
         engine->frame(1.0f / 60);
         HealthbarMB* bar = nullptr;
         for (ecs::Entity u : world().Filter<ecs::Inc<UnitTag>>())
-            if (auto* b = pool<ViewComponent>().Get(u).HealthBarMB) bar = b;
+            if (auto* b = pool<ViewComponent>().Get(u).HealthBarMB.get()) bar = b;
         if (!bar) throw std::runtime_error("no unit with a health bar was spawned");
         return *bar;
     }

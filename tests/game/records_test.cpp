@@ -218,5 +218,18 @@ TEST_F(GameFixture, DumpsNameComponentsAndTheObjectsTheyPointAt) {
     EXPECT_EQ(ev["VisualAndAnimations"][0]["Name"], "Level_");
 }
 
+TEST_F(GameFixture, AReferenceToAFreedObjectDumpsAsNull) {
+    ASSERT_TRUE(engine->loadSceneNow("Empty"));
+    auto& target = engine->scene()->createObject("Slev_2");
+    ecs::World world;
+    const ecs::Entity e = world.NewEntity();
+    world.GetPool<Targetable>().Add(e).TargetObject = &target;
+    EXPECT_EQ(ecs::DumpEntity(world, e)["components"]["Targetable"]["TargetObject"], "Slev_2");
+    engine->scene()->destroy(target);  // a merge or a death
+    engine->frame(1.0f / 60);
+    EXPECT_EQ(world.GetPool<Targetable>().Get(e).TargetObject.get(), nullptr);
+    EXPECT_TRUE(ecs::DumpEntity(world, e)["components"]["Targetable"]["TargetObject"].is_null());
+}
+
 }  // namespace
 }  // namespace game::test
