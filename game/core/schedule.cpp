@@ -31,6 +31,11 @@
 #include "game/hub/init_base_deck.h"
 #include "game/hub/init_interface.h"
 #include "game/hub/playable_deck_system.h"
+#include "game/tutorial/drag_and_drop_monster.h"
+#include "game/tutorial/drag_and_drop_new_card_in_deck.h"
+#include "game/tutorial/merge_monsters.h"
+#include "game/tutorial/open_collection.h"
+#include "game/tutorial/two_buys_monsters.h"
 
 namespace game {
 
@@ -49,12 +54,12 @@ void GlobalInit(ecs::Systems& s) {
     // 6  GetNewMonster                          NewMonster: append to the collection
 }
 
-void TutorialGroup(ecs::Systems& /*s*/) {
-    // 1  TwoBuysMonsters                        stage 0 presenter
-    // 2  MergeMonsters                          stage 1 presenter
-    // 3  DragAndDropMonster                     stage 2 presenter
-    // 4  OpenCollection                         stage 3 presenter
-    // 5  DragAndDropNewCardInDeck               stage 4 presenter
+void TutorialGroup(ecs::Systems& s) {
+    s.Add(new TwoBuysMonsters());           // 1 stage 0 presenter
+    s.Add(new MergeMonsters());             // 2 stage 1 presenter
+    s.Add(new DragAndDropMonster());        // 3 stage 2 presenter
+    s.Add(new OpenCollection());            // 4 stage 3 presenter
+    s.Add(new DragAndDropNewCardInDeck());  // 5 stage 4 presenter
 }
 
 void Hub(ecs::Systems& /*s*/) {

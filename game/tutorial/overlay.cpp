@@ -1,0 +1,182 @@
+#include "game/tutorial/overlay.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/runtime/engine.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "game/core/components.h"
+#include "game/hub/ui_nodes.h"
+
+namespace game {
+
+namespace {
+
+// Nothing important this close to a screen edge, in reference pixels.
+constexpr float kEdgeMargin = 60.0f;
+
+engine::Transform& Part(engine::Transform* node, const char* field) {
+    if (!node)
+        throw std::runtime_error(fmt::format(
+            "tutorial overlay: TutorialComponent.{} is not set; the interface's TutorialPanel "
+            "needs a {} below it (InitInterface finds it)",
+            field,
+            std::string_view(field) == "Hand"    ? "TutorialHandMB"
+            : std::string_view(field) == "Focus" ? "TutorialFocusMB"
+                                                 : "TutorialMessageMB"));
+    return *node;
+}
+
+engine::RectTransform& RectOf(engine::Transform& node, const char* field) {
+    auto* rt = node.object().getComponent<engine::RectTransform>();
+    if (!rt)
+        throw std::runtime_error(
+            fmt::format("tutorial overlay: the {} object '{}' has no RectTransform; give it one "
+                        "in the interface template",
+                        field, node.object().name()));
+    return *rt;
+}
+
+void SetAt(engine::Transform& node, engine::Vec2 p) {
+    node.setPosition({p.x, p.y, node.position().z});
+}
+
+}  // namespace
+
+void ThrowNoOverlay(const char* presenter) {
+    throw std::runtime_error(fmt::format(
+        "{}: no entity carries a TutorialComponent; the interface set-up (InitInterface) adds it "
+        "to the interface entity before the tutorial runs",
+        presenter));
+}
+
+void ThrowNoInterface(const char* presenter, int interfaceEntity) {
+    throw std::runtime_error(fmt::format(
+        "{}: GameState.InterfaceEntity ({}) has no InterfaceComponent; the interface set-up "
+        "(InitInterface) must run first",
+        presenter, interfaceEntity));
+}
+
+void ThrowNoCamera(const char* presenter, int cameraEntity) {
+    throw std::runtime_error(fmt::format(
+        "{}: GameState.CameraEntity ({}) has no CameraComponent; the battle set-up (InitCamera) "
+        "makes it from the object tagged \"MainCamera\"",
+        presenter, cameraEntity));
+}
+
+void ShowOverlay(TutorialComponent& t, bool shown) {
+    Part(t.Hand, "Hand").object().setActive(shown);
+    Part(t.Focus, "Focus").object().setActive(shown);
+    Part(t.Message, "Message").object().setActive(shown);
+}
+
+void SetMessageText(TutorialComponent& t, const char* text) {
+    if (!t.MessageText)
+        throw std::runtime_error(
+            "tutorial overlay: TutorialComponent.MessageText is not set; the tutorial message "
+            "object needs a Text (InitInterface finds it)");
+    t.MessageText->text = text;
+}
+
+void PlaceHandAndFocus(TutorialComponent& t, engine::Vec2 point) {
+    SetAt(Part(t.Hand, "Hand"), point);
+    SetAt(Part(t.Focus, "Focus"), point);
+}
+
+void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot) {
+    engine::Transform& message = Part(t.Message, "Message");
+    engine::RectTransform& box =
+        t.MessageRectTransform ? *t.MessageRectTransform : RectOf(message, "Message");
+    box.pivot = pivot;
+
+    // Out of the focus ring, on the side the pivot leaves free (a point away from the ring
+    // needs less room, or none).
+    engine::Transform& focus = Part(t.Focus, "Focus");
+    auto* ringRect = focus.object().getComponent<engine::RectTransform>();
+    const float radius = ringRect ? ringRect->screenRect().size.x * 0.5f : 0.0f;
+    const float ring =
+        std::max(0.0f, radius - glm::length(point - engine::Vec2(focus.position())));
+    engine::Vec2 p = point;
+    if (pivot.y <= 0.0f)
+        p.y += ring;
+    else if (pivot.y >= 1.0f)
+        p.y -= ring;
+    else if (pivot.x <= 0.0f)
+        p.x += ring;
+    else if (pivot.x >= 1.0f)
+        p.x -= ring;
+
+    // Back on screen: the panel spans the canvas, and its scale is the canvas's.
+    if (t.Panel) {
+        if (auto* panel = t.Panel->object().getComponent<engine::RectTransform>()) {
+            const engine::Rect screen = panel->screenRect();
+            const float margin = kEdgeMargin * t.Panel->lossyScale().x;
+            const engine::Vec2 size = box.screenRect().size;
+            engine::Vec2 lo = p - pivot * size;
+            const engine::Vec2 minLo = screen.min + engine::Vec2(margin);
+            const engine::Vec2 maxLo = screen.max() - size - engine::Vec2(margin);
+            lo.x = maxLo.x >= minLo.x ? std::clamp(lo.x, minLo.x, maxLo.x)
+                                      : screen.center().x - size.x * 0.5f;
+            lo.y = maxLo.y >= minLo.y ? std::clamp(lo.y, minLo.y, maxLo.y)
+                                      : screen.center().y - size.y * 0.5f;
+            p = lo + pivot * size;
+        }
+    }
+    SetAt(message, p);
+}
+
+engine::Vec2 ScreenPointOf(const CameraComponent& camera, const engine::Vec3& world,
+                           const char* presenter) {
+    if (!camera.Camera)
+        throw std::runtime_error(fmt::format(
+            "{}: the camera entity's CameraComponent has no Camera; InitCamera fills it from the "
+            "object tagged \"MainCamera\"",
+            presenter));
+    const engine::Vec3 s = camera.Camera->worldToScreenPoint(world);
+    return {s.x, s.y};
+}
+
+engine::Vec2 ScreenPointOf(const engine::Transform& node) {
+    const engine::Vec3 p = node.position();
+    return {p.x, p.y};
+}
+
+engine::Sequence PulseHand(engine::Engine& engine, TutorialComponent& t, float scale,
+                           float seconds) {
+    engine::Tweens& tw = TweensOf(engine);
+    engine::Sequence s = tw.sequence();
+    s.append(tw.scale(Part(t.Hand, "Hand").object(), scale, seconds).ease(engine::Ease::Linear))
+        .loops(-1, engine::LoopType::Yoyo);
+    return s;
+}
+
+engine::Sequence HandFromTo(engine::Engine& engine, TutorialComponent& t, engine::Vec2 a,
+                            engine::Vec2 b) {
+    engine::Tweens& tw = TweensOf(engine);
+    engine::SceneObject& hand = Part(t.Hand, "Hand").object();
+    const float z = hand.transform().position().z;
+    SetAt(hand.transform(), a);
+    engine::Sequence s = tw.sequence();
+    s.append(tw.move(hand, {b.x, b.y, z}, 1.5f))
+        .append(tw.scale(hand, 0.8f, 0.5f))
+        .append(tw.scale(hand, 1.0f, 0.5f))
+        .append(tw.move(hand, {a.x, a.y, z}, 1.5f))
+        .append(tw.scale(hand, 0.8f, 0.5f))
+        .append(tw.scale(hand, 1.0f, 0.5f))
+        .loops(-1, engine::LoopType::Restart);
+    return s;
+}
+
+void StopHand(engine::Engine& engine, TutorialComponent& t, engine::Sequence& sequence) {
+    TweensOf(engine).kill(sequence);
+    sequence = engine::Sequence();
+    Part(t.Hand, "Hand").setLocalScale({1, 1, 1});
+}
+
+}  // namespace game

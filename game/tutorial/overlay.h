@@ -1,0 +1,78 @@
+#pragma once
+// What the five stage presenters share: showing and hiding the tutorial overlay (the hand, the
+// focus ring and the message box of the interface entity's TutorialComponent), placing it in
+// screen pixels, and the hand's looping sequence.
+//
+// Placement keeps the message box off what the stage points at: the box is anchored at the
+// pointed point by its pivot corner or edge as each stage asks, then pushed out by the focus
+// ring's radius along the pivot's side (below for a top pivot, above for a bottom pivot, to the
+// right for a left pivot, ...) and finally slid back inside the screen, at least the art
+// direction's 60 reference pixels from every edge. Designers size the ring around the target,
+// so a box outside the ring never hides the target.
+#include "engine/core/math.h"
+#include "engine/tween/tweens.h"
+
+namespace engine {
+class Engine;
+class Transform;
+}  // namespace engine
+
+namespace game {
+
+struct TutorialComponent;
+struct InterfaceComponent;
+struct CameraComponent;
+
+// The overlay of the scene: the TutorialComponent of the first entity of `filter` (there is one,
+// on the interface entity). Throws naming `presenter` when InitInterface has not made it.
+template <class Filter, class Pool>
+TutorialComponent& OverlayOf(Filter& filter, Pool& pool, const char* presenter);
+[[noreturn]] void ThrowNoOverlay(const char* presenter);
+// The InterfaceComponent of GameState.InterfaceEntity; throws naming `presenter` without one.
+template <class Pool>
+InterfaceComponent& InterfaceFrom(Pool& pool, int interfaceEntity, const char* presenter);
+[[noreturn]] void ThrowNoInterface(const char* presenter, int interfaceEntity);
+// GameState.CameraEntity has no CameraComponent (InitCamera makes it in a battle scene).
+[[noreturn]] void ThrowNoCamera(const char* presenter, int cameraEntity);
+
+// Shows or hides the hand, the focus ring and the message box together. Throws naming the
+// field when the overlay lacks one of them.
+void ShowOverlay(TutorialComponent& t, bool shown);
+// The message box's text ("\n" breaks lines).
+void SetMessageText(TutorialComponent& t, const char* text);
+// Hand and focus ring at `point` (screen pixels).
+void PlaceHandAndFocus(TutorialComponent& t, engine::Vec2 point);
+// The message box at `point` with its pivot at `pivot`, cleared of the focus ring and kept on
+// screen (see above).
+void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot);
+// A world position as a screen point through the camera entity's camera. Throws naming
+// `presenter` when the component lacks its camera.
+engine::Vec2 ScreenPointOf(const CameraComponent& camera, const engine::Vec3& world,
+                           const char* presenter);
+// The screen position of a widget or interface node.
+engine::Vec2 ScreenPointOf(const engine::Transform& node);
+
+// A hand pulse: scaling to `scale` in `seconds` and back, forever, linear.
+engine::Sequence PulseHand(engine::Engine& engine, TutorialComponent& t, float scale,
+                           float seconds);
+// The hand's path from `a` to `b` and back, forever from the start: a move of 1.5 s, a press
+// (scale 0.8 in 0.5 s, back to 1 in 0.5 s) at each end.
+engine::Sequence HandFromTo(engine::Engine& engine, TutorialComponent& t, engine::Vec2 a,
+                            engine::Vec2 b);
+// Kills the hand's sequence where it is (no completion) and gives the hand its scale 1 back.
+void StopHand(engine::Engine& engine, TutorialComponent& t, engine::Sequence& sequence);
+
+template <class Filter, class Pool>
+TutorialComponent& OverlayOf(Filter& filter, Pool& pool, const char* presenter) {
+    const auto e = filter->First();
+    if (e < 0) ThrowNoOverlay(presenter);
+    return pool->Get(e);
+}
+
+template <class Pool>
+InterfaceComponent& InterfaceFrom(Pool& pool, int interfaceEntity, const char* presenter) {
+    if (!pool->Has(interfaceEntity)) ThrowNoInterface(presenter, interfaceEntity);
+    return pool->Get(interfaceEntity);
+}
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#include "game/tutorial/two_buys_monsters.h"
+
+#include "engine/scene/transform.h"
+#include "game/core/game_state.h"
+#include "game/hub/ui_nodes.h"
+#include "game/tutorial/overlay.h"
+#include "game/tutorial/tutorial.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kName = "TwoBuysMonsters";
+}  // namespace
+
+bool TwoBuysMonsters::MonsterIsSpawningButNotAll() {
+    const int n = Tutorial::TwoBuysMonsters::GetSpawnsValue();
+    return n > 0 && n < Tutorial::TwoBuysMonsters::GetMaxSpawnsValue();
+}
+
+bool TwoBuysMonsters::AllMonstersIsSpawning() {
+    return Tutorial::TwoBuysMonsters::GetSpawnsValue() >=
+           Tutorial::TwoBuysMonsters::GetMaxSpawnsValue();
+}
+
+void TwoBuysMonsters::Run() {
+    if (!Tutorial::isStage(Tutorial::Stage::TwoBuysMonsters)) return;
+    GameState& s = *state;
+    // The stage waits for the fight's first switch-on; from then on it holds the fight itself.
+    if (!s.FightSystems && !Tutorial::StageIsEnable) return;
+    if (!Tutorial::StageIsEnable) {
+        Tutorial::StageIsEnable = true;
+        s.FightSystems = false;
+    }
+    if (!CameraIsOnBoard()) return;
+
+    TutorialComponent& t = OverlayOf(tutorialFilter, tutorialPool, kName);
+    if (!_isEnabledUI) {
+        EnableUI(t);
+        DoAnimation(t);
+        _isEnabledUI = true;
+    }
+    if (!_textIsChanged && MonsterIsSpawningButNotAll()) {
+        ChangeText(t);
+        _textIsChanged = true;
+    }
+    if (AllMonstersIsSpawning()) EndStage(t);
+}
+
+bool TwoBuysMonsters::CameraIsOnBoard() {
+    const int camera = state->CameraEntity;
+    return camera >= 0 && cameraPool->Has(camera) && cameraPool->Get(camera).isOnBoard;
+}
+
+void TwoBuysMonsters::EnableUI(TutorialComponent& t) {
+    InterfaceComponent& ui = InterfaceFrom(interfacePool, state->InterfaceEntity, kName);
+    const engine::Vec2 card =
+        ScreenPointOf(ChildOf(ui.HolderCards, 0, "InterfaceComponent.HolderCards"));
+    ShowOverlay(t, true);
+    PlaceHandAndFocus(t, card);
+    PlaceMessage(t, card, {1, 0});
+    SetMessageText(t, "Buy Monster!");
+}
+
+void TwoBuysMonsters::DoAnimation(TutorialComponent& t) {
+    _sequence = PulseHand(state->engine(), t, 0.8f, 0.5f);
+}
+
+void TwoBuysMonsters::ChangeText(TutorialComponent& t) {
+    SetMessageText(t, "And another one");
+}
+
+void TwoBuysMonsters::EndStage(TutorialComponent& t) {
+    ShowOverlay(t, false);
+    StopHand(state->engine(), t, _sequence);
+    state->FightSystems = true;
+    Tutorial::StageIsEnable = false;
+    Tutorial::SetNextStage(*state, false);
+}
+
+}  // namespace game
