@@ -3,6 +3,7 @@
 #include "ecs/ecs.hpp"
 #include "engine/runtime/engine.h"
 #include "engine/scene/registry.h"
+#include "game/abilities/register.h"
 #include "game/battlefield/register.h"
 #include "game/combat/register.h"
 #include "game/core/components.h"
@@ -50,6 +51,7 @@ void RegisterGame(engine::Engine& engine) {
     RegisterHub();
     RegisterBattlefield();
     RegisterCombat();
+    RegisterAbilities();
 
     // Snapshot sections read the running play scene's start-up object; a scene without one
     // (the boot scene) shows an empty world and no state.

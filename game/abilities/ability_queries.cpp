@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <exception>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -82,13 +83,33 @@ engine::Template* AbilityEffect::Find(GameState& state) {
 engine::SceneObject* AbilityEffect::SpawnAt(GameState& state, const engine::Vec3& at) {
     engine::Template* t = Find(state);
     if (!t) return nullptr;
-    return &state.engine().scene()->instantiate(*t, at, engine::Quat(1, 0, 0, 0));
+    return Clone(state, [&]() -> engine::SceneObject& {
+        return state.engine().scene()->instantiate(*t, at, engine::Quat(1, 0, 0, 0));
+    });
 }
 
 engine::SceneObject* AbilityEffect::SpawnOn(GameState& state, engine::Transform& parent) {
     engine::Template* t = Find(state);
     if (!t) return nullptr;
-    return &state.engine().scene()->instantiate(*t, &parent);
+    return Clone(state, [&]() -> engine::SceneObject& {
+        return state.engine().scene()->instantiate(*t, &parent);
+    });
+}
+
+engine::SceneObject* AbilityEffect::Clone(GameState& state,
+                                          const std::function<engine::SceneObject&()>& make) {
+    if (broken_) return nullptr;
+    try {
+        return &make();
+    } catch (const std::exception& e) {
+        // A template that cannot be built would otherwise stop the whole fight group here.
+        broken_ = true;
+        state.engine().log().error(fmt::format(
+            "The effect template MonstersEffects.{} cannot be built ({}), so the ability plays "
+            "unseen for the rest of the scene; fix the template",
+            field_, e.what()));
+        return nullptr;
+    }
 }
 
 }  // namespace game

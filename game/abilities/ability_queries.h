@@ -2,6 +2,7 @@
 // What the four monster abilities share: the sphere queries that find the units around a
 // monster, the lookup from a found collider to its unit entity, the rounding of halved values,
 // and the cloning of their effect templates.
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -48,17 +49,20 @@ public:
     using Slot = engine::Template* MonstersEffects::*;
     AbilityEffect(Slot slot, const char* field) : slot_(slot), field_(field) {}
 
-    // At a world position, no rotation, no parent. Null when the scene has no EffectsPool or the
-    // template is not set: an error in the log, once per system; the ability still works, unseen.
+    // At a world position, no rotation, no parent. Null when the scene has no EffectsPool, the
+    // template is not set or it cannot be built: an error in the log, once per system; the
+    // ability still works, unseen.
     engine::SceneObject* SpawnAt(GameState& state, const engine::Vec3& at);
     // As a child of `parent`, keeping the template's own local placement.
     engine::SceneObject* SpawnOn(GameState& state, engine::Transform& parent);
 
 private:
     engine::Template* Find(GameState& state);
+    engine::SceneObject* Clone(GameState& state, const std::function<engine::SceneObject&()>& make);
     Slot slot_;
     const char* field_;
-    bool reported_ = false;
+    bool reported_ = false;  // the missing template has been reported
+    bool broken_ = false;    // the template failed to build once: it is not tried again
 };
 
 }  // namespace game

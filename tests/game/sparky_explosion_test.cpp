@@ -88,6 +88,37 @@ TEST_F(SparkyExplosionTest, EveryEventIsItsOwnExplosion) {
     EXPECT_EQ(got, (std::vector<std::pair<int, float>>{{b, 30}, {a, 30}, {a, 50}, {b, 50}}));
 }
 
+TEST_F(SparkyExplosionTest, AMissingOrBrokenEffectLeavesTheBlastUnseenButWhole) {
+    EffectsPool unset, broken;
+    broken.MonstersEffects.SparkyExplosion =
+        engine->assets().get<engine::Template>("effects/Broken");
+    struct Case {
+        const char* name;
+        EffectsPool* effects;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"no pool", nullptr, "names no EffectsPool"},
+          Case{"not set", &unset, "MonstersEffects.SparkyExplosion is not set"},
+          Case{"broken", &broken, "MonstersEffects.SparkyExplosion cannot be built"}}) {
+        SCOPED_TRACE(c.name);
+        // A scene of its own: the system reports a missing effect once per scene.
+        TearDown();
+        SetUp();
+        state().EffectsPool = c.effects;
+        const int sparky = spawn({.kind = Sparky, .friendly = true, .maxHealth = 40});
+        const int enemy = spawn({.at = {3, 0, 0}});
+        explode(sparky);
+        explode(sparky);
+        EXPECT_EQ(hitUnits(), (std::vector<int>{enemy, sparky, enemy, sparky}));
+        const auto errors = engine->log().texts(engine::LogLevel::Error);
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [&](auto& e) { return e.find(c.error) != std::string::npos; }),
+                  1)  // once, not at every blast
+            << ::testing::PrintToString(errors);
+    }
+}
+
 TEST_F(SparkyExplosionTest, EventsWithoutABuiltSparkyAreDropped) {
     const int bare = world().NewEntity();
     pool<SparkyComponent>().Add(bare);  // a Sparky tag and nothing else

@@ -1,6 +1,7 @@
 // Tinki thunderbolts: the chain from the struck unit to the other enemies around it (not the
 // struck unit, friends, the dead or units wholly outside), the halved damage rounded halves to
 // even, the bolt effects and their one-frame jump, and events that name no built unit.
+#include "game/abilities/thunderbolt_arc_mb.h"
 #include "tests/game/abilities_fixture.h"
 
 namespace game::test {
@@ -90,6 +91,26 @@ TEST_F(TinkiThunderboltTest, EachBoltStaysOneFrameAtItsStartThenJumpsOnce) {
     moved.transform().setPosition({50, 0, 50});
     engine->frame(1.0f / 60);
     EXPECT_EQ(moved.transform().position(), engine::Vec3(50, 0, 50));
+}
+
+TEST_F(TinkiThunderboltTest, TheArcSpansEachLeapOnceTheBoltHasJumped) {
+    const int tinki = spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}});
+    const int target = spawn({.at = {0, 0, 2}});
+    strike(tinki, target);
+    engine::SceneObject& bolt = *effects(bolts()[0])[0].Object;
+    auto* arc = bolt.getComponent<ThunderboltArcMB>();
+    ASSERT_NE(arc, nullptr);
+    EXPECT_FALSE(arc->_arc->activeSelf());  // not before the leap
+
+    engine->frame(1.0f / 60);  // the jump
+    engine->frame(1.0f / 60);
+    ASSERT_TRUE(arc->drawn());
+    const engine::Transform& a = arc->_arc->transform();
+    EXPECT_TRUE(arc->_arc->activeSelf());
+    const engine::Vec3 from = at(tinki), to = at(target);
+    EXPECT_NEAR(glm::distance(a.position(), (from + to) * 0.5f + engine::Vec3(0, 1, 0)), 0, 1e-4f);
+    EXPECT_NEAR(a.lossyScale().z, glm::distance(from, to), 1e-4f);
+    EXPECT_NEAR(glm::dot(a.forward(), glm::normalize(to - from)), 1, 1e-4f);
 }
 
 TEST_F(TinkiThunderboltTest, HalfTheDamageRoundsHalvesToEven) {
