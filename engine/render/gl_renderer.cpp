@@ -20,6 +20,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 
@@ -462,6 +463,9 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
+    UiService* ui = nullptr;
+    std::vector<Canvas*> canvasesFound;  // without a UI service
+
     void drawUi(Scene& scene, int w, int h) {
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
@@ -471,7 +475,10 @@ struct GlRenderer::Impl {
         glUniform1i(glGetUniformLocation(uiProgram, "uTex"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(quadVao);
-        for (Canvas* c : Canvas::All(scene)) {
+        // The UI service knows the canvases; found once, not looked up every frame.
+        if (!ui) ui = UiService::Of(engine);
+        if (!ui) canvasesFound = Canvas::All(scene);
+        for (Canvas* c : ui ? ui->canvases() : canvasesFound) {
             items.clear();
             c->buildDrawList(items);
             for (const UiDrawItem& it : items) {

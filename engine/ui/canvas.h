@@ -15,6 +15,9 @@
 
 namespace engine {
 
+class LayoutGroup;
+class UiService;
+
 // One thing to draw, in screen pixels, produced by the canvas in draw order.
 struct UiDrawItem {
     enum class Kind { Image, Text } kind = Kind::Image;
@@ -42,22 +45,67 @@ public:
     Rect rect() const { return {{0, 0}, size_}; }
 
     // Lays out the whole tree now: canvas scale from the screen size, then every active
-    // widget top-down (layout groups, sliders, anchors). The UI service does it each frame.
+    // widget top-down (layout groups, sliders, anchors).
     void ForceLayout();
+    // Lays the tree out only if something it depends on changed since the last layout: the
+    // screen size, the tree's shape (children added, removed, reordered, activated or
+    // deactivated, components added), a widget's anchors, pivot, position or size (fields or
+    // its Transform's local position), a layout group's settings or a slider's values. The UI
+    // service calls it once a frame; returns whether it laid out.
+    bool LayoutIfChanged();
+    // How many layouts this canvas has run (tests and benchmarks watch it).
+    unsigned layoutCount() const { return layouts_; }
     // Active graphics in draw order (hierarchy pre-order).
     std::vector<Graphic*> graphicsInDrawOrder() const;
     void buildDrawList(std::vector<UiDrawItem>& out) const;
 
-    // Every canvas of the scene that is active, in draw order (sortingOrder, then scene order).
+    // Every canvas of the scene that is active, in draw order (sortingOrder, then the order in
+    // which they became active). Asks the UI service; without one, walks the scene.
     static std::vector<Canvas*> All(Scene& scene);
 
 protected:
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
-    void layoutTree(SceneObject& o, const Rect& rect);
+    // The tree as last laid out, in pre-order, with the inputs the layout read: comparing them
+    // with the live tree tells whether a layout is due without looking anything up by type.
+    struct Node {
+        SceneObject* object;
+        unsigned long long id;  // with the pointer: a freed object's address may be reused
+        RectTransform* rect;
+        LayoutGroup* group;
+        Slider* slider;
+        RectTransform* fillRect;  // the slider's fill, as last laid out
+        const Image* fill;
+        unsigned parent;  // index of the parent node (0 for the root itself)
+        unsigned end;     // one past the last node of its subtree
+        bool leaf;        // inactive, or a nested canvas: its subtree is not laid out here
+        bool active, pending;
+        bool groupEnabled, sliderEnabled;
+        unsigned children, components;
+        // Widget inputs after the last layout.
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        std::array<float, 12> groupKey;
+        float sliderValue, sliderMin, sliderMax;
+    };
+    void rebuild();
+    void appendNode(SceneObject& o, unsigned parent);
+    // Walks the live tree against nodes_ from node i: false when its shape differs; sets
+    // `inputsChanged` when only widget inputs do.
+    bool sameShape(SceneObject& o, unsigned& i, bool& inputsChanged) const;
+    void layoutNodes();
+    void snapshot();
+
     float scale_ = 1;
     Vec2 size_{1080, 1920};
+    Vec2 laidOutScreen_{-1, -1};
+    std::vector<Node> nodes_;
+    std::vector<Rect> rects_;            // scratch: each node's rectangle during a layout
+    std::vector<RectTransform*> kids_;   // scratch: a group's active children
+    unsigned layouts_ = 0;
+    UiService* ui_ = nullptr;      // joined while active and enabled
 };
 
 // What a pointer ray hit on the canvas (the physics world has its own RaycastHit).
@@ -74,6 +122,13 @@ public:
     std::vector<RaycastResult> raycast(Vec2 screen) const;
     // The same across every raycaster of the scene, front-most canvas first.
     static std::vector<RaycastResult> RaycastAll(Scene& scene, Vec2 screen);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    UiService* ui_ = nullptr;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 
@@ -27,9 +28,20 @@ T* Live(Scene& scene, unsigned long long id) {
 }  // namespace
 
 EventSystem* EventSystem::Current(Scene& scene) {
+    if (UiService* ui = UiService::Of(scene.engine())) return ui->eventSystem();
     for (auto* e : scene.findObjectsOfType<EventSystem>())
         if (e->enabled()) return e;
     return nullptr;
+}
+
+void EventSystem::OnEnable() {
+    ui_ = UiService::Of(engine());
+    if (ui_) ui_->join(*this);
+}
+
+void EventSystem::OnDisable() {
+    if (ui_) ui_->leave(*this);
+    ui_ = nullptr;
 }
 
 Button* EventSystem::pressedButton() const {

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class UiService;
+
 class EventSystem : public Component {
 public:
     float dragThreshold = 10;  // screen pixels
@@ -19,6 +21,8 @@ public:
         f("dragThreshold", &EventSystem::dragThreshold);
     }
 
+    // The one that takes the pointer: the first active and enabled event system (the UI
+    // service's; without one, the first found in the scene).
     static EventSystem* Current(Scene& scene);
     // Processes the engine's pointer state for this frame (called by the UI service).
     void process();
@@ -27,7 +31,12 @@ public:
     Button* pressedButton() const;
     bool dragging() const { return dragging_; }
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
+    UiService* ui_ = nullptr;
     unsigned long long pressedButton_ = 0;  // object ids: the widgets may be destroyed meanwhile
     unsigned long long pressedScroll_ = 0;
     Vec2 pressPosition_{0, 0};

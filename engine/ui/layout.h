@@ -2,6 +2,9 @@
 // Layout groups: place the ACTIVE children of their object in a row, a column or a grid, in
 // hierarchy order. A laid-out child's anchors and pivot are set to the group's upper-left
 // corner; its anchoredPosition (and for a grid its size) is overwritten on every layout.
+#include <array>
+#include <vector>
+
 #include "engine/content/fields.h"
 #include "engine/scene/component.h"
 #include "engine/ui/widgets.h"
@@ -20,15 +23,21 @@ class LayoutGroup : public Component {
 public:
     Padding padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
-    // Places the children; the canvas layout calls it before placing them.
-    virtual void layoutChildren() = 0;
+    // Places the children now (looks up its own rectangle and its children).
+    void layoutChildren();
+    // Places `kids` (its active children with a RectTransform, in order) inside `self`, its own
+    // rectangle. The canvas layout calls it with what it already knows, before placing the
+    // children themselves; the positions take effect as the layout reaches each child.
+    virtual void arrange(const Rect& self, const std::vector<RectTransform*>& kids) = 0;
+    // Every setting that moves the children, as numbers: a layout is due when it changes.
+    virtual std::array<float, 12> layoutKey() const;
 
 protected:
     // Active children with a RectTransform, in order.
     std::vector<RectTransform*> activeChildren() const;
     // Pins a child at a position given from the group's upper-left inner corner (x right,
-    // y down, reference units) with its size.
-    void place(RectTransform& child, Vec2 fromTopLeft, Vec2 size) const;
+    // y down, reference units) with its size, inside the group's rectangle `self`.
+    static void place(RectTransform& child, Vec2 fromTopLeft, Vec2 size);
 };
 
 // One row (horizontal) or one column (vertical); each child keeps its own size.
@@ -42,7 +51,8 @@ public:
             "childAlignment", static_cast<TextAnchor HorizontalLayoutGroup::*>(
                                   &HorizontalLayoutGroup::childAlignment));
     }
-    void layoutChildren() override;
+    void arrange(const Rect& self, const std::vector<RectTransform*>& kids) override;
+    std::array<float, 12> layoutKey() const override;
 };
 
 class VerticalLayoutGroup : public LayoutGroup {
@@ -54,7 +64,8 @@ public:
             "childAlignment",
             static_cast<TextAnchor VerticalLayoutGroup::*>(&VerticalLayoutGroup::childAlignment));
     }
-    void layoutChildren() override;
+    void arrange(const Rect& self, const std::vector<RectTransform*>& kids) override;
+    std::array<float, 12> layoutKey() const override;
 };
 
 // Rows of equal cells, filled left to right then top to bottom. `columns` 0 fits as many
@@ -71,7 +82,8 @@ public:
             "childAlignment",
             static_cast<TextAnchor GridLayoutGroup::*>(&GridLayoutGroup::childAlignment));
     }
-    void layoutChildren() override;
+    void arrange(const Rect& self, const std::vector<RectTransform*>& kids) override;
+    std::array<float, 12> layoutKey() const override;
 };
 
 }  // namespace engine

@@ -34,6 +34,10 @@ Vec2 RectTransform::anchorReference(const Rect& p) const {
 
 void RectTransform::applyLayoutIn(const Rect& parentRect) {
     if (object().getComponent<Canvas>()) return;  // the canvas places itself
+    applyIn(parentRect);
+}
+
+void RectTransform::applyIn(const Rect& parentRect) {
     Transform& t = transform();
     const Vec3 local = t.localPosition();
     const Transform* parent = t.parent();

@@ -79,7 +79,15 @@ protected:
 
 private:
     friend class Canvas;
+    friend class LayoutGroup;
     Vec2 anchorReference(const Rect& parent) const;
+    // applyLayoutIn for a widget known not to be a canvas.
+    void applyIn(const Rect& parent);
+    // Sets anchoredPosition so that it wins over the Transform at the next layout.
+    void drivePosition(Vec2 p) {
+        anchoredPosition = p;
+        written_ = false;
+    }
     bool written_ = false;
     Vec2 lastWritten_{0, 0};
     const Transform* lastParent_ = nullptr;

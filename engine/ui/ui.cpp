@@ -1,5 +1,7 @@
 #include "engine/ui/ui.h"
 
+#include <algorithm>
+
 #include "engine/analytics/analytics.h"
 #include "engine/runtime/engine.h"
 #include "engine/tween/tweens.h"
@@ -21,15 +23,17 @@ void InstallUi(Engine& engine) {
     });
 }
 
+UiService* UiService::Of(Engine& engine) {
+    return engine.service<UiService>();
+}
+
 void UiService::layoutAll() {
-    if (Scene* s = engine_.scene())
-        for (Canvas* c : Canvas::All(*s)) c->ForceLayout();
+    for (Canvas* c : canvases()) c->LayoutIfChanged();
 }
 
 void UiService::input() {
     layoutAll();
-    if (Scene* s = engine_.scene())
-        if (EventSystem* e = EventSystem::Current(*s)) e->process();
+    if (EventSystem* e = eventSystem()) e->process();
 }
 
 void UiService::animate(float) {
@@ -38,6 +42,78 @@ void UiService::animate(float) {
 
 void UiService::sceneLoaded(Scene&) {
     layoutAll();
+}
+
+const std::vector<Canvas*>& UiService::canvases() {
+    // A canvas's sortingOrder is a plain field: a change is noticed here.
+    if (!sortedStale_)
+        for (size_t i = 0; i < sorted_.size(); ++i)
+            if (sorted_[i]->sortingOrder != sortedOrders_[i]) {
+                sortedStale_ = true;
+                break;
+            }
+    if (sortedStale_) {
+        sorted_ = canvases_;
+        std::stable_sort(sorted_.begin(), sorted_.end(), [](Canvas* a, Canvas* b) {
+            return a->sortingOrder < b->sortingOrder;
+        });
+        sortedOrders_.resize(sorted_.size());
+        for (size_t i = 0; i < sorted_.size(); ++i) sortedOrders_[i] = sorted_[i]->sortingOrder;
+        sortedStale_ = false;
+    }
+    return sorted_;
+}
+
+EventSystem* UiService::eventSystem() const {
+    return eventSystems_.empty() ? nullptr : eventSystems_.front();
+}
+
+std::vector<RaycastResult> UiService::raycastAll(Vec2 screen) {
+    std::vector<RaycastResult> out;
+    const auto& all = canvases();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        for (GraphicRaycaster* r : raycasters_)
+            if (&r->object() == &(*it)->object()) {
+                auto hits = r->raycast(screen);
+                out.insert(out.end(), hits.begin(), hits.end());
+            }
+    return out;
+}
+
+namespace {
+
+template <class T>
+void Join(std::vector<T*>& list, T& item) {
+    if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+}
+
+template <class T>
+void Leave(std::vector<T*>& list, T& item) {
+    // Order-keeping: the join order breaks draw-order ties and picks the event system.
+    std::erase(list, &item);
+}
+
+}  // namespace
+
+void UiService::join(Canvas& c) {
+    Join(canvases_, c);
+    sortedStale_ = true;
+}
+void UiService::leave(Canvas& c) {
+    Leave(canvases_, c);
+    sortedStale_ = true;
+}
+void UiService::join(GraphicRaycaster& r) {
+    Join(raycasters_, r);
+}
+void UiService::leave(GraphicRaycaster& r) {
+    Leave(raycasters_, r);
+}
+void UiService::join(EventSystem& e) {
+    Join(eventSystems_, e);
+}
+void UiService::leave(EventSystem& e) {
+    Leave(eventSystems_, e);
 }
 
 }  // namespace engine

@@ -3,26 +3,62 @@
 // events each frame), the tween service and the analytics service, and the screen locator that
 // lets scripted runs tap widgets by name. Windowed and headless runs call it alike, before
 // the first scene loads.
+#include <vector>
+
+#include "engine/core/math.h"
 #include "engine/runtime/service.h"
 
 namespace engine {
 
+class Canvas;
 class Engine;
+class EventSystem;
+class GraphicRaycaster;
+struct RaycastResult;
 
 void InstallUi(Engine& engine);
 
-// Lays out every canvas at the start of the frame (before events) and again after scripts and
-// tweens have moved things (before drawing); runs the scene's EventSystem in the input stage.
+// Knows the active canvases, raycasters and event systems: each joins when it becomes active
+// and enabled and leaves when it stops being so (deactivated, disabled, destroyed), so no frame
+// looks for them in the scene. In the input stage it lays out the canvases that changed and
+// runs the current event system; after scripts and tweens (the animate stage) it lays out the
+// canvases that changed again, so that what is drawn is up to date. A canvas nobody touched
+// costs one comparison walk of its widgets, no layout.
 class UiService : public Service {
 public:
     explicit UiService(Engine& engine) : engine_(engine) {}
+    // The engine's UI service, or nullptr when InstallUi has not run.
+    static UiService* Of(Engine& engine);
+
     void input() override;
     void animate(float dt) override;
     void sceneLoaded(Scene& scene) override;
+    // Lays out every canvas whose widgets changed since its last layout.
     void layoutAll();
+
+    // Active canvases in draw order: sortingOrder, then the order in which they became active.
+    const std::vector<Canvas*>& canvases();
+    // The first active and enabled event system (the one that takes the pointer), or nullptr.
+    EventSystem* eventSystem() const;
+    // Raycast-target graphics under a screen point across every raycaster, front-most canvas
+    // first.
+    std::vector<RaycastResult> raycastAll(Vec2 screen);
+
+    void join(Canvas& c);
+    void leave(Canvas& c);
+    void join(GraphicRaycaster& r);
+    void leave(GraphicRaycaster& r);
+    void join(EventSystem& e);
+    void leave(EventSystem& e);
 
 private:
     Engine& engine_;
+    std::vector<Canvas*> canvases_;  // join order
+    std::vector<Canvas*> sorted_;    // draw order, rebuilt when stale
+    std::vector<int> sortedOrders_;  // sortingOrder of sorted_ when it was built
+    bool sortedStale_ = true;
+    std::vector<GraphicRaycaster*> raycasters_;
+    std::vector<EventSystem*> eventSystems_;
 };
 
 }  // namespace engine

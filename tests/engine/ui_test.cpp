@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/runtime/engine.h"
 #include "engine/scene/registry.h"
@@ -179,6 +182,103 @@ TEST_F(UiTest, DragScrollsContentWithinItsViewportAndCancelsTheClick) {
     ASSERT_GT(moved.y, 960 - 200);  // above the viewport's top edge in screen terms
     for (auto& h : GraphicRaycaster::RaycastAll(scene(), moved))
         EXPECT_NE(h.graphic->object().name(), "Item");
+}
+
+// Layout runs once a frame, and only for a canvas something it depends on has changed in.
+TEST_F(UiTest, LayoutRunsOnlyWhenSomethingItDependsOnChanged) {
+    auto* canvas = scene().find("Canvas")->getComponent<Canvas>();
+    auto x = [&](const char* path) { return rt(path).screenRect().min.x; };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+        unsigned layouts;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, [] {}, 0},
+        {"a row child grows",
+         [&] { rt("Row/A").sizeDelta.x = 200; },
+         [&] { EXPECT_NEAR(x("Row/B"), 2.5f + 100 + 5, 0.01f); }, 1},  // padding, A, spacing
+        {"a row child appears",
+         [&] { rt("Row/Off").object().setActive(true); },
+         [&] { EXPECT_GT(x("Row/B"), x("Row/Off")); }, 1},
+        {"row children swap",
+         [&] { rt("Row/B").transform().setSiblingIndex(0); },
+         [&] { EXPECT_LT(x("Row/B"), x("Row/A")); }, 1},
+        {"the grid takes one column",
+         [&] { rt("Grid").object().getComponent<GridLayoutGroup>()->columns = 1; },
+         [&] { EXPECT_NEAR(x("Grid/G1"), x("Grid/G0"), 0.01f); }, 1},
+        {"a widget is added",
+         [&] {
+             SceneObject& o = scene().createObject("New", &canvas->transform());
+             auto& r = o.addComponent<RectTransform>();
+             r.anchorMin = r.anchorMax = {0, 0};
+             r.pivot = {0, 0};
+             r.anchoredPosition = {100, 100};
+         },
+         [&] { EXPECT_EQ(Vec2(scene().find("New")->transform().position()), Vec2(50, 50)); },
+         1},
+        {"the window turns",
+         [&] { engine->setScreenSize(960, 540); },
+         [&] { EXPECT_NEAR(canvas->scaleFactor(), 540.0f / 1920.0f, 1e-5f); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->frame(1 / 60.0f);
+        const unsigned before = canvas->layoutCount();
+        c.change();
+        engine->frame(1 / 60.0f);
+        EXPECT_EQ(canvas->layoutCount() - before, c.layouts);
+        c.check();
+        engine->frame(1 / 60.0f);
+        EXPECT_EQ(canvas->layoutCount() - before, c.layouts) << "laid out again unchanged";
+    }
+}
+
+TEST_F(UiTest, CanvasesAndEventSystemsJoinTheUiServiceWhileActive) {
+    UiService& ui = *UiService::Of(*engine);
+    auto* main = scene().find("Canvas")->getComponent<Canvas>();
+    SceneObject& popup = scene().createObject("Popup");
+    auto& top = popup.addComponent<Canvas>();
+    top.sortingOrder = 5;
+    popup.addComponent<GraphicRaycaster>();
+    SceneObject& under = scene().createObject("Under");
+    under.addComponent<Canvas>().sortingOrder = -1;
+    SceneObject& cover = scene().createObject("Cover", &popup.transform());
+    cover.addComponent<RectTransform>().sizeDelta = {2000, 4000};
+    cover.addComponent<Image>();
+    engine->frame(1 / 60.0f);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (Canvas* c : ui.canvases()) out.push_back(c->object().name());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Under", "Canvas", "Popup"}));
+    // The popup's raycaster answers first.
+    auto hits = GraphicRaycaster::RaycastAll(scene(), centre("Buy"));
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().graphic->object().name(), "Cover");
+    // Deactivated it leaves, and the buy button is hit and clicked again.
+    popup.setActive(false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Under", "Canvas"}));
+    press(centre("Buy"));
+    release(centre("Buy"));
+    EXPECT_EQ(shop->bought, std::vector<int>{2});
+    // Sorting orders are read every time.
+    main->sortingOrder = -2;
+    EXPECT_EQ(names(), (std::vector<std::string>{"Canvas", "Under"}));
+    scene().destroy(under);
+    engine->frame(1 / 60.0f);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Canvas"}));
+    // Without an active event system nothing is clicked.
+    SceneObject* events = scene().find("EventSystem");
+    events->setActive(false);
+    EXPECT_EQ(EventSystem::Current(scene()), nullptr);
+    press(centre("Buy"));
+    release(centre("Buy"));
+    EXPECT_EQ(shop->bought, std::vector<int>{2});
+    events->setActive(true);
+    EXPECT_EQ(EventSystem::Current(scene()), events->getComponent<EventSystem>());
 }
 
 }  // namespace
