@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,7 +20,8 @@ protected:
     void open(const char* scene) {
         engine::EngineConfig cfg;
         cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "navigation";
-        cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-navigation-test";
+        cfg.dataDir = std::filesystem::temp_directory_path() /
+                      ("mergefront-navigation-test-" + std::to_string(::getpid()));
         cfg.consoleLog = false;
         eng = std::make_unique<engine::Engine>(cfg);
         nav = &engine::InstallNavigation(*eng);

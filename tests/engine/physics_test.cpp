@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -42,7 +44,8 @@ protected:
         g_reports.clear();
         engine::EngineConfig cfg;
         cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "physics";
-        cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-physics-test";
+        cfg.dataDir = std::filesystem::temp_directory_path() /
+                      ("mergefront-physics-test-" + std::to_string(::getpid()));
         cfg.consoleLog = false;
         eng = std::make_unique<engine::Engine>(cfg);
         physics = &engine::InstallPhysics(*eng);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,9 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Writes a project file with the given collision matrix (a JSON value, or empty for none) and
-// loads it.
+// loads it. The folder is per process: ctest runs each test as its own process in parallel.
 engine::Project LoadWithMatrix(const std::string& matrix) {
-    const fs::path dir = fs::temp_directory_path() / "mergefront-project-test";
+    const fs::path dir =
+        fs::temp_directory_path() / ("mergefront-project-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "project.json")
         << R"({"layers": ["Default", "Ground", "AliveUnit", "OnBoardUnit", "Zone"],)"
