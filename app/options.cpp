@@ -52,6 +52,8 @@ const char* kHelp =
     "  --script FILE       Run the scripted steps of FILE (JSON)\n"
     "  --dump FILE         At exit, write a JSON snapshot to FILE\n"
     "  --screenshot FILE   At exit, write the last frame to FILE (PNG; needs a window)\n"
+    "  --level N           Start the data folder at level N (1 and up): its scene, its rewards\n"
+    "  --tutorial-stage N  Start the data folder at tutorial stage N (0 to 4; 5: tutorial over)\n"
     "  --version           Print the version and exit\n"
     "  --help              Print this help and exit\n";
 
@@ -124,6 +126,21 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             throw Bad{"--seed: expected a whole number from 0 to 18446744073709551615, got '" + v +
                       "'"};
         o.seed = *x;
+    };
+    valued["--level"] = [&](const std::string& v) {
+        auto x = WholeNumber(v, 100000);
+        if (!x || *x < 1)
+            throw Bad{"--level: expected a level number from 1 to 100000, got '" + v + "'"};
+        o.startLevel = static_cast<int>(*x);
+    };
+    valued["--tutorial-stage"] = [&](const std::string& v) {
+        auto x = WholeNumber(v, 5);
+        if (!x)
+            throw Bad{
+                "--tutorial-stage: expected a stage from 0 to 5 (5: the tutorial is over), "
+                "got '" +
+                v + "'"};
+        o.startStage = static_cast<int>(*x);
     };
     valued["--log"] = [&](const std::string& v) { o.logFile = v; };
     valued["--script"] = [&](const std::string& v) { o.scriptFile = v; };

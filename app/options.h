@@ -27,6 +27,10 @@ struct Options {
     std::filesystem::path scriptFile;
     std::filesystem::path dumpFile;
     std::filesystem::path screenshotFile;
+    // Written into the data folder's settings file before the game boots (game/core/
+    // start_settings.h): the level to play next (1 and up) and the tutorial stage (0 to 5).
+    std::optional<int> startLevel;
+    std::optional<int> startStage;
     // Hidden (crash-kill tests): no scene; saves the three files in a loop, printing
     // "saved N" after each completed round N, until killed.
     bool saveStress = false;

@@ -12,6 +12,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
+#include "game/core/start_settings.h"
 #include "game/game.h"
 
 namespace app {
@@ -95,6 +96,14 @@ int Run(const Options& o) {
     engine::InstallNavigation(eng);
     game::RegisterGame(eng);
     if (o.saveStress) return RunSaveStress(eng);
+    if (o.startLevel || o.startStage) {
+        const std::string failed =
+            game::WriteStartSettings(eng, game::StartAt{o.startLevel, o.startStage});
+        if (!failed.empty()) {
+            std::cerr << "mergefront: " << failed << "\n";
+            return 2;
+        }
+    }
 
     std::unique_ptr<WindowLoop> window;
     if (!o.headless) {

@@ -93,7 +93,9 @@ void DragAndDropNewCardInDeck::ChangeAnimation(TutorialComponent& t) {
     engine::Tweens& tw = TweensOf(state->engine());
     engine::SceneObject& hand = t.Hand->object();
     _sequence = tw.sequence();
-    _sequence.append(tw.move(hand, {_deckPosition.x, _deckPosition.y, hand.transform().position().z}, 2.0f))
+    _sequence
+        .append(
+            tw.move(hand, {_deckPosition.x, _deckPosition.y, hand.transform().position().z}, 2.0f))
         .loops(-1, engine::LoopType::Restart);
 }
 

@@ -100,8 +100,7 @@ void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot) 
     engine::Transform& focus = Part(t.Focus, "Focus");
     auto* ringRect = focus.object().getComponent<engine::RectTransform>();
     const float radius = ringRect ? ringRect->screenRect().size.x * 0.5f : 0.0f;
-    const float ring =
-        std::max(0.0f, radius - glm::length(point - engine::Vec2(focus.position())));
+    const float ring = std::max(0.0f, radius - glm::length(point - engine::Vec2(focus.position())));
     engine::Vec2 p = point;
     if (pivot.y <= 0.0f)
         p.y += ring;

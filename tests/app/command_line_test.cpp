@@ -75,6 +75,8 @@ TEST(CommandLine, BadValuesGiveOneClearLineAndANonZeroExit) {
         {"--headless --content /no/such/folder", "--content: there is no folder"},
         {"--headless --data-dir /proc/mergefront-cannot-exist", "data folder"},
         {"--headless --no-such-flag", "no-such-flag"},
+        {"--headless --level 0", "--level: expected a level number"},
+        {"--headless --tutorial-stage 6", "--tutorial-stage: expected a stage from 0 to 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

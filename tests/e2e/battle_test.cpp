@@ -1,6 +1,8 @@
-// The first battle of a fresh save, played by the real executable on the real content: the
-// battle's layout after set-up, the camera flight that switches the fight on, gold every second,
-// and two taps on the first buy card that put two monsters on the first two board slots.
+// The first battle of a player past the tutorial, played by the real executable on the real
+// content from the hub's play button: the battle's layout after set-up, the camera flight that
+// switches the fight on, gold every second, and two taps on the first buy card that put two
+// monsters on the first two board slots. (The tutorial's own first battle holds the fight back
+// while its hints show; its end-to-end test is the first session's.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,21 +16,24 @@ using e2e::Json;
 using BattleEndToEnd = e2e::GameRun;
 using e2e::FindEntity;
 
-TEST_F(BattleEndToEnd, FirstBattleFromAFreshSave) {
+TEST_F(BattleEndToEnd, FirstBattleFromTheHub) {
     play(Json::array({
-        {{"wait_frames", 3}},
-        {{"dump", path("layout.json")}},
-        {{"wait_seconds", 4}},
-        {{"dump", path("fight.json")}},
-        {{"wait_seconds", 1}},
-        {{"dump", path("second.json")}},
-        {{"tap", "BuyCard0"}},
-        {{"wait_frames", 2}},
-        {{"tap", "BuyCard0"}},
-        {{"wait_frames", 2}},
-        {{"dump", path("bought.json")}},
-        {{"quit", true}},
-    }));
+             {{"wait_frames", 3}},
+             {{"tap", "PlayButton"}},
+             {{"wait_frames", 3}},
+             {{"dump", path("layout.json")}},
+             {{"wait_seconds", 4}},
+             {{"dump", path("fight.json")}},
+             {{"wait_seconds", 1}},
+             {{"dump", path("second.json")}},
+             {{"tap", "BuyCard0"}},
+             {{"wait_frames", 2}},
+             {{"tap", "BuyCard0"}},
+             {{"wait_frames", 2}},
+             {{"dump", path("bought.json")}},
+             {{"quit", true}},
+         }),
+         "script", "--tutorial-stage 5");
 
     // Set-up: one player base, the first enemy base active, the camera and the board.
     const Json layout = snapshot("layout.json");
@@ -55,20 +60,18 @@ TEST_F(BattleEndToEnd, FirstBattleFromAFreshSave) {
     ASSERT_TRUE(FindEntity(layout, state["BoardEntity"]));
     EXPECT_TRUE(layout["state"]["PreparedSystems"]);
 
-    // The flight is over: the fight runs unless a tutorial stage holds it back.
+    // The flight is over and the fight is on.
     const Json fight = snapshot("fight.json");
     EXPECT_TRUE(
         (*FindEntity(fight, fight["state"]["CameraEntity"]))["CameraComponent"]["isOnBoard"]);
-    EXPECT_EQ(fight["state"]["FightSystems"], !fight["tutorial"]["StageIsEnable"].get<bool>());
+    EXPECT_TRUE(fight["state"]["FightSystems"]);
+    EXPECT_FALSE(fight["tutorial"]["StageIsEnable"]);
 
     // A second of fight pays the player 2 plus the base's modifier.
     const int modifier = (*FindEntity(fight, player))["GoldAddingComponent"]["Modifier"];
     const Json second = snapshot("second.json");
-    if (fight["state"]["FightSystems"]) {
-        EXPECT_EQ(
-            second["state"]["PlayerGold"].get<int>() - fight["state"]["PlayerGold"].get<int>(),
-            2 + modifier);
-    }
+    EXPECT_EQ(second["state"]["PlayerGold"].get<int>() - fight["state"]["PlayerGold"].get<int>(),
+              2 + modifier);
 
     // Two taps on the first card: two monsters on the first two slots, their price paid.
     const Json bought = snapshot("bought.json");

@@ -41,10 +41,12 @@ protected:
                name);
         return snapshot(name + ".json");
     }
-    // A scripted run (the steps' "dump" files name paths made with path()).
-    void play(const Json& script, const std::string& name = "script") {
+    // A scripted run (the steps' "dump" files name paths made with path()); `args` go on the
+    // command line too (a start level or tutorial stage).
+    void play(const Json& script, const std::string& name = "script",
+              const std::string& args = "") {
         std::ofstream(dir / (name + ".steps.json")) << script.dump();
-        launch("--seed 7 --script '" + path(name + ".steps.json") + "'", name);
+        launch("--seed 7 " + args + " --script '" + path(name + ".steps.json") + "'", name);
     }
     Json snapshot(const std::string& file) const {
         std::ifstream in(dir / file);

@@ -94,9 +94,7 @@ protected:
     }
     Vec2 at(engine::Transform* node) { return Vec2(node->position()); }
     Vec2 pivot() { return overlay().MessageRectTransform->pivot; }
-    int savedStage() {
-        return ReadSaveJson(file("Settings.Save"))["TutorialStage"].get<int>();
-    }
+    int savedStage() { return ReadSaveJson(file("Settings.Save"))["TutorialStage"].get<int>(); }
 
     // The camera entity with its camera, landed on the board; the fight switched on as the
     // camera flight does it, unless a stage shows.
@@ -205,13 +203,21 @@ TEST_F(PresenterTest, GatesFirstTextsAndChangedTexts) {
         const char* changed;
     };
     const Case cases[] = {
-        {Stage::TwoBuysMonsters, "Buy Monster!", {1, 0},
-         [] { Tutorial::TwoBuysMonsters::AddSpawn(); }, "And another one"},
+        {Stage::TwoBuysMonsters,
+         "Buy Monster!",
+         {1, 0},
+         [] { Tutorial::TwoBuysMonsters::AddSpawn(); },
+         "And another one"},
         {Stage::MergeMonsters, "Merge Monsters!", {0.5f, 1}, nullptr, nullptr},
-        {Stage::DragAndDropMonster, "Drag and drop\nmonster\non the floor!", {0.5f, 1},
-         [] { Tutorial::DragAndDropMonster::SetTryingFarDrop(); }, "You try\nso far!"},
+        {Stage::DragAndDropMonster,
+         "Drag and drop\nmonster\non the floor!",
+         {0.5f, 1},
+         [] { Tutorial::DragAndDropMonster::SetTryingFarDrop(); },
+         "You try\nso far!"},
         {Stage::OpenCollection, "Open your\ncollection!", {1, 1}, nullptr, nullptr},
-        {Stage::DragAndDropNewCardInDeck, "Take your\nnew card!", {0.5f, 1},
+        {Stage::DragAndDropNewCardInDeck,
+         "Take your\nnew card!",
+         {0.5f, 1},
          [] { Tutorial::DragAndDropNewCardInDeck::SetCardIsDragged(); },
          "Drag and drop\nin your deck!"},
     };
