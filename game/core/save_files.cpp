@@ -329,6 +329,18 @@ std::string Errno() {
     return std::strerror(errno);
 }
 
+SaveStepHook& Hook() {
+    static SaveStepHook hook;
+    return hook;
+}
+
+// True when a failure test wants this step to fail (errno is then EIO, as for a failing disk).
+bool Injected(SaveStep step, const std::filesystem::path& file) {
+    if (!Hook() || !Hook()(step, file)) return false;
+    errno = EIO;
+    return true;
+}
+
 // Writes and flushes a whole file; throws SaveError naming `target` (the save it is for).
 void WriteDurably(const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                   const std::filesystem::path& target) {
@@ -336,9 +348,10 @@ void WriteDurably(const std::filesystem::path& path, const std::vector<uint8_t>&
     if (fd < 0)
         throw SaveError("save file '" + target.string() + "': cannot create '" + path.string() +
                         "': " + Errno());
+    const bool failWrite = Injected(SaveStep::WriteTemp, target);
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size() || failWrite) {
+        const ssize_t k = failWrite ? -1 : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
             const std::string why = Errno();
@@ -349,7 +362,14 @@ void WriteDurably(const std::filesystem::path& path, const std::vector<uint8_t>&
         }
         done += size_t(k);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (Injected(SaveStep::FlushTemp, target) || ::fsync(fd) != 0) {
+        const std::string why = Errno();
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw SaveError("save file '" + target.string() + "': flushing '" + path.string() +
+                        "' failed: " + why);
+    }
+    if (::close(fd) != 0) {
         const std::string why = Errno();
         ::unlink(path.c_str());
         throw SaveError("save file '" + target.string() + "': flushing '" + path.string() +
@@ -360,8 +380,11 @@ void WriteDurably(const std::filesystem::path& path, const std::vector<uint8_t>&
 void SyncFolder(const std::filesystem::path& file) {
     auto dir = file.parent_path();
     if (dir.empty()) dir = ".";
+    // Best effort: the rename itself is already atomic; a failure costs at most the newest save
+    // on a power cut, never the older one.
+    if (Injected(SaveStep::SyncFolder, file)) return;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;  // best effort: the rename itself is already atomic
+    if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
@@ -381,8 +404,10 @@ void KeepBackup(const std::filesystem::path& file) {
     const auto bak = BackupPath(file);
     const std::filesystem::path bakTmp(bak.string() + ".tmp");
     ::unlink(bakTmp.c_str());
-    if (::link(file.c_str(), bakTmp.c_str()) != 0) WriteDurably(bakTmp, ReadFileBytes(file), file);
-    if (::rename(bakTmp.c_str(), bak.c_str()) != 0) {
+    const bool fail = Injected(SaveStep::RotateBackup, file);
+    if (!fail && ::link(file.c_str(), bakTmp.c_str()) != 0)
+        WriteDurably(bakTmp, ReadFileBytes(file), file);
+    if (fail || ::rename(bakTmp.c_str(), bak.c_str()) != 0) {
         const std::string why = Errno();
         ::unlink(bakTmp.c_str());
         throw SaveError("save file '" + file.string() + "': cannot keep the backup '" +
@@ -391,6 +416,10 @@ void KeepBackup(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+void SetSaveStepHook(SaveStepHook hook) {
+    Hook() = std::move(hook);
+}
 
 void WriteSaveBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path tmp(file.string() + ".tmp");
@@ -405,7 +434,7 @@ void WriteSaveBytes(const std::filesystem::path& file, const std::vector<uint8_t
             throw;
         }
     }
-    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    if (Injected(SaveStep::Rename, file) || ::rename(tmp.c_str(), file.c_str()) != 0) {
         const std::string why = Errno();
         ::unlink(tmp.c_str());
         throw SaveError("save file '" + file.string() + "': cannot replace it: " + why);

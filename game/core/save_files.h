@@ -12,6 +12,7 @@
 // finished file therefore always holds either the old or the new save, never a torn one.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -98,6 +99,15 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);  // throw
 engine::Json ReadSaveJson(const std::filesystem::path& file);           // throws SaveError
 
 std::filesystem::path BackupPath(const std::filesystem::path& file);  // "<file>.bak"
+// The steps of a save, in order: the temporary file is written, flushed to disk, the current
+// file becomes the backup, the temporary file is renamed over it, the folder is flushed.
+enum class SaveStep { WriteTemp, FlushTemp, RotateBackup, Rename, SyncFolder };
+// For failure tests: called with each step and the save file before the step's system call.
+// Returning true makes the step fail as a failing disk would; throwing stops the save right
+// there, as a crash would. An empty hook (the default) does nothing.
+using SaveStepHook = std::function<bool(SaveStep, const std::filesystem::path& file)>;
+void SetSaveStepHook(SaveStepHook hook);
+
 // Writes `text` wrapped as a save file, crash-safe (see above). Throws SaveError.
 void WriteSaveFile(const std::filesystem::path& file, const std::string& text);
 // Writes raw bytes the same way (restoring a backup).

@@ -1,5 +1,6 @@
 // Save files: first run, loading, missing and damaged files, another version's settings, asset
 // ids inside cards, and the crash-safe write.
+#include <array>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "game/core/game_state.h"
 #include "game/core/nrbf.h"
 #include "game/core/save_files.h"
+#include "game/hub/init_base_deck.h"
 #include "game/tutorial/tutorial.h"
 #include "tests/game/fixture.h"
 
@@ -454,6 +456,202 @@ TEST_F(SaveTest, WritesReplaceAtomicallyAndBackUpOnlyGoodFiles) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     // Exactly the wrapper's bytes, nothing more.
     EXPECT_EQ(ReadFileBytes(path), WriteNrbfString("{\"n\": 3}"));
+}
+
+// A save stopped by a crash, or failing, at each of its steps, followed by a launch: the record
+// is the one saved before or the one being saved, never less; a failed save is an error in
+// the log, and the next save writes what it could not.
+TEST_F(SaveTest, ASaveStoppedAtAnyStepLosesNothing) {
+    struct Crash {};
+    struct File {
+        const char* name;
+        std::function<void(GameState&)> progress;  // what the save writes
+        std::function<int(const GameState&)>
+            measure;  // 4/5: before/after in writeSavedGame's terms
+        std::function<void(GameState&)> save;
+    };
+    const std::vector<File> files = {
+        {"Settings.Save", [](GameState& s) { s.Settings.Level = 5; },
+         [](const GameState& s) { return s.Settings.Level; },
+         [](GameState& s) { s.SaveGameSetting(); }},
+        {"Deck.Save", [](GameState& s) { s.Deck.DeckPlayer[0].Health = 5; },
+         [](const GameState& s) { return s.Deck.DeckPlayer[0].Health == 60 ? 4 : 5; },
+         [](GameState& s) { s.SaveDeck(); }},
+        {"Collection.Save",
+         [](GameState& s) {
+             s.Collection.CollectionUnits.push_back(Card(MonstersID::Value::Bable, 9));
+         },
+         [](const GameState& s) { return int(s.Collection.CollectionUnits.size()) + 2; },
+         [](GameState& s) { s.SaveCollection(); }},
+    };
+    const std::pair<SaveStep, const char*> steps[] = {
+        {SaveStep::WriteTemp, "temporary file written"},
+        {SaveStep::FlushTemp, "temporary file flushed"},
+        {SaveStep::RotateBackup, "backup rotated"},
+        {SaveStep::Rename, "renamed over the save"},
+        {SaveStep::SyncFolder, "folder flushed"},
+    };
+    for (const File& f : files)
+        for (const auto& [step, stepName] : steps)
+            for (const bool crash : {true, false}) {
+                SCOPED_TRACE(std::string(f.name) + ", " + stepName +
+                             (crash ? ": crash" : ": fails"));
+                std::filesystem::remove_all(data);
+                std::filesystem::create_directories(data);
+                writeSavedGame();
+                writeSavedGame();  // a backup exists too
+                const std::string path = file(f.name);
+                int saved = 4;
+                {
+                    auto s = build();
+                    ASSERT_EQ(f.measure(*s), 4);
+                    f.progress(*s);
+                    engine->log().clearEntries();
+                    const SaveStep at = step;
+                    SetSaveStepHook([&](SaveStep now, const std::filesystem::path& p) {
+                        if (now != at || p != path) return false;
+                        if (crash) throw Crash{};
+                        return true;
+                    });
+                    try {
+                        f.save(*s);
+                        EXPECT_EQ(crash, false);
+                    } catch (const Crash&) {
+                        // A crash mid-write leaves a torn temporary file behind.
+                        if (std::filesystem::exists(path + ".tmp"))
+                            std::filesystem::resize_file(path + ".tmp", 7);
+                    }
+                    SetSaveStepHook(nullptr);
+                    // A failed flush of the folder is not a failed save: the file is in place.
+                    if (!crash && step != SaveStep::SyncFolder) {
+                        EXPECT_TRUE(logged("save file '" + path + "'"));
+                        EXPECT_TRUE(logged("the previous save is kept"));
+                        f.save(*s);  // the game goes on; the next save gets through
+                        saved = 5;
+                    }
+                    if (!crash && step == SaveStep::SyncFolder) saved = 5;
+                }
+                engine->log().clearEntries();
+                auto launch = build();
+                const int got = f.measure(*launch);
+                EXPECT_GE(got, saved);
+                EXPECT_LE(got, 5);
+                EXPECT_EQ(count(engine::LogLevel::Error), 0);
+                EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+            }
+}
+
+// Start states of the three files, each followed by a launch (the GameState and the starting
+// deck), the quit saves and a second launch. A file is good, missing or damaged, with or
+// without a good backup holding an older save; the settings may also come from another
+// version. The rows pair every state of each file with every state of each other file (and
+// add the empty folder); the newest good copy of every record is what the player gets, and the
+// second launch gets the same: no card and no level is lost unless no good copy existed.
+TEST_F(SaveTest, StartStates) {
+    enum class At { Good, OtherVersion, Missing, Damaged };
+    struct State {
+        At at;
+        bool backup;
+    };
+    auto name = [](const State& st) {
+        static const char* names[] = {"good", "another version's", "missing", "damaged"};
+        return std::string(names[int(st.at)]) + (st.backup ? " +backup" : "");
+    };
+    // Newest good copy: 2 (the file), 1 (its backup, an older save) or 0 (none).
+    auto newest = [](const State& st) {
+        if (st.at == At::Good || st.at == At::OtherVersion) return 2;
+        return st.backup ? 1 : 0;
+    };
+    std::vector<State> settingsStates, cardStates;
+    for (At at : {At::Good, At::OtherVersion, At::Missing, At::Damaged})
+        for (bool backup : {true, false}) {
+            settingsStates.push_back({at, backup});
+            if (at != At::OtherVersion) cardStates.push_back({at, backup});
+        }
+
+    // The starting card comes from this catalogue's entry 1.
+    auto catalogue = std::make_unique<GetMonster>();
+    auto vuvov = std::make_unique<MonsterStorage>();
+    vuvov->MonsterID = MonstersID::Value::Vuvov;
+    vuvov->Health = 33;
+    catalogue->monster = {vuvov.get(), vuvov.get()};
+
+    // Copy `copy` (1 older, 2 newer) of each record.
+    auto settingsText = [](int copy, bool otherVersion) {
+        GameSettings s = GameSettings::Defaults(otherVersion ? "0.0.9" : "0.1.0");
+        s.Level = 2 + copy;
+        s.TutorialStage = 5;
+        s.BaseDeck = true;
+        return SaveText(ToJson(s));
+    };
+    auto deckText = [](int copy) {
+        Deck d;
+        d.DeckPlayer[0] = Card(MonstersID::Value::Tinki, 40);
+        d.DeckPlayer[0].LevelCard = copy;
+        return SaveText(ToJson(d));
+    };
+    auto collectionText = [](int copy) {
+        Collection c;
+        for (int i = 0; i < copy; ++i)
+            c.CollectionUnits.push_back(Card(MonstersID::Value::Slev, 9));
+        return SaveText(ToJson(c));
+    };
+    auto place = [&](const char* f, const State& st, const std::function<std::string(int)>& text) {
+        const std::string path = file(f);
+        if (st.backup) WriteSaveFile(path + ".bak", text(1));
+        if (st.at == At::Good || st.at == At::OtherVersion) WriteSaveFile(path, text(2));
+        if (st.at == At::Damaged) std::ofstream(path, std::ios::binary) << "torn";
+    };
+
+    // Row (s, d, (s + d) mod 6) covers every pair of states of two files in 48 rows.
+    std::vector<std::array<State, 3>> rows;
+    for (size_t si = 0; si < settingsStates.size(); ++si)
+        for (size_t di = 0; di < cardStates.size(); ++di)
+            rows.push_back(
+                {settingsStates[si], cardStates[di], cardStates[(si + di) % cardStates.size()]});
+    const State none{At::Missing, false};
+    rows.push_back({none, none, none});  // a first run
+    int combos = 0;
+    for (const auto& [settings, deck, collection] : rows) {
+        SCOPED_TRACE("settings " + name(settings) + ", deck " + name(deck) + ", collection " +
+                     name(collection));
+        ++combos;
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        place("Settings.Save", settings,
+              [&](int c) { return settingsText(c, settings.at == At::OtherVersion); });
+        place("Deck.Save", deck, deckText);
+        place("Collection.Save", collection, collectionText);
+
+        const int wantLevel = newest(settings) ? 2 + newest(settings) : 1;
+        const int wantDeck = newest(deck);  // LevelCard of the Tinki; 0: starting card
+        const size_t wantCards = size_t(newest(collection));
+        for (int launch = 0; launch < 2; ++launch) {
+            SCOPED_TRACE(launch ? "second launch" : "first launch");
+            ecs::World w;
+            GameState s(&w, catalogue.get(), nullptr, nullptr, *engine);
+            ecs::Systems systems(w, &s);
+            systems.Add(new InitBaseDeck);
+            systems.Inject();
+            systems.Init();
+            EXPECT_EQ(s.Settings.Level, wantLevel);
+            const UnitData& slot = s.Deck.DeckPlayer[0];
+            if (wantDeck) {
+                EXPECT_EQ(slot.MonsterID, MonstersID::Value::Tinki);
+                EXPECT_EQ(slot.LevelCard, wantDeck);
+            } else {
+                EXPECT_EQ(slot.MonsterID, MonstersID::Value::Vuvov);
+                EXPECT_EQ(slot.Health, 33);
+            }
+            EXPECT_EQ(s.Collection.CollectionUnits.size(), wantCards);
+            EXPECT_TRUE(s.Settings.BaseDeck);
+            // Quit: the collection and the deck, not the settings.
+            s.SaveCollection();
+            s.SaveDeck();
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(combos, 8 * 6 + 1);
 }
 
 TEST_F(SaveTest, UnwritableFolderIsAnErrorAndTheGameGoesOn) {
