@@ -28,9 +28,13 @@
 #include "game/combat/unit_looking_system.h"
 #include "game/combat/unit_move_to_target_system.h"
 #include "game/core/startup.h"
+#include "game/hub/drag_and_drop_card_system.h"
+#include "game/hub/drag_wait_system.h"
+#include "game/hub/get_new_monster.h"
 #include "game/hub/init_base_deck.h"
 #include "game/hub/init_interface.h"
 #include "game/hub/playable_deck_system.h"
+#include "game/hub/reward_system.h"
 #include "game/tutorial/drag_and_drop_monster.h"
 #include "game/tutorial/drag_and_drop_new_card_in_deck.h"
 #include "game/tutorial/merge_monsters.h"
@@ -50,8 +54,8 @@ void GlobalInit(ecs::Systems& s) {
     s.Add(new InitInterface());  // 2  init: interface entity, layout, mode flags
     // 3  InitInput                              init: input entity
     // 4  InputSystem                            presses into touch and drag events
-    // 5  RewardSystem                           RewardComponentEvent: new or upgraded card
-    // 6  GetNewMonster                          NewMonster: append to the collection
+    s.Add(new RewardSystem());   // 5  RewardComponentEvent: new or upgraded card
+    s.Add(new GetNewMonster());  // 6  NewMonster: append to the collection
 }
 
 void TutorialGroup(ecs::Systems& s) {
@@ -62,9 +66,9 @@ void TutorialGroup(ecs::Systems& s) {
     s.Add(new DragAndDropNewCardInDeck());  // 5 stage 4 presenter
 }
 
-void Hub(ecs::Systems& /*s*/) {
-    // 1  DragAndDropCardSystem                  card drags between collection and deck
-    // 2  DragWaitSystem                         a held press becomes a card drag
+void Hub(ecs::Systems& s) {
+    s.Add(new DragAndDropCardSystem());  // 1  card drags between collection and deck
+    s.Add(new DragWaitSystem());         // 2  a held press becomes a card drag
 }
 
 void Prepared(ecs::Systems& s) {

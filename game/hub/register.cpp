@@ -34,6 +34,8 @@ void RegisterHub() {
     engine::RegisterUiMethod<MenuMB>("Exit", &MenuMB::Exit);
     engine::RegisterUiMethod<CollectionMB>("ToMenu", &CollectionMB::ToMenu);
     engine::RegisterUiMethod<LosePanelMB>("Retry", &LosePanelMB::Retry);
+    engine::RegisterUiMethod<RewardMB>("OpenNewCard", &RewardMB::OpenNewCard);
+    engine::RegisterUiMethod<RewardPanelMB>("OpenNewCard", &RewardPanelMB::OpenNewCard);
     engine::RegisterUiMethod<StartDeckForDevelop>("GetBaseDeck", &StartDeckForDevelop::GetBaseDeck);
 }
 

@@ -1,0 +1,34 @@
+#include "game/hub/get_new_monster.h"
+
+#include "engine/runtime/engine.h"
+#include "game/core/game_state.h"
+#include "game/core/scripts.h"
+
+namespace game {
+
+void GetNewMonster::Run() {
+    for (ecs::Entity e : newMonsters) {
+        const CardInfo* card = newMonsterPool->Get(e).cardInfo;
+        newMonsterPool->Del(e);
+        if (!card) {
+            state->engine().log().error(
+                "GetNewMonster: a NewMonster event without a card (cardInfo is null), so nothing "
+                "is added to the collection; the reward system sets it to the reward card");
+            continue;
+        }
+        UnitData won;  // LevelCard and UniqueID 0
+        won.Sprite = card->Sprite;
+        won.MonsterID = card->MonsterID;
+        won.Damage = card->Damage;
+        won.Health = card->Health;
+        won.MoveSpeed = card->MoveSpeed;
+        won.Cost = card->Cost;
+        won.Prefabs = card->Prefabs;
+        won.Elemental = card->Elemental;
+        won.VisualAndAnimations = card->VisualAndAnimations;
+        state->Collection.CollectionUnits.push_back(won);
+        state->SaveCollection();
+    }
+}
+
+}  // namespace game
