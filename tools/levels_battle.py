@@ -25,9 +25,9 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 CONTENT = os.path.join(ROOT, "content")
 DATA = os.path.join(CONTENT, "battles.json")
 
-MAIN_ENEMY_POSITION = [0, -3, 29]  # world units: the far end of the lane, on the ground (y -3)
-PLAYER_POSITION = [0, -3, 7]       # in front of the board, under the camera's battle pose
-LANDING_POSITION = [0, -3, 13]     # where units dropped over the board walk out from
+MAIN_ENEMY_POSITION = [0, -3, 25]  # world units: the far end of the lane, on the ground (y -3), below the top bar
+PLAYER_POSITION = [0, -3, 10]      # just beyond the board's far edge, in view from the battle pose
+LANDING_POSITION = [0, -3, 17]     # where units dropped over the board walk out from, clear of the base
 
 
 def _fail(message):

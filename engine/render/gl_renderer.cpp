@@ -395,9 +395,9 @@ struct GlRenderer::Impl {
                 Posed& p = posed[size_t(index)];
                 const Mat4 toObject = p.fromWorld * m->transform().localToWorld();
                 for (int c = 0; c < 8; ++c) {
-                    const Vec3 corner((c & 1 ? 0.5f : -0.5f) * m->size.x,
-                                      (c & 2 ? 0.5f : -0.5f) * m->size.y,
-                                      (c & 4 ? 0.5f : -0.5f) * m->size.z);
+                    const Vec3 corner = m->center + Vec3((c & 1 ? 0.5f : -0.5f) * m->size.x,
+                                                         (c & 2 ? 0.5f : -0.5f) * m->size.y,
+                                                         (c & 4 ? 0.5f : -0.5f) * m->size.z);
                     p.height = std::max(p.height, (toObject * Vec4(corner, 1)).y);
                 }
             }
@@ -449,7 +449,8 @@ struct GlRenderer::Impl {
             for (const MeshDraw& d : meshDraws) {
                 MeshRenderer* m = d.mesh;
                 if ((m->color.a < 0.999f) != (pass == 1)) continue;
-                Mat4 model = glm::scale(m->transform().localToWorld(), m->size);
+                Mat4 model = glm::scale(
+                    glm::translate(m->transform().localToWorld(), m->center), m->size);
                 if (d.posed >= 0) model = posed[size_t(d.posed)].pose * model;
                 const Mat4 mvp = vp * model;
                 glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp[0][0]);

@@ -11,16 +11,19 @@ namespace engine {
 
 class MeshRenderer : public Component {
 public:
-    // box | sphere | capsule | cylinder | cone | plane. All are centred on the object; a
-    // plane lies flat (normal +y); size is the full extent per axis (a capsule's height
-    // includes its caps, its radius is half the x size).
+    // box | sphere | capsule | cylinder | cone | plane. All are centred on `center` (the
+    // object's origin by default, in its local units); a plane lies flat (normal +y); size is
+    // the full extent per axis (a capsule's height includes its caps, its radius is half the x
+    // size). An off-centre shape lets one object carry a look whose middle is not its origin,
+    // such as a board whose slots are its only children.
     std::string shape = "box";
     Color color{1, 1, 1, 1};
     Vec3 size{1, 1, 1};
+    Vec3 center{0, 0, 0};
 
     static void Fields(FieldList<MeshRenderer>& f) {
-        f("shape", &MeshRenderer::shape)("color", &MeshRenderer::color)("size",
-                                                                        &MeshRenderer::size);
+        f("shape", &MeshRenderer::shape)("color", &MeshRenderer::color)(
+            "size", &MeshRenderer::size)("center", &MeshRenderer::center);
     }
 
     enum class Shape { Box, Sphere, Capsule, Cylinder, Cone, Plane };
