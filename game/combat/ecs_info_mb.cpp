@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
+#include "game/combat/combat_effects.h"
 
 namespace game {
 
@@ -15,6 +16,54 @@ void EcsInfoMB::Init(ecs::World* world, int objectEntity) {
     _targetablePool = &world->GetPool<Targetable>();
     _damagingEventPool = &world->GetPool<DamagingEvent>();
     _damageComponentPool = &world->GetPool<DamageComponent>();
+}
+
+bool EcsInfoMB::AttackReady(const char* operation) {
+    if (!_world) {
+        engine().log().error(fmt::format(
+            "EcsInfoMB.{} on '{}': Init has not run, so the hit has no entity to come from; only "
+            "objects built by the battle set-up or the monster spawner attack",
+            operation, object().name()));
+        return false;
+    }
+    if (!_targetablePool->Has(_objectEntity) || !_damageComponentPool->Has(_objectEntity)) {
+        engine().log().error(fmt::format(
+            "EcsInfoMB.{} on '{}': entity {} has no Targetable or DamageComponent, so it cannot "
+            "attack; the attack clips belong on units",
+            operation, object().name(), _objectEntity));
+        return false;
+    }
+    return true;
+}
+
+void EcsInfoMB::DealMeleeDamage() {
+    if (!AttackReady("DealMeleeDamage")) return;
+    const float damage = _damageComponentPool->Get(_objectEntity).Value;
+    // A copy: the list may change while events are made (it does not today, but it is cheap).
+    const std::vector<int> hit = _targetablePool->Get(_objectEntity).EntitysInMeleeZone;
+    for (int victim : hit)
+        _damagingEventPool->Add(_world->NewEntity()).Invoke(victim, _objectEntity, damage);
+}
+
+void EcsInfoMB::DealHitscanDamage() {
+    if (!AttackReady("DealHitscanDamage")) return;
+    const Targetable& t = _targetablePool->Get(_objectEntity);
+    _damagingEventPool->Add(_world->NewEntity())
+        .Invoke(t.TargetEntity, _objectEntity, _damageComponentPool->Get(_objectEntity).Value);
+    if (t.TargetEntity == ecs::kNone || !t.TargetObject) return;
+    auto& ranged = _world->GetPool<RangeUnitComponent>();
+    engine::Transform* firePoint =
+        ranged.Has(_objectEntity) ? ranged.Get(_objectEntity).FirePoint : nullptr;
+    const engine::Vec3 from =
+        firePoint ? firePoint->position() : transform().position() + engine::Vec3(0, 1.3f, 0);
+    ShowShot(engine(), from, *t.TargetObject);
+}
+
+void EcsInfoMB::OnAnimationEvent(const std::string& function) {
+    if (function == "DealMeleeDamage")
+        DealMeleeDamage();
+    else if (function == "DealHitscanDamage")
+        DealHitscanDamage();
 }
 
 EcsInfoMB* EcsInfoMB::Of(const engine::SceneObject& object) {

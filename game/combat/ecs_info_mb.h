@@ -7,7 +7,10 @@
 // Lookup rule: the entity behind a collider is the one of the EcsInfoMB on the collider's own
 // object, never one found in its parents (Of / EntityBehind below). The board pick-up and the
 // detection zone do their own wider searches with getComponentInChildren / getComponentInParent.
+#include <string>
+
 #include "ecs/ecs.hpp"
+#include "engine/animation/animator.h"
 #include "engine/content/fields.h"
 #include "engine/scene/script.h"
 #include "game/core/components.h"
@@ -19,7 +22,7 @@ class SceneObject;
 
 namespace game {
 
-class EcsInfoMB : public engine::Script {
+class EcsInfoMB : public engine::Script, public engine::AnimationEventReceiver {
 public:
     int Entity = ecs::kNone;  // read by the board pick-up
     // Compared between two units to decide whether a drop is a merge; set in the template,
@@ -40,11 +43,22 @@ public:
     // gives ecs::kNone.
     static int EntityBehind(const engine::Collider& collider, const char* reader);
 
+    // The attack operations, called by the clip events of the same names at the moment of the
+    // hit. A melee swing hits every entry of the melee list (repeats included); a hit-scan shot
+    // hits the current target at once (the shot seen flying is only its picture). Each hit is a
+    // DamagingEvent with this unit's damage. Before Init they are an error naming the object.
+    void DealMeleeDamage();
+    void DealHitscanDamage();
+    void OnAnimationEvent(const std::string& function) override;
+
     static void Fields(engine::FieldList<EcsInfoMB>& f) {
         f("Entity", &EcsInfoMB::Entity)("unitID", &EcsInfoMB::unitID);
     }
 
 private:
+    // The attacker's Targetable and damage, or false after an error naming the object.
+    bool AttackReady(const char* operation);
+
     ecs::World* _world = nullptr;
     ecs::Pool<Targetable>* _targetablePool = nullptr;
     ecs::Pool<DamagingEvent>* _damagingEventPool = nullptr;

@@ -18,6 +18,7 @@
 #include "game/battlefield/init_units.h"
 #include "game/battlefield/monster_spawn_event_system.h"
 #include "game/combat/activate_enemy_base_event_system.h"
+#include "game/combat/damaging_event_system.h"
 #include "game/combat/in_out_fight_unit_system.h"
 #include "game/combat/on_off_attack_unit_system.h"
 #include "game/combat/on_off_run_amination_system.h"
@@ -100,10 +101,10 @@ void Fight(ecs::Systems& s) {
     s.Add(new WorkingSlevDebuffAuraSystem());           // 11 Slev debuff timers
     s.Add(new CreateBableProtectionAuraSystem());       // 12 Bable aura
     s.Add(new CheckAndDeleteBableProtectSystem());      // 13 Bable protection timers
-    // 14 DamagingEventSystem                    DamagingEvent
-    s.Add(new CreateSparkyExplosionEventSystem());   // 15 CreateSparkyExplosionEvent
-    s.Add(new MoveTinkiThunderboltEffectSystem());   // 16 thunderbolt effects
-    s.Add(new CreateTinkiThunderboltEventSystem());  // 17 CreateTinkiThunderboltEvent
+    s.Add(new DamagingEventSystem());                   // 14 DamagingEvent
+    s.Add(new CreateSparkyExplosionEventSystem());      // 15 CreateSparkyExplosionEvent
+    s.Add(new MoveTinkiThunderboltEffectSystem());      // 16 thunderbolt effects
+    s.Add(new CreateTinkiThunderboltEventSystem());     // 17 CreateTinkiThunderboltEvent
     // 18 SpawnLogicEnemyPlayerSystem            enemy squads
     // 19 DieEventSystem                         DieEvent
     s.Add(new ResetIsTargetComponentAfterDeath());  // 20 targeting of dead targets
