@@ -202,9 +202,17 @@ void DragAndDropCardSystem::DragInDeck(engine::SceneObject& slotObject, ecs::Ent
             engine::SceneObject& occupant = slot.child(0).object();
             PutCentred(widget, slot);
             if (&occupant != &widget) PutCentred(occupant, origin);
+            // The slot may be the first thing under the finger (nothing put the card back on
+            // the rays yet): a card left off them could never be picked up again.
+            SetCardRaycastTarget(widget, true);
             return;
         }
-        if (!fromCollection) return;
+        if (!fromCollection) {
+            // A card from a place the deck editor does not know stays where it was.
+            ReturnToOrigin(widget, origin);
+            SetCardRaycastTarget(widget, true);
+            return;
+        }
         // Replace: the card in the slot goes to the collection, the dragged one takes its
         // place in the deck.
         CardInfo* occupant = nullptr;
@@ -271,6 +279,8 @@ void DragAndDropCardSystem::DragInDeck(engine::SceneObject& slotObject, ecs::Ent
     } else if (fromDeck) {
         // Deck slot order in the data is not tied to the panel's: only the widget moves.
         PutCentred(widget, slot);
+    } else {
+        ReturnToOrigin(widget, origin);
     }
 
     dragPool->Get(dragEntity).DefaultParent = &slot;

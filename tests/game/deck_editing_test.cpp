@@ -231,6 +231,41 @@ TEST_F(DeckEditingTest, Drops) {
     }
 }
 
+// Two deck cards trade slots on the panel only (the deck's slot order is its own), whether the
+// finger ends on the occupant or on the slot's rim beside it; both files are still written and
+// both cards can be picked up again.
+TEST_F(DeckEditingTest, DeckCardsTradeSlotsOnThePanelOnly) {
+    struct Case {
+        const char* what;
+        bool rim;  // the release on the slot's edge, outside the occupant
+    } cases[] = {{"onto the occupant", false}, {"onto the slot's rim", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        openCollection({1, 4}, {0});
+        engine::SceneObject& vuvov = deckCard(0);
+        engine::SceneObject& bable = deckCard(1);
+        const auto rect = slot(1).object().getComponent<engine::RectTransform>()->screenRect();
+        const Vec2 to = c.rim ? rect.min + Vec2(0.5f, 0.5f) : rect.center();
+        if (c.rim)
+            ASSERT_EQ(&engine::GraphicRaycaster::RaycastAll(*engine->scene(), to)
+                           .front()
+                           .graphic->object(),
+                      &slot(1).object())
+                << "the rim should show the slot itself";
+        forgetSaves();
+        dragCard(vuvov, to);
+
+        EXPECT_TRUE(centredIn(vuvov, slot(1)));
+        EXPECT_TRUE(centredIn(bable, slot(0)));
+        EXPECT_EQ(savedDeck(), (std::vector<int>{1, 4, 0}));  // unchanged
+        EXPECT_EQ(savedCollection(), (std::vector<int>{5}));
+        EXPECT_TRUE(vuvov.getComponent<engine::Image>()->raycastTarget);
+        EXPECT_TRUE(bable.getComponent<engine::Image>()->raycastTarget);
+    }
+}
+
 // A collection card moved into the deck and a collection left with three cards: the panel's
 // background follows the count; a collection card that traded places keeps its level.
 TEST_F(DeckEditingTest, TheBackgroundFollowsTheCollectionAndTradedCardsKeepTheirLevel) {

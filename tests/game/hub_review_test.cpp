@@ -74,6 +74,32 @@ TEST_F(MenuTest, PlayStartsTheBattle) {
     EXPECT_TRUE(world().Filter<ecs::Inc<PlayableDeckEvent>>().empty());
 }
 
+// A deck whose first slot is empty: the menu shows its two cards in the panel's first two
+// places, and Play starts the battle with them.
+TEST_F(MenuTest, ADeckWithAnEmptyFirstSlotPlays) {
+    Tutorial::CurrentStage = Tutorial::Stage::TutorialsOver;
+    start();
+    state().Deck.DeckPlayer[2] = state().Deck.DeckPlayer[0];
+    state().Deck.DeckPlayer[1] = state().Deck.DeckPlayer[0];
+    state().Deck.DeckPlayer[1].UniqueID = 7;
+    state().Deck.DeckPlayer[0] = UnitData{};
+    state().Settings.TutorialStage = static_cast<int>(Tutorial::Stage::TutorialsOver);
+    state().SaveDeck();
+    state().SaveGameSetting();  // BaseDeck true on disk
+    start();                    // the scene again, from the files
+    auto placeHolds = [&](int place) -> int {
+        engine::Transform& p = ui().DeckHolder->child(place);
+        return p.childCount() ? p.child(0).object().getComponent<CardInfo>()->UniqueID : -1;
+    };
+    EXPECT_EQ(placeHolds(0), 7);
+    EXPECT_EQ(placeHolds(1), state().Deck.DeckPlayer[2].UniqueID);
+    EXPECT_EQ(placeHolds(2), -1);
+
+    menu().Play();
+    EXPECT_TRUE(state().PreparedSystems);
+    EXPECT_EQ(levelStarts(), 1);
+}
+
 // Presses that do not start a battle leave the hub as it was.
 TEST_F(MenuTest, PlayRefusals) {
     struct Case {
