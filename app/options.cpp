@@ -186,6 +186,12 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 ||
             w > 8192 || h > 8192)
             throw Bad{"--size: expected WxH in pixels between 64 and 8192, got '" + size + "'"};
+        // The game is laid out for portrait phones only: a wider-than-tall window would push
+        // the interface's edges off screen.
+        if (w > h)
+            throw Bad{"--size: " + size +
+                      " is wider than it is tall; the game plays in a portrait window, such as " +
+                      std::to_string(h) + "x" + std::to_string(w)};
         o.width = w;
         o.height = h;
 

@@ -71,6 +71,7 @@ TEST(CommandLine, BadValuesGiveOneClearLineAndANonZeroExit) {
         {"--headless --fixed-dt 0", "--fixed-dt"},
         {"--headless --size 540", "--size"},
         {"--headless --size 10x10", "--size"},
+        {"--headless --size 1920x1080", "--size: 1920x1080 is wider than it is tall"},
         {"--headless --script /no/such/script.json", "--script"},
         {"--headless --content /no/such/folder", "--content: there is no folder"},
         {"--headless --data-dir /proc/mergefront-cannot-exist", "data folder"},
