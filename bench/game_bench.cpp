@@ -2,59 +2,51 @@
 // with 0 or 10 bought monsters on the board. Run: mergefront-bench --benchmark_filter=BattleFrame
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
+#include <exception>
+#include <string>
 
-#include "engine/animation/animator.h"
-#include "engine/navigation/navigation.h"
-#include "engine/physics/physics.h"
-#include "engine/render/renderer.h"
+#include "bench/alloc_counter.h"
+#include "bench/first_battle.h"
 #include "engine/runtime/engine.h"
-#include "engine/ui/ui.h"
+#include "engine/scene/scene.h"
 #include "game/battlefield/buy_card_mb.h"
 #include "game/core/game_state.h"
-#include "game/core/startup.h"
-#include "game/game.h"
 
 namespace {
 
 void BM_BattleFrame(benchmark::State& state) {
     const int monsters = static_cast<int>(state.range(0));
-    const auto data = std::filesystem::temp_directory_path() /
-                      ("mergefront-bench-battle-" + std::to_string(std::random_device{}()));
-    {
-        engine::EngineConfig cfg;
-        cfg.contentDir = MERGEFRONT_CONTENT_DIR;
-        cfg.dataDir = data;
-        cfg.consoleLog = false;
-        cfg.seed = 7;
-        engine::Engine eng(cfg);
-        engine::InstallPhysics(eng);
-        engine::InstallAnimation(eng);
-        engine::InstallNavigation(eng);
-        game::RegisterGame(eng);
-        engine::InstallUi(eng);
-        eng.addService<engine::NullRenderer>();
-        // A fresh data folder: the boot scene opens the first battle; the flight takes ~2 s.
-        eng.loadSceneNow(0);
-        for (int i = 0; i < 240; ++i) eng.frame(1.0f / 60);
-        auto* startup = eng.scene()->findObjectOfType<game::EcsStartup>(true);
-        auto* buy = eng.scene()->findObjectOfType<game::BuyCardMB>(true);
-        if (!startup || !buy || !startup->state()) {
-            state.SkipWithError("the first level did not start (see the content check tests)");
-            return;
-        }
-        startup->state()->AddPlayerGold(1000);
+    bench::FirstBattle battle;
+    auto* buy = battle.error().empty()
+                    ? battle.engine().scene()->findObjectOfType<game::BuyCardMB>(true)
+                    : nullptr;
+    if (!buy) {
+        state.SkipWithError(battle.error().empty() ? "the first level has no buy cards"
+                                                   : battle.error().c_str());
+        return;
+    }
+    battle.state().AddPlayerGold(1000);
+    try {
         for (int i = 0; i < monsters; ++i) {
             buy->BuyUnit(0);
-            eng.frame(1.0f / 60);  // the spawn system builds it
+            battle.frame();  // the spawn system builds it
         }
-        for (auto _ : state) eng.frame(1.0f / 60);
-        state.counters["objects"] = static_cast<double>(eng.scene()->objectCount());
-        eng.shutdown();
+    } catch (const std::exception& e) {
+        const std::string why = std::string(e.what()) + "; first logged error: " +
+                                battle.firstLoggedError();
+        state.SkipWithError(why.c_str());
+        return;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
+    battle.frames(120);  // the purchase tweens end
+    std::uint64_t allocations = 0;
+    {
+        bench::AllocationScope counted;
+        for (auto _ : state) battle.frame();
+        allocations = counted.count();
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["objects"] = static_cast<double>(battle.engine().scene()->objectCount());
 }
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
 

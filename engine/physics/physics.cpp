@@ -551,7 +551,9 @@ struct Physics::Impl {
                 if (slots[s]->mark == was) left.push_back(Key(t, *slots[s]));
             pairCount += static_cast<int>(scratchPartners.size()) -
                          static_cast<int>(t.partners.size());
-            t.partners.swap(scratchPartners);
+            // Copied, not swapped: each trigger keeps the capacity it grew to, so a steady
+            // fight reallocates nothing.
+            t.partners.assign(scratchPartners.begin(), scratchPartners.end());
         }
         if (entered.empty() && left.empty()) return;
         std::sort(entered.begin(), entered.end());

@@ -40,8 +40,18 @@ bool Canvas::LayoutIfChanged() {
     inputsChanged = inputsChanged || t.localPosition() != Vec3(0) ||
                     t.localScale() != Vec3(scale_, scale_, 1);
     unsigned i = 0;
+    moved_.clear();
     const bool same = sameShape(object(), i, inputsChanged) && i == nodes_.size();
-    if (same && !inputsChanged) return false;
+    if (same && !inputsChanged) {
+        // Widgets that code only moved (a health bar following its unit, a dragged card): no
+        // rectangle depends on where a widget sits, so each just adopts its new position.
+        for (unsigned m : moved_) {
+            Node& n = nodes_[m];
+            n.rect->applyIn(rects_[n.parent]);
+            n.anchoredPosition = n.rect->anchoredPosition;
+        }
+        return false;
+    }
     if (!same) rebuild();
     layoutNodes();
     snapshot();
@@ -88,8 +98,15 @@ bool Canvas::sameShape(SceneObject& o, unsigned& i, bool& inputsChanged) const {
         if (RectTransform* rt = n.rect; rt && i > 1 && !n.leaf) {
             inputsChanged = rt->anchorMin != n.anchorMin || rt->anchorMax != n.anchorMax ||
                             rt->pivot != n.pivot || rt->anchoredPosition != n.anchoredPosition ||
-                            rt->sizeDelta != n.sizeDelta || !rt->written_ ||
-                            Vec2(o.transform().localPosition()) != rt->lastWritten_;
+                            rt->sizeDelta != n.sizeDelta || !rt->written_;
+            if (!inputsChanged && Vec2(o.transform().localPosition()) != rt->lastWritten_) {
+                // A layout group places its children itself: moving one needs the layout.
+                const Node& parent = nodes_[n.parent];
+                if (parent.group && parent.groupEnabled)
+                    inputsChanged = true;
+                else
+                    moved_.push_back(i - 1);
+            }
         }
         if (LayoutGroup* g = n.group)
             inputsChanged = inputsChanged || g->enabled() != n.groupEnabled ||

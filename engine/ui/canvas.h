@@ -93,7 +93,8 @@ private:
     void rebuild();
     void appendNode(SceneObject& o, unsigned parent);
     // Walks the live tree against nodes_ from node i: false when its shape differs; sets
-    // `inputsChanged` when only widget inputs do.
+    // `inputsChanged` when only widget inputs do, and lists in moved_ the widgets whose only
+    // change is their Transform's position.
     bool sameShape(SceneObject& o, unsigned& i, bool& inputsChanged) const;
     void layoutNodes();
     void snapshot();
@@ -102,8 +103,9 @@ private:
     Vec2 size_{1080, 1920};
     Vec2 laidOutScreen_{-1, -1};
     std::vector<Node> nodes_;
-    std::vector<Rect> rects_;            // scratch: each node's rectangle during a layout
+    std::vector<Rect> rects_;            // each node's rectangle as of the last layout
     std::vector<RectTransform*> kids_;   // scratch: a group's active children
+    mutable std::vector<unsigned> moved_;  // scratch: nodes whose widget code only moved
     unsigned layouts_ = 0;
     UiService* ui_ = nullptr;      // joined while active and enabled
 };

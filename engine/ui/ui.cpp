@@ -32,7 +32,7 @@ void UiService::layoutAll() {
 }
 
 void UiService::input() {
-    layoutAll();
+    // The pointer meets the widgets as they were drawn: laid out at the end of the last frame.
     if (EventSystem* e = eventSystem()) e->process();
 }
 

@@ -20,10 +20,11 @@ void InstallUi(Engine& engine);
 
 // Knows the active canvases, raycasters and event systems: each joins when it becomes active
 // and enabled and leaves when it stops being so (deactivated, disabled, destroyed), so no frame
-// looks for them in the scene. In the input stage it lays out the canvases that changed and
-// runs the current event system; after scripts and tweens (the animate stage) it lays out the
-// canvases that changed again, so that what is drawn is up to date. A canvas nobody touched
-// costs one comparison walk of its widgets, no layout.
+// looks for them in the scene. In the input stage it runs the current event system against
+// the widgets as last drawn; once a frame, after scripts and tweens (the animate stage), it lays
+// out the canvases that changed, so that what is drawn is up to date. A canvas nobody touched
+// costs one comparison walk of its widgets, no layout; widgets that code only moved adopt their
+// position without one.
 class UiService : public Service {
 public:
     explicit UiService(Engine& engine) : engine_(engine) {}

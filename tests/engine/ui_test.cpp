@@ -188,6 +188,7 @@ TEST_F(UiTest, DragScrollsContentWithinItsViewportAndCancelsTheClick) {
 TEST_F(UiTest, LayoutRunsOnlyWhenSomethingItDependsOnChanged) {
     auto* canvas = scene().find("Canvas")->getComponent<Canvas>();
     auto x = [&](const char* path) { return rt(path).screenRect().min.x; };
+    float rowSpot = 0;
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -218,6 +219,19 @@ TEST_F(UiTest, LayoutRunsOnlyWhenSomethingItDependsOnChanged) {
          },
          [&] { EXPECT_EQ(Vec2(scene().find("New")->transform().position()), Vec2(50, 50)); },
          1},
+        {"a widget is moved by code",
+         [&] { rt("Buy").transform().setPosition({310, 210, 0}); },
+         [&] {
+             EXPECT_EQ(Vec2(rt("Buy").transform().position()), Vec2(310, 210));
+             EXPECT_NEAR(rt("Buy").anchoredPosition.x, (310 - 270) * 2.0f, 1e-3f);
+         },
+         0},
+        {"a row child is moved by code",
+         [&] {
+             rowSpot = x("Row/B");
+             rt("Row/B").transform().setPosition({900, 900, 0});
+         },
+         [&] { EXPECT_NEAR(x("Row/B"), rowSpot, 0.01f); }, 1},  // the row puts it back
         {"the window turns",
          [&] { engine->setScreenSize(960, 540); },
          [&] { EXPECT_NEAR(canvas->scaleFactor(), 540.0f / 1920.0f, 1e-5f); }, 1},

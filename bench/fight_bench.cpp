@@ -1,0 +1,186 @@
+// Whole frames of a big fight in the first battle: N monsters, half per side, built by the
+// game's own spawner with their zones, agents, animators and health bars, fighting under the
+// real schedule (every fight system on the branch runs). Run:
+//   mergefront-bench --benchmark_filter=FightStep
+//
+// BM_FightStep/N: the monsters stand along the lane at a real battle's density, one per lane
+// unit (the lane is 10 wide), in squads of five that alternate sides, so every monster has
+// enemies in its detection zone. The lane, the ground under it and its navigation mesh grow
+// with N, the bases stand at its ends: the density, and so the work per monster, stays the same.
+// BM_FightStepDense/N: every monster within one detection radius of the lane's middle, the
+// worst case for sensing (every zone sees every body).
+//
+// Monsters and bases get health no fight of these lengths can use up, so the fight stays a
+// fight: nobody dies and nobody wins while the frames are measured.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "bench/alloc_counter.h"
+#include "bench/first_battle.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
+#include "game/combat/healthbar_mb.h"
+#include "game/core/components.h"
+#include "game/core/game_state.h"
+#include "game/core/records.h"
+#include "game/core/scripts.h"
+#include "game/core/startup.h"
+
+namespace {
+
+constexpr float kLaneHalfWidth = 4.0f;  // monsters stand within the 10-wide lane's edges
+constexpr float kLanePerMonster = 1.0f;  // lane units per monster: a heated real battle
+constexpr int kSquad = 5;
+constexpr float kEndlessHealth = 1e9f;
+constexpr float kDetectionRadius = 8.0f;  // the unit template's detection zone
+// Frames after the spawn before measuring: the first two seconds of the battle, when the
+// monsters meet and every list, pool and crowd slot reaches its size.
+constexpr int kWarmUpFrames = 120;
+
+engine::Vec3 BasePosition(ecs::World& world, int entity) {
+    auto& views = world.GetPool<game::ViewComponent>();
+    return views.Get(entity).Transform->position();
+}
+
+void MoveBase(ecs::World& world, int entity, float z) {
+    auto& views = world.GetPool<game::ViewComponent>();
+    engine::Transform* t = views.Get(entity).Transform;
+    engine::Vec3 p = t->position();
+    p.z = z;
+    t->setPosition(p);
+    auto& health = world.GetPool<game::HealthComponent>().Get(entity);
+    health.MaxValue = health.CurrentValue = kEndlessHealth;
+}
+
+// Lengthens the ground's walkable box to cover z0..z1 (plus room behind the bases) and builds
+// the navigation mesh again.
+bool StretchGround(engine::Engine& eng, float z0, float z1) {
+    engine::SceneObject* ground = eng.scene()->find("Ground");
+    auto* box = ground ? ground->getComponent<engine::BoxCollider>() : nullptr;
+    if (!box) return false;
+    const float margin = 20.0f;
+    const float lo = std::min(z0 - margin, ground->transform().position().z + box->center.z -
+                                               box->size.z * 0.5f);
+    const float hi = std::max(z1 + margin, ground->transform().position().z + box->center.z +
+                                               box->size.z * 0.5f);
+    box->size.z = hi - lo;
+    box->center.z = (lo + hi) * 0.5f - ground->transform().position().z;
+    auto* nav = eng.service<engine::Navigation>();
+    return nav && nav->build();
+}
+
+// Raises one spawn event per monster, as the enemy bases' spawner does, and lets the spawner
+// build them; then the player's half comes alive on the field the way a dropped monster does.
+std::string SpawnFight(bench::FirstBattle& battle, int n, bool dense) {
+    game::GameState& state = battle.state();
+    ecs::World& world = battle.world();
+    game::GetMonster* catalogue = state._monsterStorage;
+    if (!catalogue || catalogue->monster.empty()) return "the monster catalogue is empty";
+
+    const int playerBase = state.GetPlayerBaseEntity();
+    const int enemyBase = state.GetEnemyBaseEntity();
+    const float mid = (BasePosition(world, playerBase).z +
+                       BasePosition(world, enemyBase).z) * 0.5f;
+    const float length = dense ? 2 * kDetectionRadius : n * kLanePerMonster;
+    const float z0 = mid - length * 0.5f, z1 = mid + length * 0.5f;
+    MoveBase(world, playerBase, std::min(BasePosition(world, playerBase).z, z0 - 8));
+    MoveBase(world, enemyBase, std::max(BasePosition(world, enemyBase).z, z1 + 8));
+    if (!StretchGround(battle.engine(), z0, z1))
+        return "the ground has no BoxCollider or no navigation mesh could be built";
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float y = BasePosition(world, playerBase).y;
+    auto& spawns = world.GetPool<game::MonsterSpawnEvent>();
+    for (int i = 0; i < n; ++i) {
+        const bool friendly = (i / kSquad) % 2 == 0;
+        engine::Vec3 at;
+        if (dense) {
+            // Uniform over the disc, a little inside the detection radius.
+            const float r = std::sqrt(unit(rng)) * (kDetectionRadius - 1.0f);
+            const float a = unit(rng) * 6.2831853f;
+            at = {r * std::cos(a), y, mid + r * std::sin(a)};
+        } else {
+            at = {(unit(rng) * 2 - 1) * kLaneHalfWidth, y, z0 + (i + 0.5f) * kLanePerMonster};
+        }
+        const game::MonsterStorage& kind = *catalogue->monster[size_t(i) % catalogue->monster.size()];
+        const engine::Quat facing =
+            friendly ? engine::Quat(1, 0, 0, 0) : engine::Quat(0, 0, 1, 0);  // enemies face -z
+        spawns.Add(world.NewEntity())
+            .Invoke(at, facing, false, kind.Cost, 1, kind.Damage, kEndlessHealth, kind.MoveSpeed,
+                    kind.Elemental, kind.MonsterID, kind.VisualAndAnimations, nullptr);
+    }
+    battle.frame();
+
+    // The player's half: what the drop onto the field leaves on a bought monster.
+    auto& fractions = world.GetPool<game::FractionComponent>();
+    auto& views = world.GetPool<game::ViewComponent>();
+    int built = 0;
+    for (ecs::Entity e : world.Filter<ecs::Inc<game::UnitTag, game::ViewComponent>>()) {
+        ++built;
+        engine::SceneObject* root = views.Get(e).GameObject;
+        if (root->transform().forward().z < 0) continue;  // spawned facing the player: an enemy
+        root->setTag("Friendly");
+        root->getComponent<game::UnitTagMB>()->IsFriendly = true;
+        fractions.Get(e).isFriendly = true;
+        if (game::HealthbarMB* bar = views.Get(e).HealthBarMB) bar->SetMaxHealth(kEndlessHealth);
+    }
+    if (built != n)
+        return "the spawner built " + std::to_string(built) + " of " + std::to_string(n) +
+               " monsters (see the spawn tests)";
+    return {};
+}
+
+void RunFight(benchmark::State& state, bool dense) {
+    const int n = static_cast<int>(state.range(0));
+    bench::FirstBattle battle(bench::FirstBattle::Start::FromMenu);
+    if (!battle.error().empty()) {
+        state.SkipWithError(battle.error().c_str());
+        return;
+    }
+    if (const std::string err = SpawnFight(battle, n, dense); !err.empty()) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    battle.frames(kWarmUpFrames);
+    std::uint64_t allocations = 0;
+    {
+        bench::AllocationScope counted;
+        for (auto _ : state) battle.frame();
+        allocations = counted.count();
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["per_monster"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["overlaps"] =
+        static_cast<double>(battle.engine().service<engine::Physics>()->overlapCount());
+    state.counters["objects"] = static_cast<double>(battle.engine().scene()->objectCount());
+}
+
+void BM_FightStep(benchmark::State& state) {
+    RunFight(state, false);
+}
+void BM_FightStepDense(benchmark::State& state) {
+    RunFight(state, true);
+}
+
+// Fixed frame counts: setting a big fight up costs far more than a frame, so the harness
+// should not build it again to find an iteration count.
+BENCHMARK(BM_FightStep)
+    ->Arg(50)->Arg(200)->Arg(1000)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightStepDense)
+    ->Arg(50)->Arg(100)->Arg(200)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

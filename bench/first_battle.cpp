@@ -1,0 +1,99 @@
+#include "bench/first_battle.h"
+
+#include <random>
+
+#include "engine/animation/animator.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics.h"
+#include "engine/render/renderer.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/ui.h"
+#include "game/core/components.h"
+#include "game/core/game_state.h"
+#include "game/core/startup.h"
+#include "game/game.h"
+#include "game/hub/menu_mb.h"
+#include "game/tutorial/tutorial.h"
+
+namespace bench {
+
+FirstBattle::FirstBattle(Start start)
+    : data_(std::filesystem::temp_directory_path() /
+            ("mergefront-bench-battle-" + std::to_string(std::random_device{}()))) {
+    engine::EngineConfig cfg;
+    cfg.contentDir = MERGEFRONT_CONTENT_DIR;
+    cfg.dataDir = data_;
+    cfg.consoleLog = false;
+    cfg.seed = 7;
+    engine_ = std::make_unique<engine::Engine>(cfg);
+    engine::InstallPhysics(*engine_);
+    engine::InstallAnimation(*engine_);
+    engine::InstallNavigation(*engine_);
+    game::RegisterGame(*engine_);
+    engine::InstallUi(*engine_);
+    engine_->addService<engine::NullRenderer>();
+    using game::Tutorial;
+    Tutorial::CurrentStage =
+        start == Start::Tutorial ? Tutorial::Stage::TwoBuysMonsters : Tutorial::Stage::TutorialsOver;
+    Tutorial::StageIsEnable = false;
+    Tutorial::TwoBuysMonsters::_SpawnsCurrentValue = 0;
+    Tutorial::MergeMonsters::_monstersIsMerged = false;
+    Tutorial::DragAndDropMonster::_tryDropSoFar = false;
+    Tutorial::DragAndDropMonster::_monsterIsDropped = false;
+    Tutorial::OpenCollection::_collectionIsOpened = false;
+    Tutorial::DragAndDropNewCardInDeck::_panelIsOpened = false;
+    // A fresh data folder: the boot scene opens the first level.
+    engine_->loadSceneNow(0);
+    frames(3);
+    startup_ = engine_->scene()->findObjectOfType<game::EcsStartup>(true);
+    if (!startup_ || !startup_->state() || !startup_->world()) {
+        error_ = "the first level did not start: " + firstLoggedError();
+        return;
+    }
+    if (start == Start::FromMenu) {
+        auto& interfaces = world().GetPool<game::InterfaceComponent>();
+        game::MenuMB* menu = interfaces.Has(state().InterfaceEntity)
+                                 ? interfaces.Get(state().InterfaceEntity).MainMenu.get()
+                                 : nullptr;
+        if (!menu) {
+            error_ = "the first level has no main menu: " + firstLoggedError();
+            return;
+        }
+        menu->Play();
+    }
+    frames(240);  // the camera flight takes about 2 s
+    if (start == Start::FromMenu && !state().FightSystems)
+        error_ = "the fight did not start after the camera flight: " + firstLoggedError();
+}
+
+std::string FirstBattle::firstLoggedError() const {
+    for (const engine::LogEntry& e : engine_->log().entries())
+        if (e.level == engine::LogLevel::Error) return e.text;
+    return {};
+}
+
+FirstBattle::~FirstBattle() {
+    engine_->shutdown();
+    engine_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data_, ec);
+}
+
+game::GameState& FirstBattle::state() {
+    return *startup_->state();
+}
+
+ecs::World& FirstBattle::world() {
+    return *startup_->world();
+}
+
+void FirstBattle::frame() const {
+    engine_->frame(kFrame);
+}
+
+void FirstBattle::frames(int count) const {
+    for (int i = 0; i < count; ++i) engine_->frame(kFrame);
+}
+
+}  // namespace bench
