@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
+#include "game/combat/battle_end.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
@@ -56,6 +57,9 @@ engine::Transform* BuyCardMB::FindEmptySlot() {
 }
 
 void BuyCardMB::BuyUnit(int buttonId) {
+    // Once the battle is decided, or the board is not running, nothing would spawn the monster:
+    // a purchase would take gold for nothing.
+    if (_world && _state && (!_state->PreparedSystems || BattleIsDecided(*_world))) return;
     engine::Transform* holder = FindEmptySlot();
     if (!holder) {
         CheckButtons();

@@ -19,7 +19,10 @@
 #include "game/battlefield/monster_spawn_event_system.h"
 #include "game/combat/activate_enemy_base_event_system.h"
 #include "game/combat/damaging_event_system.h"
+#include "game/combat/die_event_system.h"
+#include "game/combat/drop_gold_event_system.h"
 #include "game/combat/in_out_fight_unit_system.h"
+#include "game/combat/lose_event_system.h"
 #include "game/combat/on_off_attack_unit_system.h"
 #include "game/combat/on_off_run_amination_system.h"
 #include "game/combat/reset_is_target_component_after_death.h"
@@ -28,6 +31,7 @@
 #include "game/combat/targeting_system.h"
 #include "game/combat/unit_looking_system.h"
 #include "game/combat/unit_move_to_target_system.h"
+#include "game/combat/win_event_system.h"
 #include "game/core/startup.h"
 #include "game/hub/drag_and_drop_card_system.h"
 #include "game/hub/drag_wait_system.h"
@@ -88,8 +92,8 @@ void Prepared(ecs::Systems& s) {
 }
 
 void Fight(ecs::Systems& s) {
-    // 1  WinEventSystem                         victory
-    // 2  LoseEventSystem                        defeat
+    s.Add(new WinEventSystem());                        // 1  victory
+    s.Add(new LoseEventSystem());                       // 2  defeat
     s.Add(new UnitMoveToTargetSystem());                // 3  agents towards targets
     s.Add(new StopUnitSystem());                        // 4  IsForcedStoppedTag
     s.Add(new OnOffRunAminationSystem());               // 5  running animation
@@ -106,9 +110,9 @@ void Fight(ecs::Systems& s) {
     s.Add(new MoveTinkiThunderboltEffectSystem());      // 16 thunderbolt effects
     s.Add(new CreateTinkiThunderboltEventSystem());     // 17 CreateTinkiThunderboltEvent
     // 18 SpawnLogicEnemyPlayerSystem            enemy squads
-    // 19 DieEventSystem                         DieEvent
+    s.Add(new DieEventSystem());                    // 19 DieEvent
     s.Add(new ResetIsTargetComponentAfterDeath());  // 20 targeting of dead targets
-    // 21 DropGoldEventSystem                    DropGoldEvent
+    s.Add(new DropGoldEventSystem());               // 21 DropGoldEvent
     s.Add(new GoldAddingTimerSystem());  // 22 periodic income
 }
 
