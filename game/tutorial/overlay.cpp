@@ -94,40 +94,64 @@ void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot) 
     engine::RectTransform& box =
         t.MessageRectTransform ? *t.MessageRectTransform : RectOf(message, "Message");
     box.pivot = pivot;
+    const engine::Vec2 size = box.screenRect().size;
 
-    // Out of the focus ring, on the side the pivot leaves free (a point away from the ring
-    // needs less room, or none).
     engine::Transform& focus = Part(t.Focus, "Focus");
     auto* ringRect = focus.object().getComponent<engine::RectTransform>();
     const float radius = ringRect ? ringRect->screenRect().size.x * 0.5f : 0.0f;
-    const float ring = std::max(0.0f, radius - glm::length(point - engine::Vec2(focus.position())));
-    engine::Vec2 p = point;
-    if (pivot.y <= 0.0f)
-        p.y += ring;
-    else if (pivot.y >= 1.0f)
-        p.y -= ring;
-    else if (pivot.x <= 0.0f)
-        p.x += ring;
-    else if (pivot.x >= 1.0f)
-        p.x -= ring;
+    const engine::Vec2 centre(focus.position());
 
     // Back on screen: the panel spans the canvas, and its scale is the canvas's.
+    engine::Rect screen{};
+    float margin = 0.0f;
+    bool bounded = false;
     if (t.Panel) {
         if (auto* panel = t.Panel->object().getComponent<engine::RectTransform>()) {
-            const engine::Rect screen = panel->screenRect();
-            const float margin = kEdgeMargin * t.Panel->lossyScale().x;
-            const engine::Vec2 size = box.screenRect().size;
-            engine::Vec2 lo = p - pivot * size;
-            const engine::Vec2 minLo = screen.min + engine::Vec2(margin);
-            const engine::Vec2 maxLo = screen.max() - size - engine::Vec2(margin);
-            lo.x = maxLo.x >= minLo.x ? std::clamp(lo.x, minLo.x, maxLo.x)
-                                      : screen.center().x - size.x * 0.5f;
-            lo.y = maxLo.y >= minLo.y ? std::clamp(lo.y, minLo.y, maxLo.y)
-                                      : screen.center().y - size.y * 0.5f;
-            p = lo + pivot * size;
+            screen = panel->screenRect();
+            margin = kEdgeMargin * t.Panel->lossyScale().x;
+            bounded = true;
         }
     }
-    SetAt(message, p);
+    auto onScreen = [&](engine::Vec2 p) {
+        if (!bounded) return p;
+        engine::Vec2 lo = p - pivot * size;
+        const engine::Vec2 minLo = screen.min + engine::Vec2(margin);
+        const engine::Vec2 maxLo = screen.max() - size - engine::Vec2(margin);
+        lo.x = maxLo.x >= minLo.x ? std::clamp(lo.x, minLo.x, maxLo.x)
+                                  : screen.center().x - size.x * 0.5f;
+        lo.y = maxLo.y >= minLo.y ? std::clamp(lo.y, minLo.y, maxLo.y)
+                                  : screen.center().y - size.y * 0.5f;
+        return lo + pivot * size;
+    };
+    // How far the box reaches into the ring (0: clear of it).
+    auto intoRing = [&](engine::Vec2 p) {
+        const engine::Vec2 lo = p - pivot * size;
+        const engine::Vec2 nearest = glm::clamp(centre, lo, lo + size);
+        return std::max(0.0f, radius - glm::length(nearest - centre));
+    };
+
+    // Out of the focus ring on the side the pivot leaves free (below for a top pivot, above for
+    // a bottom pivot, right of a left pivot, ...); when the screen edge pushes it back onto the
+    // ring (a target near an edge), on the ring's other side instead.
+    const int axis = (pivot.y <= 0.0f || pivot.y >= 1.0f) ? 1 : 0;
+    const float side = axis == 1 ? (pivot.y <= 0.0f ? 1.0f : -1.0f)
+                                 : (pivot.x <= 0.0f   ? 1.0f
+                                    : pivot.x >= 1.0f ? -1.0f
+                                                      : 0.0f);
+    engine::Vec2 best = onScreen(point);
+    if (side != 0.0f && radius > 0.0f) {
+        engine::Vec2 pushed = point, flipped = point;
+        // The pivot edge on the ring's edge, on either side.
+        pushed[axis] = centre[axis] + side * radius;
+        const float far =
+            side > 0.0f ? pivot[axis] * size[axis] : (1.0f - pivot[axis]) * size[axis];
+        flipped[axis] = centre[axis] - side * (radius + size[axis]) + side * far;
+        if (std::max(0.0f, radius - glm::length(point - centre)) <= 0.0f) pushed = point;
+        best = onScreen(pushed);
+        const engine::Vec2 other = onScreen(flipped);
+        if (intoRing(best) > 0.0f && intoRing(other) < intoRing(best)) best = other;
+    }
+    SetAt(message, best);
 }
 
 engine::Vec2 ScreenPointOf(const CameraComponent& camera, const engine::Vec3& world,

@@ -6,9 +6,11 @@
 // Placement keeps the message box off what the stage points at: the box is anchored at the
 // pointed point by its pivot corner or edge as each stage asks, then pushed out by the focus
 // ring's radius along the pivot's side (below for a top pivot, above for a bottom pivot, to the
-// right for a left pivot, ...) and finally slid back inside the screen, at least the art
-// direction's 60 reference pixels from every edge. Designers size the ring around the target,
-// so a box outside the ring never hides the target.
+// right for a left pivot, ...) and slid back inside the screen, at least the art direction's 60
+// reference pixels from every edge. When that edge would push it back onto the ring (a target
+// near the bottom of the screen, such as the hub's collection button), it goes to the ring's
+// other side. Designers size the ring around the target, so a box outside the ring never hides
+// the target.
 #include "engine/core/math.h"
 #include "engine/tween/tweens.h"
 
