@@ -96,14 +96,6 @@ int Run(const Options& o) {
     engine::InstallNavigation(eng);
     game::RegisterGame(eng);
     if (o.saveStress) return RunSaveStress(eng);
-    if (o.startLevel || o.startStage) {
-        const std::string failed =
-            game::WriteStartSettings(eng, game::StartAt{o.startLevel, o.startStage});
-        if (!failed.empty()) {
-            std::cerr << "mergefront: " << failed << "\n";
-            return 2;
-        }
-    }
 
     std::unique_ptr<WindowLoop> window;
     if (!o.headless) {
@@ -115,6 +107,16 @@ int Run(const Options& o) {
         }
     } else {
         InstallHeadless(eng);
+    }
+
+    // After the interface service: the monster catalogue it reads refers to card pictures.
+    if (o.startLevel || o.startStage) {
+        const std::string failed =
+            game::WriteStartSettings(eng, game::StartAt{o.startLevel, o.startStage});
+        if (!failed.empty()) {
+            std::cerr << "mergefront: " << failed << "\n";
+            return 2;
+        }
     }
 
     if (!eng.loadSceneNow(0)) {

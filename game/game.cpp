@@ -3,6 +3,9 @@
 #include "ecs/ecs.hpp"
 #include "engine/runtime/engine.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/widgets.h"
 #include "game/abilities/register.h"
 #include "game/battlefield/register.h"
 #include "game/combat/register.h"
@@ -65,7 +68,17 @@ void RegisterGame(engine::Engine& engine) {
         if (!s || !s->state()) return nullptr;
         return s->state()->ToJson();
     });
-    engine.addSnapshotSection("tutorial", []() -> engine::Json { return Tutorial::ToJson(); });
+    // The static stage state, and the hint the player sees: the message box's text, or null
+    // while the overlay is hidden.
+    engine.addSnapshotSection("tutorial", [&engine]() -> engine::Json {
+        engine::Json j = Tutorial::ToJson();
+        j["Message"] = nullptr;
+        if (engine::Scene* scene = engine.scene())
+            if (auto* box = scene->findObjectOfType<TutorialMessageMB>())
+                if (auto* text = box->object().getComponent<engine::Text>())
+                    j["Message"] = text->text;
+        return j;
+    });
 }
 
 }  // namespace game

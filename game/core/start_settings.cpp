@@ -14,19 +14,67 @@ namespace game {
 
 namespace {
 
-// How many monster templates the catalogue holds (the reward rule's cap), or -1 when the
-// content has no single catalogue to read it from.
-int CatalogueSize(engine::Engine& engine) {
-    int size = -1, found = 0;
+// The content's one monster catalogue, or null when it has none or several.
+const GetMonster* Catalogue(engine::Engine& engine) {
+    const GetMonster* catalogue = nullptr;
+    int found = 0;
     for (const std::string& id : engine.assets().list<GetMonster>()) {
         try {
-            size = static_cast<int>(engine.assets().get<GetMonster>(id)->monster.size());
+            catalogue = engine.assets().get<GetMonster>(id);
             ++found;
         } catch (const std::exception&) {
             // A record of another kind in the same folder.
         }
     }
-    return found == 1 ? size : -1;
+    return found == 1 ? catalogue : nullptr;
+}
+
+// How many monster templates the catalogue holds (the reward rule's cap), or -1 when the
+// content has no single catalogue to read it from.
+int CatalogueSize(engine::Engine& engine) {
+    const GetMonster* catalogue = Catalogue(engine);
+    return catalogue ? static_cast<int>(catalogue->monster.size()) : -1;
+}
+
+// The first battle's reward (catalogue entry 2, a new card) in the collection file, unless a
+// card of that monster is there already: the hub's tutorial hints point at it and ask for it to
+// be dragged into the deck. Returns the reason it could not be written, or an empty string.
+std::string GrantTutorialReward(engine::Engine& engine) {
+    constexpr size_t kTutorialRewardTemplate = 2;
+    const GetMonster* catalogue = Catalogue(engine);
+    if (!catalogue || catalogue->monster.size() <= kTutorialRewardTemplate ||
+        !catalogue->monster[kTutorialRewardTemplate])
+        return "the content's monster catalogue has no entry 2, the first battle's reward card, "
+               "so the hub's tutorial stages cannot be started";
+    const UnitData card = CardFromMonster(*catalogue->monster[kTutorialRewardTemplate]);
+
+    const std::string path = engine.app().dataPath.string() + kCollectionFile;
+    engine::Json collection = engine::Json::object();
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        try {
+            collection = ReadSaveJson(path);
+        } catch (const std::exception& e) {
+            return fmt::format(
+                "the collection file '{}' cannot be read ({}); nothing was written: start the "
+                "game once to set it aside, or choose another --data-dir",
+                path, e.what());
+        }
+    }
+    engine::Json& units = collection["CollectionUnits"];
+    if (!units.is_array()) units = engine::Json::array();
+    const engine::Json won = ToJson(Collection{{card}})["CollectionUnits"][0];
+    for (const engine::Json& u : units)
+        if (u.is_object() && u.value("MonsterID", engine::Json()) == won["MonsterID"]) return {};
+    units.push_back(won);
+    try {
+        WriteSaveFile(path, SaveText(collection));
+    } catch (const std::exception& e) {
+        return fmt::format("the collection file '{}' could not be written: {}", path, e.what());
+    }
+    engine.log().info(
+        fmt::format("start settings: the first battle's reward card added to '{}'", path));
+    return {};
 }
 
 }  // namespace
@@ -66,7 +114,14 @@ std::string WriteStartSettings(engine::Engine& engine, const StartAt& at) {
             s.MaxLevelRewardedCard = rewarded;
         }
     }
-    if (at.stage) s.TutorialStage = *at.stage;
+    if (at.stage) {
+        s.TutorialStage = *at.stage;
+        // The hub's two stages come after the first battle's win and its reward.
+        if (*at.stage == 3 || *at.stage == 4) {
+            const std::string failed = GrantTutorialReward(engine);
+            if (!failed.empty()) return failed;
+        }
+    }
     s.GameVersion = version;
 
     try {

@@ -7,7 +7,9 @@
 // A level sets Level, the play scene that level is played in (levels run through the play
 // scenes of the build in order and start again at the first after the last) and
 // MaxLevelRewardedCard as the wins up to that level raise it from a new game's value. A stage
-// sets TutorialStage (5: the tutorial is over). Deck and collection are left as they are.
+// sets TutorialStage (5: the tutorial is over); stages 3 and 4, in the hub after the first
+// battle's win, also put that win's reward card into the collection when no card of its
+// monster is there, so the deck hint has its new card. The deck is left as it is.
 #include <optional>
 #include <string>
 

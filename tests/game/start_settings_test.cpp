@@ -71,6 +71,31 @@ TEST_F(StartSettingsTest, AStageAloneKeepsTheRestOfTheProgress) {
     EXPECT_EQ(j["MaxLevelRewardedCard"], 3);
 }
 
+// The hub's stages come after the first win: its reward card is in the collection, once, next
+// to what was there; the battle's stages and the end of the tutorial leave the collection alone.
+TEST_F(StartSettingsTest, HubStagesHaveTheFirstWinsCard) {
+    const auto cards = [&] {
+        return std::filesystem::exists(file("Collection.Save"))
+                   ? ReadSaveJson(file("Collection.Save"))["CollectionUnits"]
+                   : engine::Json::array();
+    };
+    ASSERT_EQ(WriteStartSettings(*engine, {std::nullopt, 0}), "");
+    ASSERT_EQ(WriteStartSettings(*engine, {std::nullopt, 5}), "");
+    EXPECT_TRUE(cards().empty());
+
+    Collection owned;
+    owned.CollectionUnits.push_back(
+        CardFromMonster(*engine->assets().get<GetMonster>("MonsterCatalogue")->monster[0]));
+    WriteSaveFile(file("Collection.Save"), SaveText(ToJson(owned)));
+    ASSERT_EQ(WriteStartSettings(*engine, {2, 3}), "");
+    ASSERT_EQ(WriteStartSettings(*engine, {std::nullopt, 4}), "");
+    const engine::Json after = cards();
+    ASSERT_EQ(after.size(), 2u) << after.dump();
+    EXPECT_EQ(after[0], ToJson(owned)["CollectionUnits"][0]);
+    EXPECT_NE(after[1]["MonsterID"], after[0]["MonsterID"]);
+    EXPECT_EQ(after[1]["LevelCard"], 0);
+}
+
 TEST_F(StartSettingsTest, ADamagedSettingsFileIsNamedAndLeftAlone) {
     { std::ofstream(file("Settings.Save"), std::ios::binary) << "not a save"; }
     const std::string why = WriteStartSettings(*engine, {4, 5});
