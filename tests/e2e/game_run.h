@@ -30,7 +30,8 @@ protected:
     // Runs `mergefront --headless <args>` on the test's data folder; its output goes to
     // <dir>/<name>.out. Fails the test when the run does not exit 0.
     void launch(const std::string& args, const std::string& name) {
-        const std::string cmd = std::string("'") + MERGEFRONT_EXE + "' --headless --data-dir '" +
+        const std::string cmd = std::string("'") + MERGEFRONT_EXE + "' " +
+                                (windowed ? "" : "--headless ") + "--data-dir '" +
                                 (dir / "data").string() + "' " + args + " > '" +
                                 (dir / (name + ".out")).string() + "' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n(output in " << name << ".out)";
@@ -55,6 +56,8 @@ protected:
     }
     std::string path(const std::string& file) const { return (dir / file).string(); }
     fs::path dir;
+    // Runs open the game's window instead (screenshot steps need one; tests run under xvfb).
+    bool windowed = false;
 };
 
 // The first scene object with this name in a snapshot's scene tree, or null.
