@@ -182,11 +182,19 @@ def glyph(name):
         moon = subtract(circle(64, 64, 44), circle(84, 52, 36))
         c.outlined(moon, col, OFFWHITE, 4)
     elif name == "Fire":
-        c.outlined(teardrop(64, 78, 34, 66, up=True), col, OFFWHITE, 4)
-        c.paint(teardrop(64, 88, 14, 30, up=True), GOLD)
+        # a flame: a round base rising into three tongues, the middle one tallest, so that it
+        # never reads as a smooth drop
+        base = [(64 + 32 * math.cos(math.pi * i / 20), 84 + 32 * math.sin(math.pi * i / 20))
+                for i in range(21)]
+        tongues = [(31, 66), (34, 42), (46, 58), (50, 34), (64, 8), (78, 34), (82, 58),
+                   (94, 42), (97, 66)]
+        c.outlined(polygon(base + tongues), col, OFFWHITE, 4)
+        c.paint(teardrop(64, 94, 14, 30, up=True), GOLD)
     elif name == "Water":
-        c.outlined(teardrop(64, 54, 34, 66, up=False), col, OFFWHITE, 4)
-        c.paint(ellipse(52, 50, 6, 10), OFFWHITE, 0.8)
+        # a falling drop: smooth, pointed at the top, round and heavy below, with a shine (a
+        # shape pointed below reads as a map pin)
+        c.outlined(teardrop(64, 76, 34, 64, up=True), col, OFFWHITE, 4)
+        c.paint(ellipse(51, 84, 6, 11), OFFWHITE, 0.85)
     else:
         c.outlined(circle(64, 64, 40), col, OFFWHITE, 4)
     return c
@@ -325,6 +333,14 @@ def interface_sprites(out):
     sword.outlined(union(segment(18, 46, 50, 12, 5), segment(12, 36, 28, 52, 4),
                          segment(10, 54, 16, 48, 4)), (0xD8, 0xDE, 0xE8), NAVY, 3)
     sword.save(os.path.join(out, "sword.png"))
+    for side, roof in (("player", (0x33, 0x73, 0xEB)), ("enemy", (0xE5, 0x48, 0x4D))):
+        tower = Canvas(96)  # a side's tower on the battle progress bar
+        body = rounded_box(48, 64, 17, 27, 3)
+        tower.outlined(body, (0xD8, 0xDE, 0xE8), NAVY, 4)
+        tower.paint(rounded_box(48, 80, 7, 11, 3), NAVY)
+        tower.paint(rounded_box(48, 52, 4, 6, 2), NAVY)
+        tower.outlined(polygon([(22, 38), (74, 38), (48, 4)]), roof, NAVY, 4)
+        tower.save(os.path.join(out, "tower_" + side + ".png"))
     dot = Canvas(64)  # biome progress point, white to tint
     dot.outlined(circle(32, 32, 26), WHITE, NAVY, 4)
     dot.save(os.path.join(out, "dot.png"))
