@@ -137,4 +137,21 @@ T* ResolveAsset(Assets& assets, const std::string& id, const std::string& where)
     }
 }
 
+template <class T>
+T* ResolveAssetOrWarn(LoadContext& ctx, const std::string& id) {
+    Assets& assets = ctx.assets();
+    if (!assets.exists<T>(id)) {
+        ctx.warn(ctx.at() + ": asset '" + id +
+                 "' is not in the content any more; the reference is left empty");
+        return nullptr;
+    }
+    try {
+        return assets.get<T>(id);
+    } catch (const ContentError& e) {
+        ctx.warn(ctx.at() + ": asset '" + id + "' cannot be loaded (" + e.what() +
+                 "); the reference is left empty");
+        return nullptr;
+    }
+}
+
 }  // namespace engine

@@ -13,8 +13,6 @@
 // the component's address is valid for as long as its object is.
 #include <cstddef>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace engine {
 
 // True while the object with this id exists (created and not yet freed). 0 is never an id.
@@ -54,12 +52,5 @@ private:
     T* ptr_ = nullptr;
     unsigned long long id_ = 0;
 };
-
-// Dumps show a reference the way they show the pointer (its object's name, null when gone);
-// the pointer overloads are found by argument-dependent lookup where T is declared.
-template <class T>
-void to_json(nlohmann::ordered_json& j, const ObjectRef<T>& r) {
-    to_json(j, static_cast<const T*>(r.get()));
-}
 
 }  // namespace engine

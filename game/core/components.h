@@ -15,7 +15,6 @@
 
 namespace engine {
 class Canvas;
-void to_json(nlohmann::ordered_json& j, const Canvas* c);
 }  // namespace engine
 
 namespace game {
@@ -36,24 +35,9 @@ class BiomPanelMB;
 class DevelopPanelMB;
 class StartDeckForDevelop;
 
-// Dumps print nested records the way saves write them.
+// Dumps print nested records the way saves write them; pointers and references to scene
+// objects print through json_refs.h.
 void to_json(nlohmann::ordered_json& j, const MonsterVisualAndAnimations& v);
-void to_json(nlohmann::ordered_json& j, const BaseTagMB* b);
-void to_json(nlohmann::ordered_json& j, const CardInfo* c);
-void to_json(nlohmann::ordered_json& j, const EcsInfoMB* c);
-void to_json(nlohmann::ordered_json& j, const HealthbarMB* c);
-void to_json(nlohmann::ordered_json& j, const ResourcesMB* c);
-// The interface's panel scripts print their object's name (game/hub/interface_json.cpp).
-void to_json(nlohmann::ordered_json& j, const BuyCardMB* c);
-void to_json(nlohmann::ordered_json& j, const CollectionMB* c);
-void to_json(nlohmann::ordered_json& j, const MenuMB* c);
-void to_json(nlohmann::ordered_json& j, const RewardPanelMB* c);
-void to_json(nlohmann::ordered_json& j, const LosePanelMB* c);
-void to_json(nlohmann::ordered_json& j, const RewardMB* c);
-void to_json(nlohmann::ordered_json& j, const ProgressMB* c);
-void to_json(nlohmann::ordered_json& j, const BiomPanelMB* c);
-void to_json(nlohmann::ordered_json& j, const DevelopPanelMB* c);
-void to_json(nlohmann::ordered_json& j, const StartDeckForDevelop* c);
 
 // ---- unit state ----
 

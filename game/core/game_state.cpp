@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "game/core/components.h"
 #include "game/core/save_files.h"
@@ -255,11 +256,10 @@ void GameState::Save() {
 }
 
 void GameState::LoadDeck() {
-    ContentSaveAssets assets(engine_->assets());
     std::vector<std::string> warnings;
     const bool ok = ReadWithRecovery(savePathDeck, [&](const Json& j) {
         warnings.clear();
-        FromJson(j, Deck, assets, warnings);
+        FromJson(j, Deck, engine_->assets(), warnings);
     });
     LogWarnings(savePathDeck, warnings);
     if (!ok) {
@@ -271,11 +271,10 @@ void GameState::LoadDeck() {
 }
 
 void GameState::LoadCollection() {
-    ContentSaveAssets assets(engine_->assets());
     std::vector<std::string> warnings;
     const bool ok = ReadWithRecovery(savePathCollection, [&](const Json& j) {
         warnings.clear();
-        FromJson(j, Collection, assets, warnings);
+        FromJson(j, Collection, engine_->assets(), warnings);
     });
     LogWarnings(savePathCollection, warnings);
     if (!ok) {
@@ -343,37 +342,27 @@ void GameState::LoadOrCreate() {
 }
 
 Json GameState::ToJson() const {
-    auto assetId = [](const engine::Asset* a) -> Json {
-        if (!a) return nullptr;
-        return a->id();
-    };
-    Json j;
-    j["savePathCollection"] = savePathCollection;
-    j["savePathDeck"] = savePathDeck;
-    j["savePathSettings"] = savePathSettings;
-    j["_ecsWorld"] = _ecsWorld ? Json("world") : Json(nullptr);
-    j["_monsterStorage"] = assetId(_monsterStorage);
-    j["EffectsPool"] = assetId(EffectsPool);
-    j["InterfaceConfigs"] = assetId(InterfaceConfigs);
-    j["Collection"] = game::ToJson(Collection);
-    j["Deck"] = game::ToJson(Deck);
-    j["Settings"] = game::ToJson(Settings);
-    j["InputEntity"] = InputEntity;
-    j["BoardEntity"] = BoardEntity;
-    j["CameraEntity"] = CameraEntity;
-    j["InterfaceEntity"] = InterfaceEntity;
-    j["CurrentLevel"] = CurrentLevel;
-    j["isDrag"] = isDrag;
-    j["inCollection"] = inCollection;
-    j["PreparedSystems"] = PreparedSystems;
-    j["FightSystems"] = FightSystems;
-    j["HubSystems"] = HubSystems;
-    j["_playerBaseEntity"] = _playerBaseEntity;
-    j["_enemyBaseEntity"] = _enemyBaseEntity;
-    j["_currentActiveEnemyBaseInArray"] = _currentActiveEnemyBaseInArray;
-    j["PlayerGold"] = PlayerGold;
-    j["EnemyGold"] = EnemyGold;
-    return j;
+    return engine::WriteFields(*this);
+}
+
+void GameState::Fields(engine::FieldList<GameState>& f) {
+    f("savePathCollection", &GameState::savePathCollection)("savePathDeck",
+                                                            &GameState::savePathDeck)(
+        "savePathSettings", &GameState::savePathSettings);
+    f.shown("_ecsWorld",
+            [](const GameState& s) { return s._ecsWorld ? Json("world") : Json(nullptr); });
+    f("_monsterStorage", &GameState::_monsterStorage)("EffectsPool", &GameState::EffectsPool)(
+        "InterfaceConfigs", &GameState::InterfaceConfigs)("Collection", &GameState::Collection)(
+        "Deck", &GameState::Deck)("Settings", &GameState::Settings)(
+        "InputEntity", &GameState::InputEntity)("BoardEntity", &GameState::BoardEntity)(
+        "CameraEntity", &GameState::CameraEntity)("InterfaceEntity", &GameState::InterfaceEntity)(
+        "CurrentLevel", &GameState::CurrentLevel)("isDrag", &GameState::isDrag)(
+        "inCollection", &GameState::inCollection)("PreparedSystems", &GameState::PreparedSystems)(
+        "FightSystems", &GameState::FightSystems)("HubSystems", &GameState::HubSystems)(
+        "_playerBaseEntity", &GameState::_playerBaseEntity)(
+        "_enemyBaseEntity", &GameState::_enemyBaseEntity)(
+        "_currentActiveEnemyBaseInArray", &GameState::_currentActiveEnemyBaseInArray)(
+        "PlayerGold", &GameState::PlayerGold)("EnemyGold", &GameState::EnemyGold);
 }
 
 }  // namespace game

@@ -95,8 +95,11 @@ public:
     void LoadCollection();
     void LoadGame();
 
-    // Every field by name, for the snapshot.
+    // Every field by name, for the snapshot (the field list below).
     engine::Json ToJson() const;
+
+    // The snapshot's fields, in declared order. The world shows as "world" (null when unset).
+    static void Fields(engine::FieldList<GameState>& f);
 
 private:
     void LoadOrCreate();

@@ -1,123 +1,107 @@
 #include "game/core/json_refs.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/animation/animator.h"
-#include "engine/scene/camera.h"
-#include "game/core/components.h"
-#include "game/core/save_files.h"
-#include "game/core/scripts.h"
 #include "engine/animation/curve.h"
+#include "engine/content/asset.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
+#include "game/battlefield/buy_card_mb.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"
+#include "game/combat/progress_mb.h"
+#include "game/core/components.h"
+#include "game/core/scripts.h"
+#include "game/hub/biom_panel_mb.h"
+#include "game/hub/menu_mb.h"
+#include "game/hub/panels.h"
 #include "game/hub/resources_mb.h"
+#include "game/hub/reward_mb.h"
 
-namespace engine {
+namespace game {
 
 using nlohmann::ordered_json;
 
-void to_json(ordered_json& j, const SceneObject* o) {
-    if (o)
-        j = o->name();
-    else
+template <class T>
+void PointerToJson(ordered_json& j, const T* p) {
+    if (!p) {
         j = nullptr;
-}
-void to_json(ordered_json& j, const Transform* t) {
-    if (t)
-        j = t->object().name();
-    else
-        j = nullptr;
-}
-void to_json(ordered_json& j, const Component* c) {
-    if (c)
-        j = c->object().name();
-    else
-        j = nullptr;
-}
-void to_json(ordered_json& j, const Asset* a) {
-    if (a)
-        j = a->id();
-    else
-        j = nullptr;
+    } else if constexpr (std::is_same_v<T, engine::SceneObject>) {
+        j = p->name();
+    } else if constexpr (std::is_same_v<T, engine::Transform> ||
+                         std::is_base_of_v<engine::Component, T>) {
+        j = p->object().name();
+    } else if constexpr (std::is_base_of_v<engine::Asset, T>) {
+        j = p->id();
+    } else if constexpr (std::is_same_v<T, engine::AnimationCurve>) {
+        j = {{"lastKeyTime", p->lastKeyTime()}};  // a curve is shown by its length in seconds
+    } else {
+        static_assert(sizeof(T) == 0, "dumps know objects, transforms, components and assets");
+    }
 }
 
-void to_json(ordered_json& j, const Animator* p) {
-    to_json(j, static_cast<const Component*>(p));
-}
-void to_json(ordered_json& j, const NavMeshAgent* p) {
-    to_json(j, static_cast<const Component*>(p));
-}
-// A curve is shown by its length in seconds (the time of its last key).
-void to_json(ordered_json& j, const AnimationCurve* p) {
-    if (p)
-        j = {{"lastKeyTime", p->lastKeyTime()}};
-    else
-        j = nullptr;
-}
-void to_json(ordered_json& j, const Camera* p) {
-    to_json(j, static_cast<const Component*>(p));
-}
-void to_json(ordered_json& j, const Rigidbody* p) {
-    to_json(j, static_cast<const Component*>(p));
-}
-void to_json(ordered_json& j, const GraphicRaycaster* p) {
-    to_json(j, static_cast<const Component*>(p));
-}
-void to_json(ordered_json& j, const EventSystem* p) {
-    to_json(j, static_cast<const Component*>(p));
-}
-void to_json(ordered_json& j, const RectTransform* p) {
-    to_json(j, static_cast<const Component*>(p));
-}
-void to_json(ordered_json& j, const Text* p) {
-    to_json(j, static_cast<const Component*>(p));
+// Every pointee type that components refer to.
+template void PointerToJson(ordered_json&, const engine::SceneObject*);
+template void PointerToJson(ordered_json&, const engine::Transform*);
+template void PointerToJson(ordered_json&, const engine::AnimationCurve*);
+template void PointerToJson(ordered_json&, const engine::Animator*);
+template void PointerToJson(ordered_json&, const engine::Camera*);
+template void PointerToJson(ordered_json&, const engine::Canvas*);
+template void PointerToJson(ordered_json&, const engine::EventSystem*);
+template void PointerToJson(ordered_json&, const engine::GraphicRaycaster*);
+template void PointerToJson(ordered_json&, const engine::NavMeshAgent*);
+template void PointerToJson(ordered_json&, const engine::RectTransform*);
+template void PointerToJson(ordered_json&, const engine::Rigidbody*);
+template void PointerToJson(ordered_json&, const engine::Text*);
+template void PointerToJson(ordered_json&, const BaseTagMB*);
+template void PointerToJson(ordered_json&, const BiomPanelMB*);
+template void PointerToJson(ordered_json&, const BuyCardMB*);
+template void PointerToJson(ordered_json&, const CardInfo*);
+template void PointerToJson(ordered_json&, const CollectionMB*);
+template void PointerToJson(ordered_json&, const DevelopPanelMB*);
+template void PointerToJson(ordered_json&, const EcsInfoMB*);
+template void PointerToJson(ordered_json&, const HealthbarMB*);
+template void PointerToJson(ordered_json&, const LosePanelMB*);
+template void PointerToJson(ordered_json&, const MenuMB*);
+template void PointerToJson(ordered_json&, const ProgressMB*);
+template void PointerToJson(ordered_json&, const ResourcesMB*);
+template void PointerToJson(ordered_json&, const RewardMB*);
+template void PointerToJson(ordered_json&, const RewardPanelMB*);
+template void PointerToJson(ordered_json&, const StartDeckForDevelop*);
+
+void to_json(ordered_json& j, const MonsterVisualAndAnimations& v) {
+    j = engine::WriteFields(v);
 }
 
-}  // namespace engine
-
-namespace glm {
-
-void to_json(nlohmann::ordered_json& j, const vec3& v) {
-    j = {v.x, v.y, v.z};
+void to_json(ordered_json& j, const TinkiThunderboltEffect& e) {
+    j = ordered_json::object();
+    j["isMoved"] = e.isMoved;
+    j["Object"] = e.Object;
+    j["Destination"] = e.Destination;
 }
-void to_json(nlohmann::ordered_json& j, const vec2& v) {
+
+}  // namespace game
+
+namespace nlohmann {
+
+void adl_serializer<engine::Vec2>::to_json(ordered_json& j, const engine::Vec2& v) {
     j = {v.x, v.y};
 }
-void to_json(nlohmann::ordered_json& j, const quat& q) {
+void adl_serializer<engine::Vec3>::to_json(ordered_json& j, const engine::Vec3& v) {
+    j = {v.x, v.y, v.z};
+}
+void adl_serializer<engine::Quat>::to_json(ordered_json& j, const engine::Quat& q) {
     const engine::Vec3 e = engine::EulerFromQuat(q);
     j = {e.x, e.y, e.z};
 }
 
-}  // namespace glm
-
-namespace game {
-
-void to_json(nlohmann::ordered_json& j, const MonsterVisualAndAnimations& v) {
-    j = engine::WriteFields(v);
-}
-void to_json(nlohmann::ordered_json& j, const BaseTagMB* b) {
-    engine::to_json(j, static_cast<const engine::Component*>(b));
-}
-void to_json(nlohmann::ordered_json& j, const CardInfo* c) {
-    engine::to_json(j, static_cast<const engine::Component*>(c));
-}
-void to_json(nlohmann::ordered_json& j, const EcsInfoMB* c) {
-    engine::to_json(j, static_cast<const engine::Component*>(c));
-}
-void to_json(nlohmann::ordered_json& j, const HealthbarMB* c) {
-    engine::to_json(j, static_cast<const engine::Component*>(c));
-}
-void to_json(nlohmann::ordered_json& j, const ResourcesMB* c) {
-    engine::to_json(j, static_cast<const engine::Component*>(c));
-}
-void to_json(nlohmann::ordered_json& j, const TinkiThunderboltEffect& e) {
-    j = nlohmann::ordered_json::object();
-    j["isMoved"] = e.isMoved;
-    engine::to_json(j["Object"], e.Object);
-    glm::to_json(j["Destination"], e.Destination);
-}
-
-}  // namespace game
+}  // namespace nlohmann

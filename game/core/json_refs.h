@@ -1,16 +1,25 @@
 #pragma once
-// How engine objects and engine value types read in world dumps: a scene object, transform or
-// component prints its object's name, an asset its id, null prints null.
-#include <nlohmann/json.hpp>
+// How component fields read in world dumps. Every pointer to a class (a scene object, transform,
+// component, asset or curve) and every ObjectRef goes through one converter, PointerToJson: an
+// object, transform or component prints its object's name, an asset its id, a curve its length
+// ({"lastKeyTime": t}), null (or a freed object) prints null. Vectors and quaternions print as
+// content writes them: [x, y] and [x, y, z], rotations as Euler degrees [x, y, z].
+//
+// The converters are nlohmann's serializer specialisations, so no overload lives in the
+// engine's or glm's namespaces and a pointer type nobody converts fails at link time (add it to
+// json_refs.cpp) instead of printing "<ptr>".
+#include <type_traits>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/content/asset.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/object_ref.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
-
 class Animator;
 class NavMeshAgent;
 class Rigidbody;
@@ -20,28 +29,42 @@ class AnimationCurve;
 class Camera;
 class RectTransform;
 class Text;
-
-void to_json(nlohmann::ordered_json& j, const SceneObject* o);
-void to_json(nlohmann::ordered_json& j, const Transform* t);
-void to_json(nlohmann::ordered_json& j, const Component* c);
-void to_json(nlohmann::ordered_json& j, const Asset* a);
-// Engine components print their object's name, a curve its length; null stays null. Declared
-// here one by one so that component headers need not include the engine services.
-void to_json(nlohmann::ordered_json& j, const Animator* p);
-void to_json(nlohmann::ordered_json& j, const NavMeshAgent* p);
-void to_json(nlohmann::ordered_json& j, const Rigidbody* p);
-void to_json(nlohmann::ordered_json& j, const GraphicRaycaster* p);
-void to_json(nlohmann::ordered_json& j, const EventSystem* p);
-void to_json(nlohmann::ordered_json& j, const AnimationCurve* p);
-void to_json(nlohmann::ordered_json& j, const Camera* p);
-void to_json(nlohmann::ordered_json& j, const RectTransform* p);
-void to_json(nlohmann::ordered_json& j, const Text* p);
-
 }  // namespace engine
 
-namespace glm {
-// [x, y, z] and, for rotations, Euler degrees [x, y, z] as content writes them.
-void to_json(nlohmann::ordered_json& j, const vec2& v);
-void to_json(nlohmann::ordered_json& j, const vec3& v);
-void to_json(nlohmann::ordered_json& j, const quat& q);
-}  // namespace glm
+namespace game {
+
+// Defined for each pointee type in json_refs.cpp, where the type is complete: component
+// headers only declare most of the types they point at.
+template <class T>
+void PointerToJson(nlohmann::ordered_json& j, const T* p);
+
+}  // namespace game
+
+namespace nlohmann {
+
+template <class T>
+struct adl_serializer<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static void to_json(ordered_json& j, const T* p) { game::PointerToJson(j, p); }
+};
+
+template <class T>
+struct adl_serializer<engine::ObjectRef<T>> {
+    static void to_json(ordered_json& j, const engine::ObjectRef<T>& r) {
+        game::PointerToJson(j, static_cast<const T*>(r.get()));
+    }
+};
+
+template <>
+struct adl_serializer<engine::Vec2> {
+    static void to_json(ordered_json& j, const engine::Vec2& v);
+};
+template <>
+struct adl_serializer<engine::Vec3> {
+    static void to_json(ordered_json& j, const engine::Vec3& v);
+};
+template <>
+struct adl_serializer<engine::Quat> {
+    static void to_json(ordered_json& j, const engine::Quat& q);
+};
+
+}  // namespace nlohmann

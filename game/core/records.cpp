@@ -1,5 +1,7 @@
 #include "game/core/records.h"
 
+#include "engine/content/assets.h"
+
 namespace game {
 
 std::string MonsterName(MonstersID::Value id) {
@@ -39,15 +41,7 @@ engine::Template* ElementalEffects::GetElementalEffect(ElementalType elementalTy
 
 UnitData CardFromMonster(const MonsterStorage& m) {
     UnitData u;
-    u.MonsterID = m.MonsterID;
-    u.Damage = m.Damage;
-    u.Health = m.Health;
-    u.MoveSpeed = m.MoveSpeed;
-    u.Cost = m.Cost;
-    u.Sprite = m.Sprite;
-    u.VisualAndAnimations = m.VisualAndAnimations;
-    u.Prefabs = m.Prefabs;
-    u.Elemental = m.Elemental;
+    engine::CopyFields(m, u);  // every field the two share; LevelCard and UniqueID stay 0
     return u;
 }
 

@@ -18,30 +18,6 @@ namespace game {
 
 using engine::Json;
 
-namespace {
-template <class T>
-T* FindAsset(engine::Assets& assets, const std::string& id) {
-    if (!assets.exists<T>(id)) return nullptr;
-    return assets.get<T>(id);
-}
-}  // namespace
-
-engine::Sprite* ContentSaveAssets::FindSprite(const std::string& id) {
-    return FindAsset<engine::Sprite>(assets_, id);
-}
-
-engine::Template* ContentSaveAssets::FindTemplate(const std::string& id) {
-    return FindAsset<engine::Template>(assets_, id);
-}
-
-engine::Avatar* ContentSaveAssets::FindAvatar(const std::string& id) {
-    return FindAsset<engine::Avatar>(assets_, id);
-}
-
-engine::AnimatorController* ContentSaveAssets::FindController(const std::string& id) {
-    return FindAsset<engine::AnimatorController>(assets_, id);
-}
-
 // ---- writing JSON: the records' own field lists give names, order and the id form ----
 
 Json ToJson(const GameSettings& s) {
@@ -79,206 +55,62 @@ void MendNumbers(Json& j, const std::string& where, std::vector<std::string>& wa
     }
 }
 
-// ---- reading JSON ----
+// ---- reading JSON: the records' field lists, read tolerantly ----
 
 namespace {
 
-[[noreturn]] void Bad(const std::string& where, const char* expected) {
-    throw std::runtime_error("member '" + where + "': expected " + expected);
-}
+// Saves may come from another version of the game: members it does not know are skipped,
+// asset ids that are gone become empty references and numbers a field cannot hold are clamped,
+// each with a warning naming the member as "Deck.DeckPlayer[0].Health".
+class SaveReadContext : public engine::LoadContext {
+public:
+    SaveReadContext(engine::Assets& assets, std::string record, std::vector<std::string>& warnings)
+        : assets_(assets), record_(std::move(record)), warnings_(warnings) {}
+    engine::Assets& assets() override { return assets_; }
+    std::string where() const override { return record_; }
+    std::string at() const override {
+        return "member '" + record_ + (member().empty() ? "" : "." + member()) + "'";
+    }
+    void deferReference(const std::string& path,
+                        std::function<void(engine::SceneObject&)>) override {
+        throw engine::ContentError(at() + ": a save cannot refer to the scene object '" + path +
+                                   "'");
+    }
+    bool tolerant() const override { return true; }
+    void warn(const std::string& message) override { warnings_.push_back(message); }
 
-// What a read needs besides the JSON: the asset lookup (null for settings) and the list that
-// collects what was mended on the way (clamped numbers, unknown asset ids).
-struct ReadCtx {
-    SaveAssets* assets;
-    std::vector<std::string>& warnings;
+private:
+    engine::Assets& assets_;
+    std::string record_;
+    std::vector<std::string>& warnings_;
 };
 
-// Numbers outside what the field can hold are clamped, not refused: one stray value must not
-// cost the player the whole file, and the clamped value writes back as a number this reader
-// accepts (an infinity would be written as null).
-void Read(const Json& v, const std::string& where, int& out, ReadCtx& ctx) {
-    if (!v.is_number_integer()) Bad(where, "an integer");
-    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    if (v.is_number_unsigned()) {
-        const auto x = v.get<uint64_t>();
-        out = x > uint64_t(hi) ? hi : static_cast<int>(x);
-        if (x > uint64_t(hi))
-            ctx.warnings.push_back(
-                fmt::format("member '{}': {} is out of range; read as {}", where, x, out));
-        return;
-    }
-    const auto x = v.get<int64_t>();
-    out = static_cast<int>(std::clamp<int64_t>(x, lo, hi));
-    if (x != out)
-        ctx.warnings.push_back(
-            fmt::format("member '{}': {} is out of range; read as {}", where, x, out));
-}
-void Read(const Json& v, const std::string& where, float& out, ReadCtx& ctx) {
-    if (!v.is_number()) Bad(where, "a number");
-    const double x = v.get<double>();
-    constexpr double hi = std::numeric_limits<float>::max();
-    if (!(std::abs(x) <= hi)) {
-        out = static_cast<float>(x > 0 ? hi : -hi);
-        ctx.warnings.push_back(
-            fmt::format("member '{}': {} is out of range; read as {}", where, v.dump(), out));
-        return;
-    }
-    out = static_cast<float>(x);
-}
-void Read(const Json& v, const std::string& where, bool& out, ReadCtx&) {
-    if (!v.is_boolean()) Bad(where, "true or false");
-    out = v.get<bool>();
-}
-void Read(const Json& v, const std::string& where, std::string& out, ReadCtx&) {
-    if (!v.is_string()) Bad(where, "a string");
-    out = v.get<std::string>();
-}
-template <class E>
-requires std::is_enum_v<E>
-void Read(const Json& v, const std::string& where, E& out, ReadCtx& ctx) {
-    int x = 0;
-    Read(v, where, x, ctx);
-    out = static_cast<E>(x);
-}
-
-// Sets `out` when the object names the member.
-template <class T>
-void Member(const Json& obj, const std::string& where, const char* name, T& out, ReadCtx& ctx) {
-    auto it = obj.find(name);
-    if (it != obj.end()) Read(*it, where + "." + name, out, ctx);
-}
-
-void RequireObject(const Json& v, const std::string& where) {
-    if (!v.is_object()) Bad(where, "an object");
-}
-
-// An asset id: null or "" is no reference; an id the content lacks is a warning and no
-// reference, so a removed asset never blocks a load.
-template <class T, class Find>
-void ReadAsset(const Json& v, const std::string& where, T*& out, Find find,
-               std::vector<std::string>& warnings) {
-    out = nullptr;
-    if (v.is_null()) return;
-    if (!v.is_string()) Bad(where, "an asset id string or null");
-    const auto id = v.get<std::string>();
-    if (id.empty()) return;
-    // A broken content file must not cost the player the card that names it: the card loads
-    // with an empty reference and the log says which file to mend.
-    try {
-        out = find(id);
-    } catch (const engine::ContentError& e) {
-        warnings.push_back("member '" + where + "': asset '" + id + "' cannot be loaded (" +
-                           e.what() + "); the reference is left empty");
-        return;
-    }
-    if (!out)
-        warnings.push_back("member '" + where + "': asset '" + id +
-                           "' is not in the content any more; the reference is left empty");
-}
-
-void ReadVisuals(const Json& v, const std::string& where, MonsterVisualAndAnimations& m,
-                 ReadCtx& ctx) {
-    RequireObject(v, where);
-    SaveAssets& assets = *ctx.assets;
-    Member(v, where, "Name", m.Name, ctx);
-    if (auto it = v.find("Avatar"); it != v.end())
-        ReadAsset(
-            *it, where + ".Avatar", m.Avatar,
-            [&](const std::string& id) { return assets.FindAvatar(id); }, ctx.warnings);
-    if (auto it = v.find("RuntimeAnimatorController"); it != v.end())
-        ReadAsset(
-            *it, where + ".RuntimeAnimatorController", m.RuntimeAnimatorController,
-            [&](const std::string& id) { return assets.FindController(id); }, ctx.warnings);
-    if (auto it = v.find("ModelPrefab"); it != v.end())
-        ReadAsset(
-            *it, where + ".ModelPrefab", m.ModelPrefab,
-            [&](const std::string& id) { return assets.FindTemplate(id); }, ctx.warnings);
-}
-
-void ReadUnit(const Json& v, const std::string& where, UnitData& u, ReadCtx& ctx) {
-    RequireObject(v, where);
-    SaveAssets& assets = *ctx.assets;
-    Member(v, where, "LevelCard", u.LevelCard, ctx);
-    Member(v, where, "UniqueID", u.UniqueID, ctx);
-    Member(v, where, "MonsterID", u.MonsterID, ctx);
-    Member(v, where, "Damage", u.Damage, ctx);
-    Member(v, where, "Health", u.Health, ctx);
-    Member(v, where, "MoveSpeed", u.MoveSpeed, ctx);
-    Member(v, where, "Cost", u.Cost, ctx);
-    if (auto it = v.find("Sprite"); it != v.end())
-        ReadAsset(
-            *it, where + ".Sprite", u.Sprite,
-            [&](const std::string& id) { return assets.FindSprite(id); }, ctx.warnings);
-    if (auto it = v.find("VisualAndAnimations"); it != v.end()) {
-        const std::string w = where + ".VisualAndAnimations";
-        if (!it->is_array()) Bad(w, "an array");
-        std::vector<MonsterVisualAndAnimations> list(it->size());
-        for (size_t i = 0; i < it->size(); ++i)
-            ReadVisuals((*it)[i], w + "[" + std::to_string(i) + "]", list[i], ctx);
-        u.VisualAndAnimations = std::move(list);
-    }
-    if (auto it = v.find("Prefabs"); it != v.end()) {
-        const std::string w = where + ".Prefabs";
-        if (!it->is_array()) Bad(w, "an array");
-        std::vector<engine::Template*> list(it->size(), nullptr);
-        for (size_t i = 0; i < it->size(); ++i)
-            ReadAsset((*it)[i], w + "[" + std::to_string(i) + "]", list[i],
-                      [&](const std::string& id) { return assets.FindTemplate(id); }, ctx.warnings);
-        u.Prefabs = std::move(list);
-    }
-    Member(v, where, "Elemental", u.Elemental, ctx);
+// All or nothing: a member of the wrong kind leaves `record` and `warnings` as they were.
+template <class R>
+void ReadRecord(const Json& j, R& record, const char* name, engine::Assets& assets,
+                std::vector<std::string>& warnings) {
+    R read = record;
+    std::vector<std::string> mended;
+    SaveReadContext ctx(assets, name, mended);
+    engine::ReadFields(j, read, ctx);
+    record = std::move(read);
+    warnings.insert(warnings.end(), mended.begin(), mended.end());
 }
 
 }  // namespace
 
 void FromJson(const Json& j, GameSettings& s, std::vector<std::string>& warnings) {
-    RequireObject(j, "GameSettings");
-    GameSettings r = s;
-    std::vector<std::string> w;
-    ReadCtx ctx{nullptr, w};
-    const std::string where = "GameSettings";
-    Member(j, where, "GameVersion", r.GameVersion, ctx);
-    Member(j, where, "Level", r.Level, ctx);
-    Member(j, where, "SceneNumber", r.SceneNumber, ctx);
-    Member(j, where, "TutorialStage", r.TutorialStage, ctx);
-    Member(j, where, "BaseDeck", r.BaseDeck, ctx);
-    Member(j, where, "MaxLevelRewardedCard", r.MaxLevelRewardedCard, ctx);
-    s = std::move(r);
-    warnings.insert(warnings.end(), w.begin(), w.end());
+    NoSaveAssets none;  // settings name no assets
+    ReadRecord(j, s, "GameSettings", none, warnings);
 }
 
-void FromJson(const Json& j, Deck& d, SaveAssets& assets, std::vector<std::string>& warnings) {
-    RequireObject(j, "Deck");
-    Deck r = d;
-    std::vector<std::string> w;
-    ReadCtx ctx{&assets, w};
-    if (auto it = j.find("DeckPlayer"); it != j.end()) {
-        if (!it->is_array() || it->size() != Deck::kSlots)
-            Bad("Deck.DeckPlayer", "an array of exactly three cards");
-        for (size_t i = 0; i < Deck::kSlots; ++i)
-            ReadUnit((*it)[i], "Deck.DeckPlayer[" + std::to_string(i) + "]", r.DeckPlayer[i], ctx);
-    }
-    d = std::move(r);
-    warnings.insert(warnings.end(), w.begin(), w.end());
+void FromJson(const Json& j, Deck& d, engine::Assets& assets, std::vector<std::string>& warnings) {
+    ReadRecord(j, d, "Deck", assets, warnings);
 }
 
-void FromJson(const Json& j, Collection& c, SaveAssets& assets,
+void FromJson(const Json& j, Collection& c, engine::Assets& assets,
               std::vector<std::string>& warnings) {
-    RequireObject(j, "Collection");
-    Collection r = c;
-    std::vector<std::string> w;
-    ReadCtx ctx{&assets, w};
-    if (auto it = j.find("CollectionUnits"); it != j.end()) {
-        if (!it->is_array()) Bad("Collection.CollectionUnits", "an array");
-        std::vector<UnitData> list(it->size());
-        for (size_t i = 0; i < it->size(); ++i)
-            ReadUnit((*it)[i], "Collection.CollectionUnits[" + std::to_string(i) + "]", list[i],
-                     ctx);
-        r.CollectionUnits = std::move(list);
-    }
-    c = std::move(r);
-    warnings.insert(warnings.end(), w.begin(), w.end());
+    ReadRecord(j, c, "Collection", assets, warnings);
 }
 
 // ---- files ----

@@ -17,12 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/assets.h"
 #include "engine/content/fields.h"
 #include "game/core/records.h"
-
-namespace engine {
-class Assets;
-}
 
 namespace game {
 
@@ -35,36 +32,11 @@ struct SaveError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Turns saved asset ids back into assets; null when the id is unknown.
-class SaveAssets {
+// An asset store that holds nothing: every asset id of a save read with it becomes an empty
+// reference (with a warning). For reading saves without the content (tools, fuzzing).
+class NoSaveAssets : public engine::Assets {
 public:
-    virtual ~SaveAssets() = default;
-    virtual engine::Sprite* FindSprite(const std::string& id) = 0;
-    virtual engine::Template* FindTemplate(const std::string& id) = 0;
-    virtual engine::Avatar* FindAvatar(const std::string& id) = 0;
-    virtual engine::AnimatorController* FindController(const std::string& id) = 0;
-};
-
-// Looks ids up in the content folder.
-class ContentSaveAssets : public SaveAssets {
-public:
-    explicit ContentSaveAssets(engine::Assets& assets) : assets_(assets) {}
-    engine::Sprite* FindSprite(const std::string& id) override;
-    engine::Template* FindTemplate(const std::string& id) override;
-    engine::Avatar* FindAvatar(const std::string& id) override;
-    engine::AnimatorController* FindController(const std::string& id) override;
-
-private:
-    engine::Assets& assets_;
-};
-
-// Knows no assets: every id becomes an empty reference (with a warning).
-class NoSaveAssets : public SaveAssets {
-public:
-    engine::Sprite* FindSprite(const std::string&) override { return nullptr; }
-    engine::Template* FindTemplate(const std::string&) override { return nullptr; }
-    engine::Avatar* FindAvatar(const std::string&) override { return nullptr; }
-    engine::AnimatorController* FindController(const std::string&) override { return nullptr; }
+    NoSaveAssets() : engine::Assets(std::filesystem::path()) {}
 };
 
 // ---- inner format ----
@@ -79,16 +51,17 @@ void MendNumbers(engine::Json& j, const std::string& where, std::vector<std::str
 // The text written into a save file.
 std::string SaveText(const engine::Json& j);
 
-// Overwrite a record from its JSON: every member the JSON names is set, the others keep their
-// values; members this version does not know are ignored. A member of the wrong kind (or a
-// deck without exactly three slots) throws std::runtime_error naming the member, and the record
-// is then left unchanged. What is mended on the way is appended to `warnings`, naming the
-// member: unknown asset ids (empty references) and numbers the field cannot hold (clamped to
-// its range, so that the record always writes back as a file this reader accepts).
+// Overwrite a record from its JSON, through the record's field list: every member the JSON
+// names is set, the others keep their values; members this version does not know are ignored.
+// A member of the wrong kind (or a deck without exactly three slots) throws std::runtime_error
+// naming the member, and the record is then left unchanged. What is mended on the way is
+// appended to `warnings`, naming the member: asset ids `assets` lacks or cannot load (empty
+// references) and numbers the field cannot hold (clamped to its range, so that the record
+// always writes back as a file this reader accepts).
 void FromJson(const engine::Json& j, GameSettings& s, std::vector<std::string>& warnings);
-void FromJson(const engine::Json& j, Deck& d, SaveAssets& assets,
+void FromJson(const engine::Json& j, Deck& d, engine::Assets& assets,
               std::vector<std::string>& warnings);
-void FromJson(const engine::Json& j, Collection& c, SaveAssets& assets,
+void FromJson(const engine::Json& j, Collection& c, engine::Assets& assets,
               std::vector<std::string>& warnings);
 
 // ---- files ----

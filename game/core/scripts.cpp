@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
 #if __has_include("engine/ui/widgets.h")
@@ -68,33 +69,14 @@ void CardInfo::UpdateCardInfo() {
         if (elementalType[i]) elementalType[i]->setActive(i == k);
 }
 
+// The card fields are those CardInfo and UnitData share by name.
 void CardInfo::SetData(const UnitData& d) {
-    LevelCard = d.LevelCard;
-    UniqueID = d.UniqueID;
-    Sprite = d.Sprite;
-    Cost = d.Cost;
-    Damage = d.Damage;
-    Health = d.Health;
-    MoveSpeed = d.MoveSpeed;
-    Prefabs = d.Prefabs;
-    MonsterID = d.MonsterID;
-    Elemental = d.Elemental;
-    VisualAndAnimations = d.VisualAndAnimations;
+    engine::CopyFields(d, *this);
 }
 
 UnitData CardInfo::Data() const {
     UnitData d;
-    d.LevelCard = LevelCard;
-    d.UniqueID = UniqueID;
-    d.MonsterID = MonsterID;
-    d.Damage = Damage;
-    d.Health = Health;
-    d.MoveSpeed = MoveSpeed;
-    d.Cost = Cost;
-    d.Sprite = Sprite;
-    d.VisualAndAnimations = VisualAndAnimations;
-    d.Prefabs = Prefabs;
-    d.Elemental = Elemental;
+    engine::CopyFields(*this, d);
     return d;
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "game/core/game_state.h"
 
@@ -36,17 +37,11 @@ void InitBaseDeck::Init() {
             _startMonster + 1));
     const MonsterStorage& m = *catalogue->monster[_startMonster];
 
-    // UniqueID and Prefabs of the slot stay as they are.
+    // Everything the catalogue entry and the card share but Prefabs; UniqueID (which the
+    // entry lacks) and Prefabs of the slot stay as they are.
     UnitData& slot = s.Deck.DeckPlayer[0];
+    engine::CopyFields(m, slot, {"Prefabs"});
     slot.LevelCard = 0;
-    slot.MonsterID = m.MonsterID;
-    slot.Sprite = m.Sprite;
-    slot.Cost = m.Cost;
-    slot.Damage = m.Damage;
-    slot.Health = m.Health;
-    slot.MoveSpeed = m.MoveSpeed;
-    slot.Elemental = m.Elemental;
-    slot.VisualAndAnimations = m.VisualAndAnimations;
 
     s.Settings.BaseDeck = true;
     s.SaveDeck();
