@@ -7,6 +7,7 @@
 #include "engine/animation/animator.h"
 #include "engine/ui/ui.h"
 #include "game/core/components.h"
+#include "engine/content/assets.h"
 #include "game/core/records.h"
 #include "game/core/scripts.h"
 #include "tests/game/fixture.h"
@@ -186,6 +187,72 @@ TEST_F(GameFixture, ShippedCatalogueLoads) {
     EXPECT_NE(effects->ElementalEffects.GetElementalEffect(ElementalType::Fire), nullptr);
     EXPECT_NE(effects->MonstersEffects.TinkiThunderbolt, nullptr);
     EXPECT_NE(engine->assets().get<InterfaceConfigs>("InterfaceConfigs"), nullptr);
+}
+
+// Content is read strictly: a value of the wrong kind, a number its field cannot hold and an
+// unknown field are refused, naming the field down to the array entry.
+TEST(ContentRecords, BadFieldsAreRefusedNamingTheField) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"Cost": 99999999999})", "field 'Cost': 99999999999 is out of range"},
+        {R"({"Health": 1e39})", "field 'Health': 1e+39 is out of the float range"},
+        {R"({"MonsterID": -3000000000})", "field 'MonsterID': -3000000000 is out of range"},
+        {R"({"Damage": "high"})", "field 'Damage': expected a number"},
+        {R"({"VisualAndAnimations": [{}, {"Name": "Level_2", "Avatr": null}]})",
+         "field 'VisualAndAnimations[1]': unknown field 'Avatr'"},
+        {R"({"Sprite": "no_such_sprite"})", "field 'Sprite': asset 'no_such_sprite'"},
+    };
+    engine::Assets assets(MERGEFRONT_CONTENT_DIR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        MonsterStorage m;
+        engine::RecordLoadContext ctx(assets, "content: record 'monsters/Test'");
+        try {
+            engine::ReadFields(engine::Json::parse(c.json), m, ctx);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::ContentError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("content: record 'monsters/Test': ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
+// The card copies carry every field the two records share, whatever fields they gain later:
+// a card made from a catalogue entry, and a card shown and read back by its CardInfo.
+TEST_F(GameFixture, CardCopiesCarryEverySharedField) {
+    engine::Template model(engine::Json::object()), effect(engine::Json::object());
+    engine::Sprite sprite;
+    MonsterStorage m;
+    m.Sprite = &sprite;
+    m.Cost = 12;
+    m.MonsterID = MonstersID::Value::Bable;
+    m.Damage = 7.5f;
+    m.Health = 80;
+    m.MoveSpeed = 2.25f;
+    m.VisualAndAnimations = {MonsterVisualAndAnimations{"Level_1", nullptr, nullptr, &model}};
+    m.Prefabs = {&effect};
+    m.Elemental = ElementalType::Water;
+
+    const UnitData card = CardFromMonster(m);
+    const engine::Json from = engine::WriteFields(m), to = engine::WriteFields(card);
+    for (auto it = from.begin(); it != from.end(); ++it) EXPECT_EQ(to[it.key()], *it) << it.key();
+    EXPECT_EQ(card.Sprite, &sprite);
+    EXPECT_EQ(card.Prefabs, m.Prefabs);
+    EXPECT_EQ(card.VisualAndAnimations[0].ModelPrefab, &model);
+    EXPECT_EQ(card.LevelCard, 0);
+    EXPECT_EQ(card.UniqueID, 0);
+
+    ASSERT_TRUE(engine->loadSceneNow("Empty"));
+    auto& info = engine->scene()->createObject("Card").addComponent<CardInfo>();
+    UnitData upgraded = card;
+    upgraded.LevelCard = 3;
+    upgraded.UniqueID = 41;
+    info.SetData(upgraded);
+    EXPECT_EQ(engine::WriteFields(info.Data()), engine::WriteFields(upgraded));
 }
 
 TEST_F(GameFixture, DumpsNameComponentsAndTheObjectsTheyPointAt) {

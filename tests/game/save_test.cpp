@@ -331,6 +331,46 @@ TEST_F(SaveTest, OverwritingKeepsFieldsTheJsonDoesNotName) {
     EXPECT_EQ(s.SceneNumber, 3);  // a failed read changes nothing
 }
 
+// A member of the wrong kind is named down to its card and slot, and the record is left as it
+// was; members this version does not know are skipped at any depth.
+TEST_F(SaveTest, AWrongMemberIsNamedDownToItsCard) {
+    struct Case {
+        const char* json;
+        const char* message;  // empty: the record loads
+    };
+    const Case cases[] = {
+        {R"({"DeckPlayer": [{}, {"Health": "a lot"}, {}]})",
+         "member 'Deck.DeckPlayer[1].Health': expected a number"},
+        {R"({"DeckPlayer": [{}, {}, {"VisualAndAnimations": [{}, {"Name": 3}]}]})",
+         "member 'Deck.DeckPlayer[2].VisualAndAnimations[1].Name': expected a string"},
+        {R"({"DeckPlayer": [{"Prefabs": [null, 7]}, {}, {}]})",
+         "member 'Deck.DeckPlayer[0].Prefabs[1]': expected a reference string or null"},
+        {R"({"DeckPlayer": [{}, {}]})", "member 'Deck.DeckPlayer': expected an array of 3"},
+        {R"([])", "member 'Deck': expected an object"},
+        {R"({"DeckPlayer": [{"Cost": 4, "Shiny": true}, {"VisualAndAnimations": [{"Glow": 1}]},
+             {}], "Version": 9})",
+         ""},
+    };
+    NoSaveAssets assets;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Deck d;
+        d.DeckPlayer[0].Cost = 11;
+        std::vector<std::string> warnings;
+        try {
+            FromJson(Json::parse(c.json), d, assets, warnings);
+            EXPECT_STREQ(c.message, "");
+            EXPECT_EQ(d.DeckPlayer[0].Cost, 4);
+            EXPECT_EQ(d.DeckPlayer[1].VisualAndAnimations.size(), 1u);
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(c.message), "");
+            EXPECT_EQ(d.DeckPlayer[0].Cost, 11);
+        }
+        EXPECT_TRUE(warnings.empty());
+    }
+}
+
 // Numbers the field cannot hold are clamped at load with a warning naming the member, so the
 // record writes back as a file that loads: the next launch finds nothing damaged.
 TEST_F(SaveTest, OutOfRangeNumbersAreClampedAndWriteBackAsGoodFiles) {
