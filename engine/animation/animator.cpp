@@ -197,14 +197,28 @@ int Animator::readyTransition() {
     return -1;
 }
 
+void Animator::refreshReceivers() {
+    // Components are only ever added to a living object: the list changes when its size does.
+    const auto& all = object().components();
+    if (receiversScanned_ == all.size()) return;
+    receivers_.clear();
+    for (auto& c : all)
+        if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get())) receivers_.push_back({c.get(), r});
+    receiversScanned_ = all.size();
+}
+
 void Animator::fireEvents(float from, float to, bool includeFrom) {
     const AnimationClip& clip = active_->states[state_].clip;
     if (clip.events.empty()) return;
-    struct Due {
-        float at;
-        size_t index;
-    };
-    std::vector<Due> due;
+    // The member scratch list, taken for the call and handed back at every exit, so a steady
+    // run of clips allocates nothing.
+    struct Scratch {
+        std::vector<DueEvent>& home;
+        std::vector<DueEvent> list;
+        explicit Scratch(std::vector<DueEvent>& h) : home(h), list(std::move(h)) { list.clear(); }
+        ~Scratch() { home = std::move(list); }
+    } scratch(due_);
+    std::vector<DueEvent>& due = scratch.list;
     auto crossed = [&](float t) { return (includeFrom ? t >= from : t > from) && t <= to; };
     for (size_t i = 0; i < clip.events.size() && due.size() < kMaxEventsPerAdvance; ++i) {
         const float te = clip.events[i].time;
@@ -219,23 +233,27 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
         }
     }
     std::stable_sort(due.begin(), due.end(),
-                     [](const Due& a, const Due& b) { return a.at < b.at; });
+                     [](const DueEvent& a, const DueEvent& b) { return a.at < b.at; });
     const unsigned gen = generation_;
-    for (const Due& d : due) {
+    for (const DueEvent& d : due) {
         const std::string function = clip.events[d.index].function;  // the clip may go away
-        std::vector<std::pair<Component*, AnimationEventReceiver*>> receivers;
-        for (auto& c : object().components())
-            if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get());
-                r && c->isActiveAndEnabled())
-                receivers.emplace_back(c.get(), r);
-        if (receivers.empty() && warned_.insert("event:" + function).second)
+        refreshReceivers();
+        bool heard = false;
+        // The receivers there when the event fired, by index: one may add components (the list
+        // only grows at its end).
+        const size_t count = receivers_.size();
+        for (size_t i = 0; i < count; ++i) {
+            auto [c, r] = receivers_[i];
+            if (!c->isActiveAndEnabled()) continue;
+            heard = true;
+            scene().invoke(*c, "OnAnimationEvent", [&] { r->OnAnimationEvent(function); });
+            if (gen != generation_ || !isActiveAndEnabled()) return;
+            refreshReceivers();
+        }
+        if (!heard && warned_.insert("event:" + function).second)
             engine().log().warning(
                 "object '" + object().name() + "': animation event '" + function + "' of clip '" +
                 clip.name + "' has no receiver (no AnimationEventReceiver script on the object)");
-        for (auto& [c, r] : receivers) {
-            scene().invoke(*c, "OnAnimationEvent", [&] { r->OnAnimationEvent(function); });
-            if (gen != generation_ || !isActiveAndEnabled()) return;
-        }
     }
 }
 

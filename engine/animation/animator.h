@@ -200,6 +200,15 @@ private:
     bool freshState_ = false;       // time-0 events still to fire
     unsigned generation_ = 0;       // bumps when state or controller change under an event
     std::set<std::string> warned_;  // parameter names already warned about
+    // The object's clip event receivers, found again only when its component list grows.
+    void refreshReceivers();
+    std::vector<std::pair<Component*, AnimationEventReceiver*>> receivers_;
+    size_t receiversScanned_ = static_cast<size_t>(-1);
+    struct DueEvent {
+        float at;
+        size_t index;
+    };
+    std::vector<DueEvent> due_;  // fireEvents' scratch list
     bool joined_ = false;
 };
 

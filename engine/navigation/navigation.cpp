@@ -87,7 +87,10 @@ struct Navigation::Impl {
         p.collisionQueryRange = p.radius * 12.0f;
         p.pathOptimizationRange = p.radius * 30.0f;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                        DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+                        DT_CROWD_SEPARATION;
+        // Avoidance picks a velocity around the neighbours; an agent with nowhere to go (a unit
+        // standing in a fight) has none to pick, and sampling for it is most of a crowd's cost.
+        if (!a.isStopped && a.hasPath()) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = 3;  // the highest quality preset of DetourCrowd's defaults
         p.separationWeight = 2.0f;
         return p;
@@ -309,6 +312,7 @@ void Navigation::place(NavMeshAgent& a) {
     a.lastParams_[0] = params.radius, a.lastParams_[1] = params.height,
     a.lastParams_[2] = params.maxAcceleration;
     a.lastParams_[3] = params.maxSpeed;
+    a.lastParams_[4] = params.updateFlags;
     a.written_ = {pos[0], pos[1], pos[2]};
     a.transform().setPosition(a.written_);
     if (a.hasPath_ && !request(a, a.destination_)) a.hasPath_ = false;
@@ -359,7 +363,8 @@ void Navigation::animate(float dt) {
             if (a->slot_ < 0) continue;
         }
         const dtCrowdAgentParams p = Impl::paramsOf(*a);
-        const float now[4] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed};
+        const float now[5] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed,
+                              static_cast<float>(p.updateFlags)};
         if (std::memcmp(now, a->lastParams_, sizeof(now)) != 0) {
             std::memcpy(a->lastParams_, now, sizeof(now));
             m.crowd->updateAgentParameters(a->slot_, &p);

@@ -85,7 +85,7 @@ private:
     bool hasPath_ = false;
     Vec3 velocity_{0};
     Vec3 written_{0};           // the position last written to the object, to notice warps
-    float lastParams_[4] = {};  // crowd parameters last sent
+    float lastParams_[5] = {};  // crowd parameters last sent (the last: the update flags)
 };
 
 class Navigation : public Service {
