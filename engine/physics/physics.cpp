@@ -73,6 +73,10 @@ struct Entry {
 
     // Triggers: the solid colliders overlapping it as of the last step, by slot.
     std::vector<std::uint32_t> partners;
+    // The scripts of its object, found again only when the object's component list grows
+    // (components are never removed from a living object).
+    std::vector<Script*> scripts;
+    size_t scannedComponents = static_cast<size_t>(-1);
     // Bodies: the grid cell of the lower corner of its bounds (pairs are found once, in the
     // first cell two bounds share), and a scratch mark for the pair diff.
     int cellX = 0, cellZ = 0;
@@ -498,18 +502,40 @@ struct Physics::Impl {
         return std::minmax(a.serial, b.serial);
     }
 
+    static void hear(bool enter, Script& s, Collider& other) {
+        if (!s.isActiveAndEnabled()) return;
+        if (enter)
+            s.scene().invoke(s, "OnTriggerEnter", [&] { s.OnTriggerEnter(other); });
+        else
+            s.scene().invoke(s, "OnTriggerExit", [&] { s.OnTriggerExit(other); });
+    }
+
     void deliver(bool enter, Collider& self, Collider& other) {
-        Scene& scene = self.scene();
         SceneObject& o = self.object();
-        // By index: a script may add components to its object while it hears.
-        for (size_t i = 0; i < o.components().size(); ++i) {
-            auto* s = dynamic_cast<Script*>(o.components()[i].get());
-            if (!s || !s->isActiveAndEnabled()) continue;
-            if (enter)
-                scene.invoke(*s, "OnTriggerEnter", [&] { s->OnTriggerEnter(other); });
-            else
-                scene.invoke(*s, "OnTriggerExit", [&] { s->OnTriggerExit(other); });
+        auto it = bySerial.find(self.serial());
+        // The scripts there when the report starts. Copied out, since a script that hears may
+        // take the collider out of the world; the objects themselves outlive the step.
+        constexpr size_t kMaxCopied = 8;
+        if (it != bySerial.end()) {
+            Entry& e = *it->second;
+            if (e.scannedComponents != o.components().size()) {
+                e.scripts.clear();
+                for (auto& c : o.components())
+                    if (auto* sc = dynamic_cast<Script*>(c.get())) e.scripts.push_back(sc);
+                e.scannedComponents = o.components().size();
+            }
+            if (e.scripts.size() <= kMaxCopied) {
+                Script* heard[kMaxCopied];
+                const size_t n = e.scripts.size();
+                std::copy(e.scripts.begin(), e.scripts.end(), heard);
+                for (size_t i = 0; i < n; ++i) hear(enter, *heard[i], other);
+                return;
+            }
         }
+        // A collider already out of the world, or an object with many scripts. By index: a
+        // script may add components to its object while it hears.
+        for (size_t i = 0; i < o.components().size(); ++i)
+            if (auto* sc = dynamic_cast<Script*>(o.components()[i].get())) hear(enter, *sc, other);
     }
 
     void deliverPair(bool enter, const PairKey& k) {
