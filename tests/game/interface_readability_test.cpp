@@ -183,7 +183,8 @@ Json& TextOf(Json& object) {
 }
 
 TEST(InterfaceReadability, EveryShippedTextIsBigEnoughAndStandsOutFromItsPlate) {
-    for (const char* id : {"Interface", "PlayCard", "CollectionCard", "ui/BiomPoint"}) {
+    for (const char* id :
+         {"Interface", "PlayCard", "CollectionCard", "ui/BiomPoint", "MainMonster"}) {
         SCOPED_TRACE(id);
         for (const std::string& p : Check(Load(id))) ADD_FAILURE() << id << ": " << p;
     }
