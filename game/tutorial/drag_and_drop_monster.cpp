@@ -1,5 +1,8 @@
 #include "game/tutorial/drag_and_drop_monster.h"
 
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game/core/game_state.h"
 #include "game/tutorial/overlay.h"
@@ -52,10 +55,13 @@ void DragAndDropMonster::DoAnimation(TutorialComponent& t) {
     if (!cameraPool->Has(camera)) ThrowNoCamera(kName, camera);
     const CameraComponent& c = cameraPool->Get(camera);
     const engine::Vec2 a = ScreenPointOf(c, *unit, kName);
+    if (engine::Scene* scene = state->engine().scene())
+        if (engine::SceneObject* landing = scene->find("ForLanding"))
+            _dropPositiom = landing->transform().position();
     const engine::Vec2 b = ScreenPointOf(c, _dropPositiom, kName);
     const engine::Vec2 mid = (a + b) * 0.5f;
     PlaceHandAndFocus(t, mid);
-    PlaceMessage(t, mid, {0.5f, 1});
+    PlaceMessage(t, mid, {0.5f, 1}, {a, b});
     _sequence = HandFromTo(state->engine(), t, a, b);
 }
 

@@ -26,7 +26,10 @@ public:
     ecs::PoolRef<ViewComponent> viewPool{this};
 
     engine::Sequence _sequence;
-    // Where the hand shows the drop, in world space: on the lane in front of the board.
+    // Where the hand shows the drop, in world space: the scene's landing mark ("ForLanding",
+    // on the lane where monsters let go over the board come alive) when it has one, this point
+    // in front of the board otherwise. A fixed point can sit on the player's own tower in a
+    // level laid out otherwise, and a drop there is not on the floor.
     engine::Vec3 _dropPositiom{0, 0, 10};
     bool _isEnabledUI = false;
     bool _textIsChanged = false;

@@ -85,7 +85,8 @@ void DragAndDropNewCardInDeck::ChangeUI(TutorialComponent& t) {
     const engine::Vec2 deck = Flat(_deckPosition);
     engine::Transform& focus = *t.Focus;
     focus.setPosition({deck.x, deck.y, focus.position().z});
-    PlaceMessage(t, (Flat(_newCardPositoin) + deck) * 0.5f, {0, 0.5f});
+    PlaceMessage(t, (Flat(_newCardPositoin) + deck) * 0.5f, {0, 0.5f},
+                 {Flat(_newCardPositoin), deck});
 }
 
 void DragAndDropNewCardInDeck::ChangeAnimation(TutorialComponent& t) {

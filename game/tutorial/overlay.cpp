@@ -89,7 +89,8 @@ void PlaceHandAndFocus(TutorialComponent& t, engine::Vec2 point) {
     SetAt(Part(t.Focus, "Focus"), point);
 }
 
-void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot) {
+void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot,
+                  std::initializer_list<engine::Vec2> keepClear) {
     engine::Transform& message = Part(t.Message, "Message");
     engine::RectTransform& box =
         t.MessageRectTransform ? *t.MessageRectTransform : RectOf(message, "Message");
@@ -130,9 +131,22 @@ void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot) 
         return std::max(0.0f, radius - glm::length(nearest - centre));
     };
 
+    // How much of the box lies on the points the hand shows (a monster to take, where to drop
+    // it): each point is kept clear by half the ring's radius.
+    auto onPoints = [&](engine::Vec2 p) {
+        const engine::Vec2 lo = p - pivot * size;
+        float cover = 0.0f;
+        for (const engine::Vec2& q : keepClear) {
+            const engine::Vec2 nearest = glm::clamp(q, lo, lo + size);
+            cover += std::max(0.0f, radius * 0.5f - glm::length(nearest - q));
+        }
+        return cover;
+    };
+
     // Out of the focus ring on the side the pivot leaves free (below for a top pivot, above for
-    // a bottom pivot, right of a left pivot, ...); when the screen edge pushes it back onto the
-    // ring (a target near an edge), on the ring's other side instead.
+    // a bottom pivot, right of a left pivot, ...). When the screen edge pushes it back onto the
+    // ring (a target near an edge), or it lies on a point the hand shows, the ring's other side,
+    // then beside the ring, whichever is first clear of both.
     const int axis = (pivot.y <= 0.0f || pivot.y >= 1.0f) ? 1 : 0;
     const float side = axis == 1 ? (pivot.y <= 0.0f ? 1.0f : -1.0f)
                                  : (pivot.x <= 0.0f   ? 1.0f
@@ -147,9 +161,25 @@ void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot) 
             side > 0.0f ? pivot[axis] * size[axis] : (1.0f - pivot[axis]) * size[axis];
         flipped[axis] = centre[axis] - side * (radius + size[axis]) + side * far;
         if (std::max(0.0f, radius - glm::length(point - centre)) <= 0.0f) pushed = point;
-        best = onScreen(pushed);
-        const engine::Vec2 other = onScreen(flipped);
-        if (intoRing(best) > 0.0f && intoRing(other) < intoRing(best)) best = other;
+        // Beside the ring, level with it, on the other axis.
+        const int across = 1 - axis;
+        engine::Vec2 lo;
+        lo[axis] = centre[axis] - size[axis] * 0.5f;
+        lo[across] = centre[across] + radius;
+        const engine::Vec2 besideHigh = lo + pivot * size;
+        lo[across] = centre[across] - radius - size[across];
+        const engine::Vec2 besideLow = lo + pivot * size;
+
+        float bestCost = -1.0f;
+        for (const engine::Vec2& candidate : {pushed, flipped, besideHigh, besideLow}) {
+            const engine::Vec2 p = onScreen(candidate);
+            const float cost = intoRing(p) + onPoints(p);
+            if (bestCost < 0.0f || cost < bestCost) {
+                best = p;
+                bestCost = cost;
+            }
+            if (cost <= 0.0f) break;
+        }
     }
     SetAt(message, best);
 }

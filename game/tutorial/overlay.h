@@ -11,6 +11,8 @@
 // near the bottom of the screen, such as the hub's collection button), it goes to the ring's
 // other side. Designers size the ring around the target, so a box outside the ring never hides
 // the target.
+#include <initializer_list>
+
 #include "engine/core/math.h"
 #include "engine/tween/tweens.h"
 
@@ -44,9 +46,10 @@ void ShowOverlay(TutorialComponent& t, bool shown);
 void SetMessageText(TutorialComponent& t, const char* text);
 // Hand and focus ring at `point` (screen pixels).
 void PlaceHandAndFocus(TutorialComponent& t, engine::Vec2 point);
-// The message box at `point` with its pivot at `pivot`, cleared of the focus ring and kept on
-// screen (see above).
-void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot);
+// The message box at `point` with its pivot at `pivot`, cleared of the focus ring and of
+// `keepClear` (the ends of the hand's path) and kept on screen (see above).
+void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot,
+                  std::initializer_list<engine::Vec2> keepClear = {});
 // A world position as a screen point through the camera entity's camera. Throws naming
 // `presenter` when the component lacks its camera.
 engine::Vec2 ScreenPointOf(const CameraComponent& camera, const engine::Vec3& world,
