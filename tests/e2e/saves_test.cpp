@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,38 @@ TEST_F(SavedPlayer, DamagedSettingsAreReportedOnce) {
                 << e;
         }
     EXPECT_EQ(reports, 1);
+}
+
+// Boot's complaint about the scene a settings file names says which file it read: the file
+// itself, or its backup when the file is damaged (reported once, by the play scene).
+TEST_F(SavedPlayer, BootNamesTheFileWhoseSceneItCannotOpen) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "from the backup" : "from the file");
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        writeSaves();
+        Json settings = game::ReadSaveJson(file("Settings.Save"));
+        settings["SceneNumber"] = 99;
+        game::WriteSaveFile(file("Settings.Save"), game::SaveText(settings));
+        if (damaged) {
+            writeSaves();  // the scene-99 file becomes the backup
+            std::ofstream(file("Settings.Save"), std::ios::trunc) << "torn";
+        }
+        const Json snap = run(5, damaged ? "scene-bak" : "scene");
+        EXPECT_EQ(snap["scene"]["build_index"], 1);
+        const std::string named = file(damaged ? "Settings.Save.bak" : "Settings.Save");
+        int boot = 0, errors = 0;
+        for (const Json& e : snap["log"]) {
+            if (e["level"] != "error") continue;
+            ++errors;
+            const std::string text = e["text"];
+            if (text.find("names scene 99") == std::string::npos) continue;
+            ++boot;
+            EXPECT_NE(text.find("'" + named + "'"), std::string::npos) << text;
+        }
+        EXPECT_EQ(boot, 1);
+        EXPECT_EQ(errors, damaged ? 2 : 1);  // the damaged file is reported once
+    }
 }
 
 // Bytes that are not UTF-8, in a damaged save (quoted by the parse error in the log) and in the
