@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
+#include "game/battlefield/monster_spawn_event_system.h"
 #include "game/combat/battle_end.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
@@ -73,6 +74,17 @@ void BuyCardMB::BuyUnit(int buttonId) {
             "lays the cards out before the buttons can be used",
             object().name(), scene().name(), buttonId, cardSlot.object().name()));
     if (_state->GetPlayerGold() < card->Cost) {
+        CheckButtons();
+        return;
+    }
+    // A card whose monster cannot be built would take the gold and give nothing: refuse it
+    // before paying.
+    if (std::string why = MonsterSpawnEventSystem::CannotSpawn(*_state, true, 1,
+                                                               card->VisualAndAnimations, holder);
+        !why.empty()) {
+        engine().log().error(
+            fmt::format("BuyCardMB on '{}': card {} ({}) cannot be bought, no gold taken: {}",
+                        object().name(), buttonId, MonsterName(card->MonsterID), why));
         CheckButtons();
         return;
     }

@@ -58,6 +58,27 @@ void MonsterSpawnEventSystem::Run() {
     }
 }
 
+std::string MonsterSpawnEventSystem::CannotSpawn(
+    const GameState& state, bool friendly, int level,
+    const std::vector<MonsterVisualAndAnimations>& visuals, const engine::Transform* holder) {
+    if (level < 1 || level > static_cast<int>(visuals.size()))
+        return fmt::format(
+            "VisualAndAnimations has {} entries, none for this level (index {}); give the card one "
+            "entry per level",
+            visuals.size(), level - 1);
+    const MonsterVisualAndAnimations& entry = visuals[size_t(level - 1)];
+    if (!entry.ModelPrefab)
+        return fmt::format("its VisualAndAnimations entry '{}' has no ModelPrefab", entry.Name);
+    const GetMonster* catalogue = state._monsterStorage;
+    if (!catalogue || !catalogue->MainMonsterPrefab)
+        return "the monster catalogue (EcsStartup._monsterStorage) has no MainMonsterPrefab";
+    if (friendly && !holder)
+        return "a friendly monster needs the board slot (Holder) it is bought onto";
+    if (friendly && state.engine().project().layer("OnBoardUnit") < 0)
+        return "the project has no layer \"OnBoardUnit\"";
+    return {};
+}
+
 engine::SceneObject* MonsterSpawnEventSystem::CloneChecked(const MonsterSpawnEvent& e) {
     engine::Engine& eng = state->engine();
     auto fail = [&](const std::string& what) {
@@ -66,31 +87,13 @@ engine::SceneObject* MonsterSpawnEventSystem::CloneChecked(const MonsterSpawnEve
             "dropped",
             e.isFriendly ? "friendly" : "enemy", MonsterName(e.MonsterID), e.Level, what));
     };
-    if (e.Level < 1 || e.Level > static_cast<int>(e.VisualAndAnimations.size())) {
-        fail(
-            fmt::format("VisualAndAnimations has {} entries, none for this level (index {}); "
-                        "give the card one entry per level",
-                        e.VisualAndAnimations.size(), e.Level - 1));
-        return nullptr;
-    }
-    const MonsterVisualAndAnimations& visuals = e.VisualAndAnimations[size_t(e.Level - 1)];
-    if (!visuals.ModelPrefab) {
-        fail(fmt::format("its VisualAndAnimations entry '{}' has no ModelPrefab", visuals.Name));
+    if (std::string why =
+            CannotSpawn(*state, e.isFriendly, e.Level, e.VisualAndAnimations, e.Holder);
+        !why.empty()) {
+        fail(why);
         return nullptr;
     }
     GetMonster* catalogue = state->_monsterStorage;
-    if (!catalogue || !catalogue->MainMonsterPrefab) {
-        fail("the monster catalogue (EcsStartup._monsterStorage) has no MainMonsterPrefab");
-        return nullptr;
-    }
-    if (e.isFriendly && !e.Holder) {
-        fail("a friendly monster needs the board slot (Holder) it is bought onto");
-        return nullptr;
-    }
-    if (e.isFriendly && eng.project().layer("OnBoardUnit") < 0) {
-        fail("the project has no layer \"OnBoardUnit\"");
-        return nullptr;
-    }
 
     engine::Scene& scene = *eng.scene();
     engine::SceneObject& root =

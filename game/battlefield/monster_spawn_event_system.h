@@ -12,6 +12,7 @@
 // HealthbarMB) is an error in the log naming the monster, the level and what is missing; the
 // event is deleted and neither an entity nor a scene object is left.
 #include <string>
+#include <vector>
 
 #include "ecs/ecs.hpp"
 #include "game/core/components.h"
@@ -19,7 +20,8 @@
 
 namespace engine {
 class SceneObject;
-}
+class Transform;
+}  // namespace engine
 
 namespace game {
 
@@ -55,6 +57,14 @@ public:
     static float LevelFactor(int level);
     // The factor rounded to the nearest integer, halves to even (the bounty's multiplier).
     static int RoundedLevelFactor(int level);
+
+    // What keeps an event with these values from making a monster, checked before anything is
+    // cloned (and by producers before they take gold): empty when it can be built, otherwise
+    // the reason, ready to follow "cannot spawn ...: ". The template's own parts are checked on
+    // the clone.
+    static std::string CannotSpawn(const GameState& state, bool friendly, int level,
+                                   const std::vector<MonsterVisualAndAnimations>& visuals,
+                                   const engine::Transform* holder);
 
     void Run() override;
 

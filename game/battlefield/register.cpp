@@ -1,12 +1,14 @@
 #include "game/battlefield/register.h"
 
 #include "engine/scene/registry.h"
+#include "game/battlefield/drop_marker_mb.h"
 
 namespace game {
 
 // The battlefield systems are plain systems (schedule.cpp); its scene scripts register here.
 void RegisterBattlefield() {
-    [[maybe_unused]] auto& r = engine::ComponentRegistry::Global();
+    auto& r = engine::ComponentRegistry::Global();
+    r.add<DropMarkerMB>("DropMarkerMB");
 }
 
 }  // namespace game

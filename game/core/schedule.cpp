@@ -11,12 +11,17 @@
 #include "game/battlefield/board_move_to_screen_system.h"
 #include "game/battlefield/camera_move_to_board_system.h"
 #include "game/battlefield/do_base_so_small.h"
+#include "game/battlefield/drag_and_drop_unit_system.h"
 #include "game/battlefield/gold_adding_timer_system.h"
 #include "game/battlefield/init_base.h"
 #include "game/battlefield/init_board.h"
 #include "game/battlefield/init_camera.h"
+#include "game/battlefield/init_input.h"
 #include "game/battlefield/init_units.h"
+#include "game/battlefield/input_system.h"
+#include "game/battlefield/merge_unit_system.h"
 #include "game/battlefield/monster_spawn_event_system.h"
+#include "game/battlefield/spawn_logic_enemy_player_system.h"
 #include "game/combat/activate_enemy_base_event_system.h"
 #include "game/combat/damaging_event_system.h"
 #include "game/combat/die_event_system.h"
@@ -57,8 +62,8 @@ void FixedTime(ecs::Systems& s) {
 void GlobalInit(ecs::Systems& s) {
     s.Add(new InitBaseDeck());   // 1  init: starting card into an empty deck
     s.Add(new InitInterface());  // 2  init: interface entity, layout, mode flags
-    // 3  InitInput                              init: input entity
-    // 4  InputSystem                            presses into touch and drag events
+    s.Add(new InitInput());      // 3  init: input entity
+    s.Add(new InputSystem());    // 4  presses into touch and drag events
     s.Add(new RewardSystem());   // 5  RewardComponentEvent: new or upgraded card
     s.Add(new GetNewMonster());  // 6  NewMonster: append to the collection
 }
@@ -77,12 +82,12 @@ void Hub(ecs::Systems& s) {
 }
 
 void Prepared(ecs::Systems& s) {
-    s.Add(new InitCamera());  // 1 init: camera entity
-    s.Add(new InitBoard());   // 2 init: board entity
-    s.Add(new InitBase());    // 3 init: bases, base registry, first enemy base
-    s.Add(new InitUnits());   // 4 init: units placed in the scene
-    // 5  DragAndDropUnitSystem                  unit drags, drops, merge requests
-    // 6  MergeUnitSystem                        MergeUnitEvent
+    s.Add(new InitCamera());                    // 1 init: camera entity
+    s.Add(new InitBoard());                     // 2 init: board entity
+    s.Add(new InitBase());                      // 3 init: bases, base registry, first enemy base
+    s.Add(new InitUnits());                     // 4 init: units placed in the scene
+    s.Add(new DragAndDropUnitSystem());         // 5 unit drags, drops, merge requests
+    s.Add(new MergeUnitSystem());               // 6 MergeUnitEvent
     s.Add(new ActivateEnemyBaseEventSystem());  // 7 ActivateEnemyBaseEvent
     s.Add(new MonsterSpawnEventSystem());       // 8 MonsterSpawnEvent
     s.Add(new PlayableDeckSystem());            // 9  PlayableDeckEvent: battle deck and buy cards
@@ -109,8 +114,8 @@ void Fight(ecs::Systems& s) {
     s.Add(new CreateSparkyExplosionEventSystem());      // 15 CreateSparkyExplosionEvent
     s.Add(new MoveTinkiThunderboltEffectSystem());      // 16 thunderbolt effects
     s.Add(new CreateTinkiThunderboltEventSystem());     // 17 CreateTinkiThunderboltEvent
-    // 18 SpawnLogicEnemyPlayerSystem            enemy squads
-    s.Add(new DieEventSystem());                    // 19 DieEvent
+    s.Add(new SpawnLogicEnemyPlayerSystem());           // 18 enemy squads
+    s.Add(new DieEventSystem());                        // 19 DieEvent
     s.Add(new ResetIsTargetComponentAfterDeath());  // 20 targeting of dead targets
     s.Add(new DropGoldEventSystem());               // 21 DropGoldEvent
     s.Add(new GoldAddingTimerSystem());  // 22 periodic income
