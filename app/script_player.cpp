@@ -71,6 +71,135 @@ ScriptPlayer ScriptPlayer::Load(const std::filesystem::path& file) {
     return Parse(ss.str(), file.string());
 }
 
+namespace {
+
+const char* const kKnownSteps =
+    "wait_frames, wait_seconds, wait_until, down, move, up, tap, drag, repeat, dump, screenshot, "
+    "quit";
+
+ScriptStep ParseStep(const Json& s, const std::string& where);
+
+std::vector<ScriptStep> ParseSteps(const Json& j, const std::string& where) {
+    std::vector<ScriptStep> steps;
+    for (size_t i = 0; i < j.size(); ++i)
+        steps.push_back(ParseStep(j[i], where + std::to_string(i + 1)));
+    return steps;
+}
+
+// A step is an object with one key, except wait_until (with "timeout") and repeat (with "until"
+// and "steps").
+ScriptStep ParseStep(const Json& s, const std::string& where) {
+    if (!s.is_object() || s.empty())
+        throw ScriptError(where + ": each step is an object with one key");
+    auto only = [&](std::initializer_list<const char*> keys) {
+        for (auto it = s.begin(); it != s.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys) known = known || it.key() == k;
+            if (!known) {
+                std::string list;
+                for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
+                throw ScriptError(where + ": '" + it.key() + "' does not belong here (this step " +
+                                  "takes " + list + ")");
+            }
+        }
+    };
+    ScriptStep st{};
+    if (s.contains("wait_until")) {
+        only({"wait_until", "timeout"});
+        const Json& name = s["wait_until"];
+        if (!name.is_string() || name.get<std::string>().empty())
+            throw ScriptError(where + ": wait_until takes the name of an object");
+        if (!s.contains("timeout") || !s["timeout"].is_number() ||
+            !(s["timeout"].get<double>() > 0 && s["timeout"].get<double>() <= kMaxSeconds))
+            throw ScriptError(where +
+                              ": wait_until needs \"timeout\": the most seconds to wait, above 0 "
+                              "and at most 10000000");
+        st.kind = ScriptStep::Kind::WaitUntil;
+        st.at.objectName = name.get<std::string>();
+        st.seconds = s["timeout"].get<double>();
+        return st;
+    }
+    if (s.contains("repeat")) {
+        only({"repeat", "until", "steps"});
+        const auto rounds = Frames(s["repeat"], 0);
+        if (!rounds)
+            throw ScriptError(where + ": repeat takes a whole number of rounds from 0 to " +
+                              std::to_string(kMaxFrames) + ", not " + s["repeat"].dump());
+        if (s.contains("until") &&
+            (!s["until"].is_string() || s["until"].get<std::string>().empty()))
+            throw ScriptError(where + ": until takes the name of an object");
+        if (!s.contains("steps") || !s["steps"].is_array())
+            throw ScriptError(where + ": repeat needs \"steps\": an array of steps");
+        st.kind = ScriptStep::Kind::Repeat;
+        st.frames = *rounds;
+        st.until = s.value("until", "");
+        st.body = ParseSteps(s["steps"], where + ".");
+        return st;
+    }
+    if (s.size() != 1) throw ScriptError(where + ": each step is an object with one key");
+    const std::string key = s.begin().key();
+    const Json& v = s.begin().value();
+    const std::string maxFrames = std::to_string(kMaxFrames);
+    if (key == "wait_frames") {
+        const auto frames = Frames(v, 0);
+        if (!frames)
+            throw ScriptError(where + ": wait_frames takes a whole number of frames from 0 to " +
+                              maxFrames + ", not " + v.dump());
+        st.kind = ScriptStep::Kind::WaitFrames;
+        st.frames = *frames;
+    } else if (key == "wait_seconds") {
+        if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxSeconds))
+            throw ScriptError(where +
+                              ": wait_seconds takes a number of seconds from 0 to 10000000, not " +
+                              v.dump());
+        st.kind = ScriptStep::Kind::WaitSeconds;
+        st.seconds = v.get<double>();
+    } else if (key == "down" || key == "move" || key == "up" || key == "tap") {
+        st.kind = key == "down"   ? ScriptStep::Kind::Down
+                  : key == "move" ? ScriptStep::Kind::Move
+                  : key == "up"   ? ScriptStep::Kind::Up
+                                  : ScriptStep::Kind::Tap;
+        st.at = ParsePoint(v, where);
+    } else if (key == "drag") {
+        bool known = v.is_object() && v.contains("from") && v.contains("to");
+        if (known)
+            for (auto it = v.begin(); it != v.end(); ++it)
+                known = known && (it.key() == "from" || it.key() == "to" || it.key() == "frames");
+        if (!known)
+            throw ScriptError(where + ": drag takes {\"from\": P, \"to\": P, \"frames\": N}");
+        st.kind = ScriptStep::Kind::Drag;
+        st.at = ParsePoint(v["from"], where);
+        st.to = ParsePoint(v["to"], where);
+        st.frames = 10;
+        if (v.contains("frames")) {
+            const auto frames = Frames(v["frames"], 1);
+            if (!frames)
+                throw ScriptError(where + ": drag frames is a whole number from 1 to " +
+                                  maxFrames + ", not " + v["frames"].dump());
+            st.frames = *frames;
+        }
+    } else if (key == "dump" || key == "screenshot") {
+        if (!v.is_string() || v.get<std::string>().empty())
+            throw ScriptError(where + ": " + key + " takes a file name");
+        st.kind = key == "dump" ? ScriptStep::Kind::Dump : ScriptStep::Kind::Screenshot;
+        st.file = v.get<std::string>();
+        // Found now rather than when the step is reached.
+        if (const std::string why = WhyNotWritable(st.file); !why.empty())
+            throw ScriptError(where + ": " + key + " cannot write '" + st.file + "': " + why);
+    } else if (key == "quit") {
+        if (v != true) throw ScriptError(where + ": quit takes true, not " + v.dump());
+        st.kind = ScriptStep::Kind::Quit;
+    } else if (key == "timeout" || key == "until" || key == "steps") {
+        throw ScriptError(where + ": '" + key + "' belongs to a " +
+                          (key == "timeout" ? "wait_until" : "repeat") + " step");
+    } else {
+        throw ScriptError(where + ": unknown step '" + key + "' (known: " + kKnownSteps + ")");
+    }
+    return st;
+}
+
+}  // namespace
+
 ScriptPlayer ScriptPlayer::Parse(const std::string& text, const std::string& name) {
     Json j;
     try {
@@ -82,122 +211,173 @@ ScriptPlayer ScriptPlayer::Parse(const std::string& text, const std::string& nam
     if (!j.is_array()) throw ScriptError("script " + name + ": expected a JSON array of steps");
     ScriptPlayer sp;
     sp.name_ = name;
-    for (size_t i = 0; i < j.size(); ++i) {
-        const std::string where = "script " + name + ": step " + std::to_string(i + 1);
-        const Json& s = j[i];
-        if (!s.is_object() || s.size() != 1)
-            throw ScriptError(where + ": each step is an object with one key");
-        const std::string key = s.begin().key();
-        const Json& v = s.begin().value();
-        ScriptStep st{};
-        const std::string maxFrames = std::to_string(kMaxFrames);
-        if (key == "wait_frames") {
-            const auto frames = Frames(v, 0);
-            if (!frames)
-                throw ScriptError(where +
-                                  ": wait_frames takes a whole number of frames from 0 to " +
-                                  maxFrames + ", not " + v.dump());
-            st.kind = ScriptStep::Kind::WaitFrames;
-            st.frames = *frames;
-        } else if (key == "wait_seconds") {
-            if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= kMaxSeconds))
-                throw ScriptError(where +
-                                  ": wait_seconds takes a number of seconds from 0 to 10000000, "
-                                  "not " +
-                                  v.dump());
-            st.kind = ScriptStep::Kind::WaitSeconds;
-            st.seconds = v.get<double>();
-        } else if (key == "down" || key == "move" || key == "up" || key == "tap") {
-            st.kind = key == "down"   ? ScriptStep::Kind::Down
-                      : key == "move" ? ScriptStep::Kind::Move
-                      : key == "up"   ? ScriptStep::Kind::Up
-                                      : ScriptStep::Kind::Tap;
-            st.at = ParsePoint(v, where);
-        } else if (key == "drag") {
-            bool known = v.is_object() && v.contains("from") && v.contains("to");
-            if (known)
-                for (auto it = v.begin(); it != v.end(); ++it)
-                    known =
-                        known && (it.key() == "from" || it.key() == "to" || it.key() == "frames");
-            if (!known)
-                throw ScriptError(where + ": drag takes {\"from\": P, \"to\": P, \"frames\": N}");
-            st.kind = ScriptStep::Kind::Drag;
-            st.at = ParsePoint(v["from"], where);
-            st.to = ParsePoint(v["to"], where);
-            st.frames = 10;
-            if (v.contains("frames")) {
-                const auto frames = Frames(v["frames"], 1);
-                if (!frames)
-                    throw ScriptError(where + ": drag frames is a whole number from 1 to " +
-                                      maxFrames + ", not " + v["frames"].dump());
-                st.frames = *frames;
-            }
-        } else if (key == "dump" || key == "screenshot") {
-            if (!v.is_string() || v.get<std::string>().empty())
-                throw ScriptError(where + ": " + key + " takes a file name");
-            st.kind = key == "dump" ? ScriptStep::Kind::Dump : ScriptStep::Kind::Screenshot;
-            st.file = v.get<std::string>();
-            // Found now rather than when the step is reached.
-            if (const std::string why = WhyNotWritable(st.file); !why.empty())
-                throw ScriptError(where + ": " + key + " cannot write '" + st.file + "': " + why);
-        } else if (key == "quit") {
-            if (v != true) throw ScriptError(where + ": quit takes true, not " + v.dump());
-            st.kind = ScriptStep::Kind::Quit;
-        } else {
-            throw ScriptError(
-                where + ": unknown step '" + key +
-                "' (known: wait_frames, wait_seconds, down, move, up, tap, drag, dump, "
-                "screenshot, quit)");
-        }
-        sp.steps_.push_back(st);
-    }
+    sp.steps_ = ParseSteps(j, "script " + name + ": step ");
     return sp;
+}
+
+std::vector<engine::SceneObject*> ScriptPlayer::FindNamed(engine::Engine& engine,
+                                                          const std::string& name) {
+    if (!engine.scene()) return {};
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t slash = name.find('/', from);
+        parts.push_back(name.substr(from, slash == std::string::npos ? slash : slash - from));
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    std::vector<engine::SceneObject*> found;
+    for (engine::SceneObject* o : engine.scene()->findAll(parts.back())) {
+        const engine::Transform* t = &o->transform();
+        bool match = true;
+        for (size_t i = parts.size() - 1; i-- > 0;) {
+            t = t->parent();
+            if (!t || t->object().name() != parts[i]) {
+                match = false;
+                break;
+            }
+        }
+        if (match) found.push_back(o);
+    }
+    return found;
+}
+
+bool ScriptPlayer::shown(engine::Engine& engine, const std::string& name) const {
+    const auto found = FindNamed(engine, name);
+    return found.size() == 1 && engine.screenPositionOf(*found.front()).has_value();
+}
+
+std::string ScriptPlayer::where() const {
+    std::string at = "script " + name_ + ": step ";
+    for (size_t i = 0; i < stack_.size(); ++i) {
+        if (i) at += '.';
+        at += std::to_string(stack_[i].index + 1);
+    }
+    return at;
 }
 
 engine::Vec2 ScriptPlayer::resolve(engine::Engine& engine, const ScriptPoint& p) const {
     if (p.pixels) return *p.pixels;
-    const std::string where = "script " + name_ + ": step " + std::to_string(index_ + 1);
+    const std::string at = where();
     if (!engine.scene())
-        throw ScriptError(where + ": no scene is loaded to find '" + p.objectName + "'");
-    auto found = engine.scene()->findAll(p.objectName);
-    if (found.empty()) throw ScriptError(where + ": no active object named '" + p.objectName + "'");
+        throw ScriptError(at + ": no scene is loaded to find '" + p.objectName + "'");
+    auto found = FindNamed(engine, p.objectName);
+    const bool path = p.objectName.find('/') != std::string::npos;
+    if (found.empty())
+        throw ScriptError(at + ": no active object " + (path ? "at the path '" : "named '") +
+                          p.objectName + "'");
     if (found.size() > 1)
-        throw ScriptError(where + ": " + std::to_string(found.size()) +
-                          " active objects are named '" + p.objectName +
-                          "'; name one that is unique");
+        throw ScriptError(
+            at + ": " + std::to_string(found.size()) + " active objects " +
+            (path ? "end their path with '" : "are named '") + p.objectName +
+            "'; name one that is unique" +
+            (path ? " (give more of its path)" : " (give the end of its path, \"Parent/Name\")"));
     auto pos = engine.screenPositionOf(*found.front());
-    if (!pos) throw ScriptError(where + ": object '" + p.objectName + "' is not on the screen");
+    if (!pos) throw ScriptError(at + ": object '" + p.objectName + "' is not on the screen");
     return *pos;
+}
+
+const ScriptStep* ScriptPlayer::current(engine::Engine& engine) {
+    if (!started_) {
+        started_ = true;
+        stack_.push_back({&steps_});
+    }
+    while (!stack_.empty()) {
+        // A repeat ends as soon as its object is active, whichever of its levels is playing;
+        // only between steps (stepFrame_ 0) or while waiting, never inside a pointer gesture.
+        const ScriptStep* playing = stack_.back().index < stack_.back().steps->size()
+                                        ? &(*stack_.back().steps)[stack_.back().index]
+                                        : nullptr;
+        const bool interruptible = stepFrame_ == 0 || !playing ||
+                                   playing->kind == ScriptStep::Kind::WaitFrames ||
+                                   playing->kind == ScriptStep::Kind::WaitSeconds ||
+                                   playing->kind == ScriptStep::Kind::WaitUntil;
+        bool cut = false;
+        if (interruptible)
+            for (size_t i = 1; i < stack_.size(); ++i) {
+                const ScriptStep* r = stack_[i].repeat;
+                if (!r->until.empty() && !FindNamed(engine, r->until).empty()) {
+                    stack_.resize(i);
+                    ++stack_.back().index;
+                    stepFrame_ = 0, stepTime_ = 0;
+                    cut = true;
+                    break;
+                }
+            }
+        if (cut) continue;
+        Level& level = stack_.back();
+        if (level.index >= level.steps->size()) {
+            if (level.repeat && ++level.round < level.repeat->frames) {
+                level.index = 0;
+                continue;
+            }
+            stack_.pop_back();
+            if (!stack_.empty()) ++stack_.back().index;
+            continue;
+        }
+        const ScriptStep& st = (*level.steps)[level.index];
+        if (st.kind == ScriptStep::Kind::Repeat) {
+            if (st.frames == 0 || st.body.empty()) {
+                ++level.index;
+                continue;
+            }
+            stack_.push_back({&st.body, 0, &st, 0});
+            continue;
+        }
+        return &st;
+    }
+    return nullptr;
+}
+
+void ScriptPlayer::advance() {
+    if (!stack_.empty()) ++stack_.back().index;
+    stepFrame_ = 0, stepTime_ = 0;
 }
 
 void ScriptPlayer::beforeFrame(engine::Engine& engine) {
     auto& raw = engine.pointer().raw;
-    while (index_ < steps_.size()) {
-        const ScriptStep& st = steps_[index_];
+    while (const ScriptStep* step = current(engine)) {
+        const ScriptStep& st = *step;
         using K = ScriptStep::Kind;
         switch (st.kind) {
             case K::Dump:
                 if (onDump) onDump(st.file);
-                ++index_;
+                advance();
                 continue;
             case K::Screenshot:
                 if (onScreenshot) onScreenshot(st.file);
-                ++index_;
+                advance();
                 continue;
             case K::Quit:
                 quit_ = true;
-                ++index_;
+                advance();
                 return;
             case K::WaitFrames:
                 if (stepFrame_ >= st.frames) {
-                    ++index_, stepFrame_ = 0;
+                    advance();
                     continue;
                 }
                 return;
             case K::WaitSeconds:
                 if (stepTime_ + 1e-9 >= st.seconds) {
-                    ++index_, stepFrame_ = 0, stepTime_ = 0;
+                    advance();
                     continue;
+                }
+                return;
+            case K::WaitUntil:
+                if (shown(engine, st.at.objectName)) {
+                    advance();
+                    continue;
+                }
+                if (stepTime_ + 1e-9 >= st.seconds) {
+                    const auto found = FindNamed(engine, st.at.objectName);
+                    throw ScriptError(
+                        where() + ": waited " + std::to_string(stepTime_) + " s for '" +
+                        st.at.objectName + "' to be active and on the screen; " +
+                        (found.empty()      ? "no active object has that name"
+                         : found.size() > 1 ? std::to_string(found.size()) +
+                                                  " active objects have it (name one that is "
+                                                  "unique)"
+                                            : "it is active but not on the screen"));
                 }
                 return;
             case K::Down:
@@ -240,13 +420,17 @@ void ScriptPlayer::beforeFrame(engine::Engine& engine) {
                 }
                 return;
             }
+            case K::Repeat:
+                break;  // current() enters repeats
         }
     }
 }
 
 void ScriptPlayer::afterFrame(engine::Engine& engine) {
-    if (index_ >= steps_.size()) return;
-    const ScriptStep& st = steps_[index_];
+    if (stack_.empty()) return;
+    const Level& level = stack_.back();
+    if (level.index >= level.steps->size()) return;
+    const ScriptStep& st = (*level.steps)[level.index];
     using K = ScriptStep::Kind;
     ++stepFrame_;
     stepTime_ += engine.time().deltaTime;
@@ -266,7 +450,7 @@ void ScriptPlayer::afterFrame(engine::Engine& engine) {
         default:
             break;  // waits finish in beforeFrame
     }
-    if (done) ++index_, stepFrame_ = 0, stepTime_ = 0;
+    if (done) advance();
 }
 
 }  // namespace app

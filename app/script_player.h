@@ -13,7 +13,8 @@
 
 namespace engine {
 class Engine;
-}
+class SceneObject;
+}  // namespace engine
 
 namespace app {
 
@@ -21,7 +22,8 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A pointer position: pixels, or the name of an active object resolved when the step runs.
+// A pointer position: pixels, or an active object resolved when the step runs, named by its
+// name or by the end of its path of names ("Board/Slot0").
 struct ScriptPoint {
     std::optional<engine::Vec2> pixels;
     std::string objectName;
@@ -38,12 +40,16 @@ struct ScriptStep {
         Drag,
         Dump,
         Screenshot,
-        Quit
+        Quit,
+        WaitUntil,  // `at.objectName` active and on the screen, at most `seconds` of game time
+        Repeat      // `body` up to `frames` times, ending as soon as `until` is active
     } kind;
     long long frames = 0;
     double seconds = 0;
     ScriptPoint at, to;
     std::string file;
+    std::string until;
+    std::vector<ScriptStep> body;
 };
 
 class ScriptPlayer {
@@ -60,15 +66,34 @@ public:
     // run here too. Throws ScriptError when a named object cannot be resolved.
     void beforeFrame(engine::Engine& engine);
     void afterFrame(engine::Engine& engine);
-    bool finished() const { return index_ >= steps_.size(); }
+    bool finished() const { return started_ && stack_.empty(); }
     bool quitRequested() const { return quit_; }
     const std::vector<ScriptStep>& steps() const { return steps_; }
 
+    // The active objects a script name stands for: the name itself, or with slashes the
+    // objects whose path of names ends with those names.
+    static std::vector<engine::SceneObject*> FindNamed(engine::Engine& engine,
+                                                       const std::string& name);
+
 private:
+    // One list of steps being played: the script itself, or a repeat's body.
+    struct Level {
+        const std::vector<ScriptStep>* steps;
+        size_t index = 0;
+        const ScriptStep* repeat = nullptr;  // the repeat step this is the body of
+        long long round = 0;                 // rounds of the body done
+    };
+    // The step to play now (entering and leaving repeats on the way), or null at the end.
+    const ScriptStep* current(engine::Engine& engine);
+    void advance();
+    // "step 3" or, inside repeats, "step 3.2".
+    std::string where() const;
+    bool shown(engine::Engine& engine, const std::string& name) const;
     engine::Vec2 resolve(engine::Engine& engine, const ScriptPoint& p) const;
     std::string name_;
     std::vector<ScriptStep> steps_;
-    size_t index_ = 0;
+    std::vector<Level> stack_;  // filled on the first frame (it points into steps_)
+    bool started_ = false;
     long long stepFrame_ = 0;  // frames spent in the current step
     double stepTime_ = 0;      // game seconds spent in the current step
     engine::Vec2 dragFrom_{}, dragTo_{};

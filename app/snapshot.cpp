@@ -23,6 +23,11 @@ Json ObjectJson(engine::Engine& engine, engine::SceneObject& o) {
     for (auto& c : o.components())
         if (dynamic_cast<engine::Script*>(c.get())) scripts.push_back(c->typeName());
     j["scripts"] = scripts;
+    // Components switched off (a board monster's agent and body), by type; only when any is.
+    Json disabled = Json::array();
+    for (auto& c : o.components())
+        if (!c->enabled()) disabled.push_back(c->typeName());
+    if (!disabled.empty()) j["disabled"] = disabled;
     Json children = Json::array();
     for (engine::Transform* ch : o.transform().children())
         children.push_back(ObjectJson(engine, ch->object()));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -146,6 +147,14 @@ TEST(ScriptedRun, StepsAreCheckedBeforeTheRunStarts) {
         {R"([{"quit": false}])", "quit takes true"},
         {R"([{"dump": "/no/such/folder/d.json"}])", "dump cannot write"},
         {"[{\"tap\": [1, 2]},\n {\"tap\": ]", "not valid JSON (line 2, column"},
+        {R"([{"wait_until": "Play"}])", "timeout"},
+        {R"([{"wait_until": "Play", "timeout": 0}])", "timeout"},
+        {R"([{"wait_until": "Play", "timeout": 1, "frames": 2}])", "'frames' does not belong"},
+        {R"([{"repeat": 2, "until": "Win"}])", "steps"},
+        {R"([{"repeat": -1, "steps": []}])", "whole number"},
+        {R"([{"repeat": 2, "steps": [{"wait_frames": 1}, {"wiggle": 1}]}])",
+         "step 1.2: unknown step 'wiggle'"},
+        {R"([{"timeout": 3}])", "belongs to a wait_until"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -198,6 +207,61 @@ TEST(ScriptedRun, AnUnknownObjectNameFailsTheRunWithItsName) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("step 2: no active object named 'NoSuchButton'"), std::string::npos)
         << r.err;
+}
+
+// A fresh save starts in the first battle; the board's slots are named by their path (the deck
+// panel has slots of the same names), and a loop of buys stops as soon as the second monster
+// stands on the board, although the gold would pay for more.
+TEST(ScriptedRun, PathsWaitsAndALoopThatStopsWhenItsObjectAppears) {
+    const fs::path data = TempDir("repeat");
+    const fs::path script = data / "s.json";
+    const fs::path out = data / "out.json";
+    std::ofstream(script) << R"([
+        {"wait_until": "BuyCards/BuyCard0", "timeout": 5},
+        {"wait_seconds": 3},
+        {"repeat": 10, "until": "Board/Slot1/MainMonster", "steps": [
+            {"tap": "BuyCards/BuyCard0"},
+            {"wait_seconds": 0.5}
+        ]},
+        {"wait_frames": 2},
+        {"drag": {"from": "Board/Slot1", "to": "Board/Slot2", "frames": 5}},
+        {"wait_frames": 2},
+        {"dump": ")" + out.string() +
+                                 R"("},
+        {"quit": true}
+    ])";
+    Result r =
+        RunExe("--headless --seed 3 --data-dir " + data.string() + " --script " + script.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(out);
+    const auto j = nlohmann::json::parse(in);
+    int onBoard = 0;
+    for (const auto& e : j["world"]["entities"])
+        onBoard += e["components"].contains("OnBoardUnitTag");
+    EXPECT_EQ(onBoard, 2);
+    // The tutorial's first stage holds the monsters where they are: the drag put it back.
+    std::function<const nlohmann::json*(const nlohmann::json&, const std::string&)> find =
+        [&](const nlohmann::json& list, const std::string& name) -> const nlohmann::json* {
+        for (const auto& o : list) {
+            if (o["name"] == name) return &o;
+            if (const auto* f = find(o["children"], name)) return f;
+        }
+        return nullptr;
+    };
+    const auto* board = find(j["scene"]["objects"], "Board");
+    ASSERT_TRUE(board);
+    EXPECT_EQ((*board)["children"][1]["children"].size(), 1u);
+    EXPECT_TRUE((*board)["children"][2]["children"].empty());
+}
+
+TEST(ScriptedRun, AWaitThatTimesOutFailsTheRunNamingItsObject) {
+    const fs::path data = TempDir("waituntil");
+    const fs::path script = data / "s.json";
+    std::ofstream(script) << R"([{"wait_until": "Board/NoSuchSlot", "timeout": 0.5}])";
+    Result r = RunExe("--headless --data-dir " + data.string() + " --script " + script.string());
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("step 1: waited"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'Board/NoSuchSlot'"), std::string::npos) << r.err;
 }
 
 TEST(ScriptedRun, DumpStepWritesASnapshotMidRun) {
