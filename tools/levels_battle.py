@@ -4,7 +4,7 @@
 
 Every level places the same pieces (content/templates/battle/): the sun, the field with its lane
 along x = 0, the biome's scenery, the camera rig (holder, main camera at the hub pose, the board
-riding below the camera's view), the landing mark, the player's base and one to three enemy
+riding below the camera's view), the landing mark, the drop marker, the player's base and one to three enemy
 bases. What differs per level comes from content/battles.json:
 
     {"biomes": {"Forest": {"ground": RGBA, "lane": RGBA, "sky": RGBA}, ...},
@@ -101,6 +101,7 @@ def battle_objects(scene_name, biome):
          "overrides": {"Main Camera": {"components": [
              {"type": "Camera", "background": _colour(look.get("sky"), biome + ": sky")}]}}},
         {"template": "battle/ForLanding", "name": "ForLanding", "position": LANDING_POSITION},
+        {"template": "battle/DropMarker", "name": "DropMarker"},
         {"template": "battle/PlayerBase", "name": "PlayerBase", "position": PLAYER_POSITION,
          "components": [_base_fields(level.get("player") or {}, scene_name + ": player", True)]},
     ]

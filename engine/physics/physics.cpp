@@ -727,7 +727,7 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, unsigned layerMask, 
     btVector3 lo, hi;
     impl_->broadphase.getBroadphaseAabb(lo, hi);
     const Vec3 mid = Glm((lo + hi) * 0.5f);
-    const float reach = glm::length(ray.origin - mid) + Glm(hi - lo).length() + 1.0f;
+    const float reach = glm::length(ray.origin - mid) + glm::length(Glm(hi - lo)) + 1.0f;
     const float length = std::isfinite(maxDistance) ? std::min(maxDistance, reach) : reach;
     if (!(length > 0)) return out;
 

@@ -114,14 +114,16 @@ void DragAndDropUnitSystem::Follow(int entity) {
     DropMarkerMB* marker = Marker();
     if (!marker) return;
     const Plan plan = PlanRelease(entity);
+    // On a slot the marker lies in the board's tilted plane; on the field it lies flat.
+    const engine::Quat surface = plan.slot ? plan.slot->rotation() : engine::Quat(1, 0, 0, 0);
     switch (plan.what) {
         case Drop::ToSlot:
         case Drop::ToLanding:
         case Drop::Alive:
-            marker->Show(plan.point, false);
+            marker->Show(plan.point, surface, false);
             break;
         case Drop::Merge:
-            marker->Show(plan.point, true);
+            marker->Show(plan.point, surface, true);
             break;
         case Drop::Back:
         case Drop::FarDrop:

@@ -4,9 +4,9 @@
 
 namespace game {
 
-void DropMarkerMB::Show(const engine::Vec3& at, bool merge) {
-    transform().setPosition(at + engine::Vec3(0, _lift, 0));
-    transform().setRotation(engine::Quat(1, 0, 0, 0));
+void DropMarkerMB::Show(const engine::Vec3& at, const engine::Quat& surface, bool merge) {
+    transform().setPosition(at + surface * engine::Vec3(0, _lift, 0));
+    transform().setRotation(surface);
     if (_ring) _ring->setActive(!merge);
     if (_merge) _merge->setActive(merge);
     object().setActive(true);

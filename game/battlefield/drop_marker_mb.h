@@ -26,8 +26,9 @@ public:
                                                                           &DropMarkerMB::_lift);
     }
 
-    // Shows the marker at a world point, upright, in its move or its merge look.
-    void Show(const engine::Vec3& at, bool merge);
+    // Shows the marker at a world point, lying in the surface whose world rotation is `surface`
+    // (a slot's, or the identity for the ground), in its move or its merge look.
+    void Show(const engine::Vec3& at, const engine::Quat& surface, bool merge);
     void Hide();
 };
 

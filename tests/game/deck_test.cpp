@@ -125,12 +125,14 @@ TEST_F(DeckTest, Buying) {
         int gold, button, cost, freeSlots;
         int goldAfter, spawned;
         bool overlayAfter;
+        bool unbuildable = false;  // the card's monster has no model for its level
     } cases[] = {
         {"affordable", 20, 0, 5, 2, 15, 1, false},
         {"under the overlay line but affordable", 9, 0, 5, 2, 4, 1, true},
         {"not enough gold", 12, 2, 15, 2, 12, 0, false},
         {"no free slot", 20, 0, 5, 0, 20, 0, false},
         {"free card", 20, 0, 0, 2, 20, 1, false},
+        {"a card whose monster cannot be built", 20, 0, 5, 2, 20, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,6 +142,7 @@ TEST_F(DeckTest, Buying) {
         setGold(c.gold);
         card(c.button)->Cost = c.cost;
         card(c.button)->LevelCard = 3;
+        if (c.unbuildable) card(c.button)->VisualAndAnimations.clear();
         engine->log().clearEntries();
         buy().BuyUnit(c.button);
         EXPECT_EQ(state().GetPlayerGold(), c.goldAfter);
@@ -147,6 +150,7 @@ TEST_F(DeckTest, Buying) {
         ASSERT_EQ(static_cast<int>(events.size()), c.spawned);
         EXPECT_EQ(overlayShown(c.button), c.overlayAfter);
         EXPECT_EQ(logged("Trying to remove minus value for PlayerGold!"), c.cost <= 0);
+        EXPECT_EQ(logged("cannot be bought, no gold taken"), c.unbuildable);
         if (c.spawned) {
             EXPECT_EQ(ui().Resources->_playerCoinAmount->text, std::to_string(c.goldAfter));
             const MonsterSpawnEvent& ev = events[0];
