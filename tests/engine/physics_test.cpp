@@ -391,6 +391,11 @@ TEST_F(PhysicsTest, RaycastNearestFirstWithLayerMask) {
     EXPECT_FALSE(physics->raycast(ray, project.layerMask({"UI"})));
     EXPECT_FALSE(physics->raycast(ray, engine::Physics::kAllLayers, 4.0f)) << "beyond reach";
     EXPECT_FALSE(physics->raycast({{0, 0, 0}, {0, 0, -1}})) << "pointing away";
+    // An unlimited ray reaches the far side of the world from anywhere inside it.
+    put("Distant", "Default", 40, false);
+    auto distant = physics->raycast({{0, 0, 20}, {0, 0, 1}});
+    ASSERT_TRUE(distant);
+    EXPECT_EQ(distant->object->name(), "Distant");
 }
 
 TEST_F(PhysicsTest, ContentScaledBoxIsHitFromTheMainCamera) {
