@@ -42,6 +42,7 @@ TEST_F(IntoBattle, BuyMergeAndSendAMonsterOntoTheField) {
     drag("Board/Slot0", "Board/Slot1");
     dump("merged");
     drag("Board/Slot1", "ForLanding");
+    dump("dropped");
     wait(4);
     dump("field");
     playBattle();
@@ -85,11 +86,16 @@ TEST_F(IntoBattle, BuyMergeAndSendAMonsterOntoTheField) {
     const Json* bar = Child(unit, "Healthbar");
     ASSERT_TRUE(bar);
     EXPECT_TRUE((*bar)["active"]);
-    const Json* landing = e2e::FindObject(field["scene"], "ForLanding");
+    // Released on the landing mark, it stood there before it set off.
+    const Json dropped = snapshot("dropped.json");
+    const Json* landing = e2e::FindObject(dropped["scene"], "ForLanding");
     ASSERT_TRUE(landing);
-    // Released on the landing mark: it stands there (the agent may have taken a step).
-    EXPECT_NEAR(unit["position"][0].get<float>(), (*landing)["position"][0].get<float>(), 1.5);
-    EXPECT_NEAR(unit["position"][2].get<float>(), (*landing)["position"][2].get<float>(), 1.5);
+    const auto justDropped = Monsters(dropped, "Friendly");
+    ASSERT_EQ(justDropped.size(), 1u);
+    for (int axis : {0, 2})
+        EXPECT_NEAR((*justDropped[0])["position"][axis].get<float>(),
+                    (*landing)["position"][axis].get<float>(), 0.5)
+            << axis;
     EXPECT_TRUE((*e2e::FindObject(field["scene"], "Slot1"))["children"].empty());
 
     const auto enemies = Monsters(field, "Enemy");
