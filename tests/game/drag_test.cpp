@@ -474,18 +474,21 @@ TEST_F(HubTouchTest, ATouchOnACardOpensTheCollectionThenStartsACardDrag) {
     EXPECT_TRUE(waits().empty());
 
     for (int i = 0; i < 70; ++i) engine->frame(1.0f / 60);  // the panel slides in
-    tap();
-    int n = 0;
-    for (ecs::Entity e : waits()) {
-        const DragWaitEvent& w = world().GetPool<DragWaitEvent>().Get(e);
-        EXPECT_EQ(w.CardObject, &card);
-        EXPECT_EQ(w.DefaultParent, &object("Interface/Canvas").transform());
-        EXPECT_EQ(w.DefaultPos, card.transform().position());
-        EXPECT_FLOAT_EQ(w.timerDrag, 0.4f);
-        EXPECT_EQ(w.dragPosition, engine::Vec3(at.x, at.y, 0));
-        ++n;
-    }
-    EXPECT_EQ(n, 1);
+    // The press raises the wait; the card drag's own system counts it down from 0.4 s in the
+    // same frame.
+    auto& raw = engine->pointer().raw;
+    raw.position = at;
+    raw.pressed = raw.pressEvent = true;
+    engine->frame(1.0f / 60);
+    const auto raised = waits();
+    ASSERT_EQ(raised.size(), 1u);
+    const DragWaitEvent& w = world().GetPool<DragWaitEvent>().Get(raised[0]);
+    EXPECT_EQ(w.CardObject, &card);
+    EXPECT_EQ(w.DefaultParent, &object("Interface/Canvas").transform());
+    EXPECT_EQ(w.DefaultPos, card.transform().position());
+    EXPECT_GT(w.timerDrag, 0.4f - 2.0f / 60);
+    EXPECT_LE(w.timerDrag, 0.4f);
+    EXPECT_EQ(w.dragPosition, engine::Vec3(at.x, at.y, 0));
 }
 
 }  // namespace
