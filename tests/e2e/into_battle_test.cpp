@@ -98,7 +98,10 @@ TEST_F(IntoBattle, BuyMergeAndSendAMonsterOntoTheField) {
             << axis;
     EXPECT_TRUE((*e2e::FindObject(field["scene"], "Slot1"))["children"].empty());
 
-    const auto enemies = Monsters(field, "Enemy");
+    // The enemy's first squad is on the lane by the drop; by the later snapshot it may have
+    // fallen to the survivor.
+    auto enemies = Monsters(dropped, "Enemy");
+    for (const Json* e : Monsters(field, "Enemy")) enemies.push_back(e);
     ASSERT_FALSE(enemies.empty()) << "no enemy squad arrived";
     for (const Json* e : enemies) {
         EXPECT_EQ((*e)["layer"], "AliveUnit");

@@ -154,6 +154,29 @@ TEST_F(NavigationTest, AgentsOfDeactivatedAndDestroyedObjectsLeaveTheCrowd) {
     EXPECT_NEAR(pos().z, 10.0f, 0.1f);
 }
 
+// Switched on beside the mesh (a unit dropped just off the walkable ground), an agent steps onto
+// its nearest point; too far from it, the agent stays out of the crowd and the log names it.
+TEST_F(NavigationTest, AnAgentSwitchedOnBesideTheMeshStepsOntoItOrSaysWhy) {
+    Vec3 edge;
+    ASSERT_TRUE(nav->nearestPoint({40, 0, 0}, edge, 100));
+    knight->setEnabled(false);
+    knight->transform().setPosition(edge + Vec3(2, 0, 0));
+    knight->setEnabled(true);
+    EXPECT_EQ(nav->agentCount(), 1);
+    eng->frame(1.0f / 30);
+    EXPECT_LT(distanceTo(edge), 0.5f);
+
+    knight->setEnabled(false);
+    knight->transform().setPosition({0, 0, 100});
+    knight->setEnabled(true);
+    EXPECT_EQ(nav->agentCount(), 0);
+    bool named = false;
+    for (auto& e : eng->log().entries())
+        named = named || (e.level == engine::LogLevel::Warning &&
+                          e.text.find("'Knight' is not near the walkable mesh") != std::string::npos);
+    EXPECT_TRUE(named);
+}
+
 TEST_F(NavigationTest, WithoutAMeshAgentsWarnOnceAndStayPut) {
     open("Empty");
     EXPECT_FALSE(nav->hasMesh());
