@@ -11,13 +11,16 @@
 // worst case for sensing (every zone sees every body).
 //
 // Monsters and bases get health no fight of these lengths can use up, so the fight stays a
-// fight: nobody dies and nobody wins while the frames are measured.
+// fight: nobody dies and nobody wins while the frames are measured (a benchmark in which anyone
+// died before its measured frames stops with an error). The kinds are the catalogue's, Sparky
+// excepted (see SpawnFight).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/alloc_counter.h"
 #include "bench/first_battle.h"
@@ -38,7 +41,9 @@ namespace {
 constexpr float kLaneHalfWidth = 4.0f;  // monsters stand within the 10-wide lane's edges
 constexpr float kLanePerMonster = 1.0f;  // lane units per monster: a heated real battle
 constexpr int kSquad = 5;
-constexpr float kEndlessHealth = 1e9f;
+// Far more than 600 frames of hits take, and small enough that the damage rules' whole-number
+// rounding holds it exactly.
+constexpr float kEndlessHealth = 1e6f;
 constexpr float kDetectionRadius = 8.0f;  // the unit template's detection zone
 // Frames after the spawn before measuring: the first two seconds of the battle, when the
 // monsters meet and every list, pool and crowd slot reaches its size.
@@ -82,7 +87,13 @@ std::string SpawnFight(bench::FirstBattle& battle, int n, bool dense) {
     game::GameState& state = battle.state();
     ecs::World& world = battle.world();
     game::GetMonster* catalogue = state._monsterStorage;
-    if (!catalogue || catalogue->monster.empty()) return "the monster catalogue is empty";
+    // Every kind but the Sparky: its explosion deals its own health, which the endless health
+    // below would make a blast that wipes out everything around it.
+    std::vector<const game::MonsterStorage*> kinds;
+    if (catalogue)
+        for (const game::MonsterStorage* m : catalogue->monster)
+            if (m && m->MonsterID != game::MonstersID::Value::Sparky) kinds.push_back(m);
+    if (kinds.empty()) return "the monster catalogue has no kind but the Sparky";
 
     const int playerBase = state.GetPlayerBaseEntity();
     const int enemyBase = state.GetEnemyBaseEntity();
@@ -110,7 +121,7 @@ std::string SpawnFight(bench::FirstBattle& battle, int n, bool dense) {
         } else {
             at = {(unit(rng) * 2 - 1) * kLaneHalfWidth, y, z0 + (i + 0.5f) * kLanePerMonster};
         }
-        const game::MonsterStorage& kind = *catalogue->monster[size_t(i) % catalogue->monster.size()];
+        const game::MonsterStorage& kind = *kinds[size_t(i) % kinds.size()];
         const engine::Quat facing =
             friendly ? engine::Quat(1, 0, 0, 0) : engine::Quat(0, 0, 1, 0);  // enemies face -z
         spawns.Add(world.NewEntity())
@@ -150,6 +161,18 @@ void RunFight(benchmark::State& state, bool dense) {
         return;
     }
     battle.frames(kWarmUpFrames);
+    int dead = 0;
+    for (ecs::Entity e : battle.world().Filter<ecs::Inc<game::UnitTag, game::DeadTag>>()) {
+        (void)e;
+        ++dead;
+    }
+    if (dead > 0) {
+        const std::string err = std::to_string(dead) + " of " + std::to_string(n) +
+                                " monsters died before the measured frames; the fight is no "
+                                "longer the one this benchmark measures";
+        state.SkipWithError(err.c_str());
+        return;
+    }
     std::uint64_t allocations = 0;
     {
         bench::AllocationScope counted;
