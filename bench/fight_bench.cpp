@@ -45,6 +45,7 @@ constexpr int kSquad = 5;
 // rounding holds it exactly.
 constexpr float kEndlessHealth = 1e6f;
 constexpr float kDetectionRadius = 8.0f;  // the unit template's detection zone
+constexpr float kBaseClearance = 20.0f;   // from the outermost monster to a base's centre
 // Frames after the spawn before measuring: the first two seconds of the battle, when the
 // monsters meet and every list, pool and crowd slot reaches its size.
 constexpr int kWarmUpFrames = 120;
@@ -70,7 +71,7 @@ bool StretchGround(engine::Engine& eng, float z0, float z1) {
     engine::SceneObject* ground = eng.scene()->find("Ground");
     auto* box = ground ? ground->getComponent<engine::BoxCollider>() : nullptr;
     if (!box) return false;
-    const float margin = 20.0f;
+    const float margin = kBaseClearance + 10.0f;
     const float lo = std::min(z0 - margin, ground->transform().position().z + box->center.z -
                                                box->size.z * 0.5f);
     const float hi = std::max(z1 + margin, ground->transform().position().z + box->center.z +
@@ -101,8 +102,10 @@ std::string SpawnFight(bench::FirstBattle& battle, int n, bool dense) {
                        BasePosition(world, enemyBase).z) * 0.5f;
     const float length = dense ? 2 * kDetectionRadius : n * kLanePerMonster;
     const float z0 = mid - length * 0.5f, z1 = mid + length * 0.5f;
-    MoveBase(world, playerBase, std::min(BasePosition(world, playerBase).z, z0 - 8));
-    MoveBase(world, enemyBase, std::max(BasePosition(world, enemyBase).z, z1 + 8));
+    // Far enough that the crowd's pushing never brings a monster to a base's door (a unit that
+    // touches a base dies there).
+    MoveBase(world, playerBase, std::min(BasePosition(world, playerBase).z, z0 - kBaseClearance));
+    MoveBase(world, enemyBase, std::max(BasePosition(world, enemyBase).z, z1 + kBaseClearance));
     if (!StretchGround(battle.engine(), z0, z1))
         return "the ground has no BoxCollider or no navigation mesh could be built";
 
