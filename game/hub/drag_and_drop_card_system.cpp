@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas.h"
@@ -31,15 +32,7 @@ bool AtDragTutorial() {
 // A card as the collection keeps it: no UniqueID, no Prefabs.
 UnitData CollectionEntryFrom(const CardInfo& card) {
     UnitData d;
-    d.LevelCard = card.LevelCard;
-    d.Sprite = card.Sprite;
-    d.Cost = card.Cost;
-    d.MonsterID = card.MonsterID;
-    d.Damage = card.Damage;
-    d.Health = card.Health;
-    d.Elemental = card.Elemental;
-    d.VisualAndAnimations = card.VisualAndAnimations;
-    d.MoveSpeed = card.MoveSpeed;
+    engine::CopyFields(card, d, {"UniqueID", "Prefabs"});
     return d;
 }
 

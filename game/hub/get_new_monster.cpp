@@ -1,5 +1,6 @@
 #include "game/hub/get_new_monster.h"
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
@@ -17,15 +18,7 @@ void GetNewMonster::Run() {
             continue;
         }
         UnitData won;  // LevelCard and UniqueID 0
-        won.Sprite = card->Sprite;
-        won.MonsterID = card->MonsterID;
-        won.Damage = card->Damage;
-        won.Health = card->Health;
-        won.MoveSpeed = card->MoveSpeed;
-        won.Cost = card->Cost;
-        won.Prefabs = card->Prefabs;
-        won.Elemental = card->Elemental;
-        won.VisualAndAnimations = card->VisualAndAnimations;
+        engine::CopyFields(*card, won, {"LevelCard", "UniqueID"});
         state->Collection.CollectionUnits.push_back(won);
         state->SaveCollection();
     }

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "game/battlefield/buy_card_mb.h"
@@ -41,16 +42,7 @@ void PlayableDeckSystem::Run() {
                     fmt::format("template '{}' has no CardInfo; the battle card widgets need one",
                                 kPlayCardTemplate));
             // LevelCard keeps the template's value.
-            card->UniqueID = slot.UniqueID;
-            card->Cost = slot.Cost;
-            card->Sprite = slot.Sprite;
-            card->MonsterID = slot.MonsterID;
-            card->Elemental = slot.Elemental;
-            card->Damage = slot.Damage;
-            card->Health = slot.Health;
-            card->Prefabs = slot.Prefabs;
-            card->MoveSpeed = slot.MoveSpeed;
-            card->VisualAndAnimations = slot.VisualAndAnimations;
+            engine::CopyFields(slot, *card, {"LevelCard"});
             card->UpdateCardInfo();
         }
 

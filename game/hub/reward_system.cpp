@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
@@ -18,29 +19,11 @@ constexpr int kTutorialRewardTemplate = 2;
 
 // Copies the card fields a reward carries (everything but UniqueID).
 void CopyReward(const UnitData& from, UnitData& to) {
-    to.LevelCard = from.LevelCard;
-    to.Cost = from.Cost;
-    to.Sprite = from.Sprite;
-    to.MonsterID = from.MonsterID;
-    to.Damage = from.Damage;
-    to.Health = from.Health;
-    to.MoveSpeed = from.MoveSpeed;
-    to.Prefabs = from.Prefabs;
-    to.Elemental = from.Elemental;
-    to.VisualAndAnimations = from.VisualAndAnimations;
+    engine::CopyFields(from, to, {"UniqueID"});
 }
 
 void CopyReward(const UnitData& from, CardInfo& to) {
-    to.LevelCard = from.LevelCard;
-    to.Cost = from.Cost;
-    to.Sprite = from.Sprite;
-    to.MonsterID = from.MonsterID;
-    to.Damage = from.Damage;
-    to.Health = from.Health;
-    to.MoveSpeed = from.MoveSpeed;
-    to.Prefabs = from.Prefabs;
-    to.Elemental = from.Elemental;
-    to.VisualAndAnimations = from.VisualAndAnimations;
+    engine::CopyFields(from, to, {"UniqueID"});
 }
 
 UnitData* FirstCollectionEntryWith(Collection& c, MonstersID::Value id) {
