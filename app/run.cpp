@@ -8,9 +8,6 @@
 #include "app/script_player.h"
 #include "app/snapshot.h"
 #include "app/window_loop.h"
-#include "engine/animation/animator.h"
-#include "engine/navigation/navigation.h"
-#include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
 #include "game/core/start_settings.h"
 #include "game/game.h"
@@ -90,11 +87,7 @@ int Run(const Options& o) {
     engine::Engine& eng = *engine;
     eng.log().info("mergefront " + eng.app().version + ", seed " + std::to_string(seed) +
                    ", data folder " + eng.app().dataPath.string());
-    // World services first: the game's records and scripts refer to their asset kinds.
-    engine::InstallPhysics(eng);
-    engine::InstallAnimation(eng);
-    engine::InstallNavigation(eng);
-    game::RegisterGame(eng);
+    game::InstallServices(eng);
     if (o.saveStress) return RunSaveStress(eng);
 
     std::unique_ptr<WindowLoop> window;

@@ -3,7 +3,6 @@
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
-#include "engine/ui/ui.h"
 
 namespace app {
 
@@ -41,14 +40,12 @@ std::unique_ptr<WindowLoop> WindowLoop::Open(engine::Engine& engine, const Optio
     auto window =
         engine::PlatformWindow::Open(engine, "Mergefront", options.width, options.height, why);
     if (!window) return nullptr;
-    engine::InstallUi(engine);
     auto& renderer = engine.addService<engine::GlRenderer>(engine);
     engine.log().info("renderer: OpenGL " + renderer.description());
     return std::make_unique<SdlWindowLoop>(engine, std::move(window), renderer);
 }
 
 void InstallHeadless(engine::Engine& engine) {
-    engine::InstallUi(engine);
     engine.addService<engine::NullRenderer>();
 }
 

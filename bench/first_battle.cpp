@@ -2,13 +2,9 @@
 
 #include <random>
 
-#include "engine/animation/animator.h"
-#include "engine/navigation/navigation.h"
-#include "engine/physics/physics.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/ui.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 #include "game/core/startup.h"
@@ -27,11 +23,7 @@ FirstBattle::FirstBattle(Start start)
     cfg.consoleLog = false;
     cfg.seed = 7;
     engine_ = std::make_unique<engine::Engine>(cfg);
-    engine::InstallPhysics(*engine_);
-    engine::InstallAnimation(*engine_);
-    engine::InstallNavigation(*engine_);
-    game::RegisterGame(*engine_);
-    engine::InstallUi(*engine_);
+    game::InstallServices(*engine_);
     engine_->addService<engine::NullRenderer>();
     using game::Tutorial;
     Tutorial::CurrentStage =

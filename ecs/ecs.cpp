@@ -237,6 +237,12 @@ void Systems::InjectOne(System& system) {
     for (detail::FieldBase* field : system.fields_) field->Inject(context_);
 }
 
+void Systems::RemoveIf(const std::function<bool(const System&)>& drop) {
+    if (injected_)
+        Fail("Systems::RemoveIf after Inject: narrow a group before it is injected");
+    std::erase_if(systems_, [&](const std::unique_ptr<System>& s) { return drop(*s); });
+}
+
 void Systems::Inject() {
     for (auto& system : systems_) InjectOne(*system);
     injected_ = true;

@@ -974,6 +974,10 @@ public:
         return Add(std::unique_ptr<T>(system));
     }
 
+    // Drops the systems `drop` picks and keeps the others in order (a test narrowing a
+    // schedule). Only before Inject: afterwards it aborts.
+    void RemoveIf(const std::function<bool(const System&)>& drop);
+
     // Fills every declared field of every system added so far (and of any added later).
     void Inject();
     void Init();

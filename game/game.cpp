@@ -1,6 +1,10 @@
 #include "game/game.h"
 
 #include "ecs/ecs.hpp"
+#include "engine/animation/animator.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene.h"
@@ -27,6 +31,15 @@ EcsStartup* CurrentStartup(engine::Engine& engine) {
 }
 
 }  // namespace
+
+void InstallServices(engine::Engine& engine) {
+    // World services first: the game's records and scripts refer to their asset kinds.
+    engine::InstallPhysics(engine);
+    engine::InstallAnimation(engine);
+    engine::InstallNavigation(engine);
+    engine::InstallUi(engine);
+    RegisterGame(engine);
+}
 
 void RegisterGame(engine::Engine& engine) {
     auto& assets = engine.assets();

@@ -245,7 +245,7 @@ SceneObject& BuildObject(const Json& j, Transform* parent, FileContext& ctx, int
 
 }  // namespace
 
-void LoadSceneFile(Scene& scene, const std::filesystem::path& file) {
+std::vector<SceneObject*> BuildSceneFile(Scene& scene, const std::filesystem::path& file) {
     Json j = ReadJsonFile(file);
     FileContext ctx(scene, "scene " + scene.name(), nullptr);
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
@@ -253,7 +253,11 @@ void LoadSceneFile(Scene& scene, const std::filesystem::path& file) {
     std::vector<SceneObject*> roots;
     for (auto& o : j["objects"]) roots.push_back(&BuildObject(o, nullptr, ctx, 0));
     ctx.resolve();
-    for (SceneObject* r : roots) scene.birth(*r);
+    return roots;
+}
+
+void LoadSceneFile(Scene& scene, const std::filesystem::path& file) {
+    for (SceneObject* r : BuildSceneFile(scene, file)) scene.birth(*r);
 }
 
 SceneObject& BuildFromTemplate(Scene& scene, const Template& t, Transform* parent) {

@@ -71,11 +71,17 @@ bool Engine::loadSceneNow(int buildIndex) {
 bool Engine::buildScene(int buildIndex) {
     const std::string& name = project_.scenes()[buildIndex];
     const auto file = assets_->contentDir() / "scenes" / (name + ".json");
-    // Check the file before anything is torn down, so a broken scene keeps the current one.
+    // The new scene is built beside the current one and stays unborn until the current one is
+    // gone: a file that does not parse, or names an object or asset that is not there, keeps
+    // the current scene running untouched.
+    auto next = std::make_unique<Scene>(*this, name, buildIndex);
+    std::vector<SceneObject*> roots;
     try {
-        ReadJsonFile(file);
-    } catch (const ContentError& e) {
-        log_.error(std::string(e.what()) + " (scene " + name + " not loaded)");
+        roots = BuildSceneFile(*next, file);
+    } catch (const std::exception& e) {
+        next->tearDown();
+        log_.error(std::string(e.what()) + " (scene " + name + " not loaded" +
+                   (scene_ ? "; scene " + scene_->name() + " stays" : "") + ")");
         return false;
     }
     if (scene_) {
@@ -83,14 +89,8 @@ bool Engine::buildScene(int buildIndex) {
         scene_->tearDown();
         scene_.reset();
     }
-    scene_ = std::make_unique<Scene>(*this, name, buildIndex);
-    try {
-        LoadSceneFile(*scene_, file);
-    } catch (const std::exception& e) {
-        log_.error(std::string(e.what()) + " (scene " + name + " left empty)");
-        scene_->tearDown();
-        return false;
-    }
+    scene_ = std::move(next);
+    for (SceneObject* r : roots) scene_->birth(*r);
     for (auto& s : services_) s->sceneLoaded(*scene_);
     return true;
 }

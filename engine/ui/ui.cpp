@@ -12,6 +12,7 @@
 namespace engine {
 
 void InstallUi(Engine& engine) {
+    if (engine.service<UiService>()) return;  // once per engine, like the other services
     RegisterSpriteKind(engine.assets());
     engine.addService<UiService>(engine);
     engine.addService<Tweens>(engine);

@@ -2,7 +2,7 @@
 // Installs the UI on an engine: the Sprite asset kind, the UI service (layout and pointer
 // events each frame), the tween service and the analytics service, and the screen locator that
 // lets scripted runs tap widgets by name. Windowed and headless runs call it alike, before
-// the first scene loads.
+// the first scene loads. A second call does nothing.
 #include <vector>
 
 #include "engine/core/math.h"

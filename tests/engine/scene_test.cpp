@@ -341,21 +341,44 @@ TEST_F(SceneTest, SceneLoadHappensAtTheEndOfTheFrame) {
     EXPECT_TRUE(Only("second:").empty());
     engine->frame(0.02f);
     EXPECT_EQ(Only("second:"), (std::vector<std::string>{"second:Start", "second:Update"}));
-    EXPECT_EQ(engine->sceneCountInBuildSettings(), 3);
+    EXPECT_EQ(engine->sceneCountInBuildSettings(), 4);
 
     engine->loadScene(7);
     EXPECT_TRUE(engine->log().contains(
-        "scene load: build index 7 is outside the build list (0..2 in content/project.json)"));
+        "scene load: build index 7 is outside the build list (0..3 in content/project.json)"));
 }
 
+// A scene file that cannot be built, whether its JSON names an unknown script or an object that
+// is not there, is reported by name and leaves the running scene as it was: its objects, and
+// its scripts going on the next frame. Nothing of the broken file was born.
 TEST_F(SceneTest, BrokenContentIsReportedByNameAndKeepsTheCurrentScene) {
-    load(1);
-    engine->loadScene(2);
-    engine->frame(0.02f);
-    auto errors = engine->log().texts(LogLevel::Error);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.back().find("object 'Bad'"), std::string::npos) << errors.back();
-    EXPECT_NE(errors.back().find("unknown component type 'NoSuchScript'"), std::string::npos);
+    struct Case {
+        int index;
+        const char* object;
+        const char* problem;
+    };
+    for (const Case& c : {Case{2, "object 'Bad'", "unknown component type 'NoSuchScript'"},
+                          Case{3, "object 'Pointing'", "reference 'Nowhere' names no object"}}) {
+        SCOPED_TRACE(c.problem);
+        Scene& second = load(1);
+        engine->frame(0.02f);
+        SceneObject* other = second.find("Other");
+        ASSERT_NE(other, nullptr);
+        engine->loadScene(c.index);
+        engine->frame(0.02f);
+        auto errors = engine->log().texts(LogLevel::Error);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.back().find(c.object), std::string::npos) << errors.back();
+        EXPECT_NE(errors.back().find(c.problem), std::string::npos) << errors.back();
+        EXPECT_NE(errors.back().find("scene Second stays"), std::string::npos) << errors.back();
+        ASSERT_EQ(engine->scene(), &second);
+        EXPECT_EQ(second.find("Other"), other);
+        g_calls.clear();
+        engine->frame(0.02f);
+        EXPECT_EQ(Only("second:"), (std::vector<std::string>{"second:FixedUpdate", "second:Update"}));
+        EXPECT_TRUE(Only("early:").empty());
+        EXPECT_TRUE(Only("pointing:").empty());
+    }
 }
 
 TEST_F(SceneTest, AnExceptionInACallbackIsLoggedAndTheFrameGoesOn) {

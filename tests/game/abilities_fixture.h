@@ -42,16 +42,14 @@ class AbilityFixture : public BattleFixture {
 protected:
     void SetUp() override {
         BattleFixture::SetUp();
-        EcsStartup::Filler battle = EcsStartup::GroupFiller();
-        EcsStartup::GroupFiller() = [battle](GroupId g, ecs::Systems& s) {
-            if (g != GroupId::Fight) return battle(g, s);
-            s.Add(new CreateSlevDebuffAuraSystem());
-            s.Add(new WorkingSlevDebuffAuraSystem());
-            s.Add(new CreateBableProtectionAuraSystem());
-            s.Add(new CheckAndDeleteBableProtectSystem());
-            s.Add(new CreateSparkyExplosionEventSystem());
-            s.Add(new MoveTinkiThunderboltEffectSystem());
-            s.Add(new CreateTinkiThunderboltEventSystem());
+        // The fight runs the abilities alone: targeting, movement and damage stay in the tests'
+        // hands.
+        runs = [](GroupId g, const ecs::System& s) {
+            return g != GroupId::Fight ||
+                   IsOneOf<CreateSlevDebuffAuraSystem, WorkingSlevDebuffAuraSystem,
+                           CreateBableProtectionAuraSystem, CheckAndDeleteBableProtectSystem,
+                           CreateSparkyExplosionEventSystem, MoveTinkiThunderboltEffectSystem,
+                           CreateTinkiThunderboltEventSystem>(s);
         };
         start("Battle");
         state().EffectsPool = engine->assets().get<EffectsPool>("AbilityEffects");

@@ -1,7 +1,8 @@
 #pragma once
-// A battle scene of the test content (tests/game/data/battle) with the battlefield's own systems
-// in their schedule places and a stand-in interface: an interface entity whose Progress is the
+// A battle scene of the test content (tests/game/data/battle) run by the game's schedule, with a
+// stand-in interface in place of the interface set-up: an interface entity whose Progress is the
 // scene's ProgressMB, and preparation mode switched on as the interface set-up would.
+#include <functional>
 #include <string>
 
 #include "ecs/ecs.hpp"
@@ -10,18 +11,12 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/widgets.h"
-#include "game/battlefield/board_move_to_screen_system.h"
-#include "game/battlefield/camera_move_to_board_system.h"
-#include "game/battlefield/do_base_so_small.h"
 #include "game/battlefield/gold_adding_timer_system.h"
-#include "game/battlefield/init_base.h"
-#include "game/battlefield/init_board.h"
-#include "game/battlefield/init_camera.h"
-#include "game/battlefield/init_units.h"
-#include "game/battlefield/monster_spawn_event_system.h"
-#include "game/combat/activate_enemy_base_event_system.h"
 #include "game/combat/progress_mb.h"
 #include "game/core/startup.h"
+#include "game/hub/init_base_deck.h"
+#include "game/hub/init_interface.h"
+#include "game/hub/playable_deck_system.h"
 #include "game/tutorial/tutorial.h"
 #include "tests/game/fixture.h"
 
@@ -48,27 +43,19 @@ protected:
     void SetUp() override {
         data = FreshFolder();
         MakeEngine(std::string(MERGEFRONT_TEST_CONTENT_DIR) + "/battle");
-        engine::InstallPhysics(*engine);
-        engine::InstallAnimation(*engine);
-        engine::InstallNavigation(*engine);
-        engine::InstallUi(*engine);
         Tutorial::StageIsEnable = false;
         Tutorial::TwoBuysMonsters::_SpawnsCurrentValue = 0;
         GoldAddingTimerSystem::_timerCurrentValue = GoldAddingTimerSystem::_timerMaxValue;
-        EcsStartup::GroupFiller() = [](GroupId g, ecs::Systems& s) {
+        // The game's own schedule, so that every system lands in battle tests in its row; the
+        // stand-in takes the place of the interface's set-up (the starting deck, the interface
+        // entity and the battle deck, which need the real interface and catalogue).
+        EcsStartup::GroupFiller() = [this](GroupId g, ecs::Systems& s) {
             if (g == GroupId::GlobalInit) s.Add(new StandInInterface());
-            if (g == GroupId::Prepared) {
-                s.Add(new InitCamera());
-                s.Add(new InitBoard());
-                s.Add(new InitBase());
-                s.Add(new InitUnits());
-                s.Add(new ActivateEnemyBaseEventSystem());
-                s.Add(new MonsterSpawnEventSystem());
-                s.Add(new CameraMoveToBoardSystem());
-                s.Add(new BoardMoveToScreenSystem());
-                s.Add(new DoBaseSoSmall());
-            }
-            if (g == GroupId::Fight) s.Add(new GoldAddingTimerSystem());
+            FillGroup(g, s);
+            s.RemoveIf([&](const ecs::System& x) {
+                if (dynamic_cast<const StandInInterface*>(&x)) return false;
+                return IsOneOf<InitBaseDeck, InitInterface, PlayableDeckSystem>(x) || !runs(g, x);
+            });
         };
     }
     void TearDown() override {
@@ -106,6 +93,16 @@ protected:
         for (ecs::Entity e : world().Filter<ecs::Inc<ViewComponent>>())
             if (pool<ViewComponent>().Get(e).GameObject == o) found = e;
         return found;
+    }
+
+    // Whether a system of the schedule runs in this test: all of them unless a fixture or a test
+    // narrows it before start().
+    std::function<bool(GroupId, const ecs::System&)> runs = [](GroupId, const ecs::System&) {
+        return true;
+    };
+    template <class... S>
+    static bool IsOneOf(const ecs::System& s) {
+        return (... || (dynamic_cast<const S*>(&s) != nullptr));
     }
 
     EcsStartup* startup = nullptr;

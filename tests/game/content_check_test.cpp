@@ -494,11 +494,7 @@ protected:
         cfg.dataDir = data;
         cfg.consoleLog = false;
         engine = std::make_unique<engine::Engine>(cfg);
-        engine::InstallPhysics(*engine);
-        engine::InstallAnimation(*engine);
-        engine::InstallNavigation(*engine);
-        engine::InstallUi(*engine);
-        game::RegisterGame(*engine);
+        game::InstallServices(*engine);
     }
 
     // Loads a scene of the build list by index; a load failure or any error logged while it is

@@ -1,6 +1,6 @@
 #pragma once
 // A small engine for game tests: the test content folder (boot, two play scenes, an empty
-// scene), a fresh data folder per test, the game's types registered.
+// scene), a fresh data folder per test, the services installed as the executable installs them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +39,7 @@ protected:
         cfg.dataDir = data;
         cfg.consoleLog = false;
         engine = std::make_unique<engine::Engine>(cfg);
-        RegisterGame(*engine);
+        InstallServices(*engine);
     }
     std::string file(const char* name) const { return (data / name).string(); }
     // Some entry contains `text`.

@@ -23,7 +23,6 @@ protected:
         GameFixture::SetUp();
         Tutorial::ResetForTests();
         MakeEngine(kInterfaceContent);
-        engine::InstallUi(*engine);
     }
     void TearDown() override {
         Tutorial::ResetForTests();

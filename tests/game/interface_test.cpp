@@ -199,7 +199,7 @@ TEST(ProgressBar, ShareOfTheTotalHealth) {
     cfg.dataDir = dir;
     cfg.consoleLog = false;
     engine::Engine eng(cfg);
-    RegisterGame(eng);
+    InstallServices(eng);
     ASSERT_TRUE(eng.loadSceneNow(0));
     auto& o = eng.scene()->createObject("Bar");
     auto& bar = o.addComponent<ProgressMB>();

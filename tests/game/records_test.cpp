@@ -168,9 +168,6 @@ TEST_F(CardTest, FirePointMissingIsAnErrorNamingTheObject) {
 // The game's own content: the catalogue and the records the play scene names load.
 TEST_F(GameFixture, ShippedCatalogueLoads) {
     MakeEngine(MERGEFRONT_CONTENT_DIR);
-    // The asset kinds the records name, as the executable installs them.
-    engine::InstallAnimation(*engine);
-    engine::InstallUi(*engine);
     auto* catalogue = engine->assets().get<GetMonster>("MonsterCatalogue");
     ASSERT_EQ(catalogue->monster.size(), 5u);
     EXPECT_EQ(catalogue->monster[1]->MonsterID, MonstersID::Value::Vuvov);  // the starting card

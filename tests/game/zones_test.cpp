@@ -169,10 +169,6 @@ TEST_F(ZonesTest, PhysicsStepReportsBodiesInsideZones) {
 // attack zones and keeps only the one the monster fights with.
 TEST_F(GameFixture, ShippedTemplateSpawnsWithOneActiveAttackZone) {
     MakeEngine(MERGEFRONT_CONTENT_DIR);
-    engine::InstallPhysics(*engine);
-    engine::InstallAnimation(*engine);
-    engine::InstallNavigation(*engine);
-    engine::InstallUi(*engine);
     ASSERT_TRUE(engine->loadSceneNow("Level_01"));
     engine->frame(1.0f / 60);
     auto* startup = engine->scene()->findObjectOfType<EcsStartup>();
