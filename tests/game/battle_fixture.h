@@ -48,13 +48,15 @@ protected:
         GoldAddingTimerSystem::_timerCurrentValue = GoldAddingTimerSystem::_timerMaxValue;
         // The game's own schedule, so that every system lands in battle tests in its row; the
         // stand-in takes the place of the interface's set-up (the starting deck, the interface
-        // entity and the battle deck, which need the real interface and catalogue).
+        // entity and the battle deck, which need the real interface and catalogue); the
+        // tutorial's presenters, which draw on that interface, stay out too.
         EcsStartup::GroupFiller() = [this](GroupId g, ecs::Systems& s) {
             if (g == GroupId::GlobalInit) s.Add(new StandInInterface());
             FillGroup(g, s);
             s.RemoveIf([&](const ecs::System& x) {
                 if (dynamic_cast<const StandInInterface*>(&x)) return false;
-                return IsOneOf<InitBaseDeck, InitInterface, PlayableDeckSystem>(x) || !runs(g, x);
+                return g == GroupId::Tutorial ||
+                       IsOneOf<InitBaseDeck, InitInterface, PlayableDeckSystem>(x) || !runs(g, x);
             });
         };
     }
