@@ -31,11 +31,6 @@ protected:
         GameFixture::SetUp();
         Tutorial::ResetForTests();
         MakeEngine(MERGEFRONT_CONTENT_DIR);
-        // The services the executable installs; the shipped records name their asset kinds.
-        engine::InstallPhysics(*engine);
-        engine::InstallAnimation(*engine);
-        engine::InstallNavigation(*engine);
-        engine::InstallUi(*engine);
         settings = GameSettings::Defaults("test");
         settings.TutorialStage = static_cast<int>(Tutorial::Stage::TutorialsOver);
         settings.BaseDeck = true;

@@ -20,11 +20,6 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         MakeEngine(MERGEFRONT_CONTENT_DIR);
-        // The catalogue's monsters refer to models, animators, bodies and card pictures.
-        engine::InstallUi(*engine);
-        engine::InstallPhysics(*engine);
-        engine::InstallAnimation(*engine);
-        engine::InstallNavigation(*engine);
     }
     engine::Json saved() { return ReadSaveJson(file("Settings.Save")); }
 };
