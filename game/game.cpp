@@ -6,17 +6,15 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
 #include "engine/runtime/engine.h"
-#include "engine/scene/registry.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/widgets.h"
 #include "game/abilities/register.h"
 #include "game/battlefield/register.h"
 #include "game/combat/register.h"
-#include "game/core/components.h"
-#include "game/core/game_state.h"
-#include "game/core/records.h"
+#include "game/core/register.h"
 #include "game/core/scripts.h"
+#include "game/core/game_state.h"
 #include "game/core/startup.h"
 #include "game/hub/register.h"
 #include "game/tutorial/tutorial.h"
@@ -42,28 +40,7 @@ void InstallServices(engine::Engine& engine) {
 }
 
 void RegisterGame(engine::Engine& engine) {
-    auto& assets = engine.assets();
-    assets.registerRecord<GetMonster>("GetMonster");
-    assets.registerRecord<MonsterStorage>("MonsterStorage");
-    assets.registerRecord<EffectsPool>("EffectsPool");
-    assets.registerRecord<InterfaceConfigs>("InterfaceConfigs");
-
-    auto& r = engine::ComponentRegistry::Global();
-    r.add<GameStart>("GameStart");
-    r.add<EcsStartup>("EcsStartup");
-    r.add<CardInfo>("CardInfo");
-    r.add<BaseTagMB>("BaseTagMB");
-    r.add<CameraMB>("CameraMB");
-    r.add<FirePointMB>("FirePointMB");
-    r.add<UnitTagMB>("UnitTagMB");
-    r.add<TutorialPanelMB>("TutorialPanelMB");
-    r.add<TutorialHandMB>("TutorialHandMB");
-    r.add<TutorialFocusMB>("TutorialFocusMB");
-    r.add<TutorialMessageMB>("TutorialMessageMB");
-    r.add<BaseModelMB>("BaseModelMB");
-    r.add<UnitModelMB>("UnitModelMB");
-    r.add<BoardRagMB>("BoardRagMB");
-    r.add<HideMB>("HideMB");
+    RegisterCore(engine);
     RegisterHub();
     RegisterBattlefield();
     RegisterCombat();

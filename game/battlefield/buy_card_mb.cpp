@@ -13,8 +13,8 @@
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
-#include "game/hub/resources_mb.h"
-#include "game/hub/ui_nodes.h"
+#include "game/core/resources_mb.h"
+#include "game/core/ui_nodes.h"
 
 namespace game {
 

@@ -1,6 +1,8 @@
 #include "game/battlefield/register.h"
 
 #include "engine/scene/registry.h"
+#include "engine/ui/widgets.h"
+#include "game/battlefield/buy_card_mb.h"
 #include "game/battlefield/drop_marker_mb.h"
 
 namespace game {
@@ -9,6 +11,10 @@ namespace game {
 void RegisterBattlefield() {
     auto& r = engine::ComponentRegistry::Global();
     r.add<DropMarkerMB>("DropMarkerMB");
+    r.add<BuyCardMB>("BuyCardMB");
+    // Button bindings: {"script": "<type>", "method": "<name>", "arg": n} in content.
+    engine::RegisterUiMethod<BuyCardMB>("BuyUnit", &BuyCardMB::BuyUnit);
+    engine::RegisterUiMethod<BuyCardMB>("CheckButtons", &BuyCardMB::CheckButtons);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the battlefield's scene script types by name, so content can attach them.
+// Registers the battlefield's scene scripts (the buy panel and its buttons) by name, so content
+// can attach them.
 namespace game {
 
 void RegisterBattlefield();

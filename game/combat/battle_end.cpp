@@ -8,7 +8,7 @@
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 #include "game/combat/progress_mb.h"
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 
 namespace game {
 

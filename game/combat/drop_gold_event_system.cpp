@@ -8,7 +8,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 #include "game/battlefield/buy_card_mb.h"
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 
 namespace game {
 

@@ -6,6 +6,7 @@
 #include "game/combat/detection_zone_mb.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"
+#include "game/combat/progress_mb.h"
 
 namespace game {
 
@@ -13,6 +14,7 @@ void RegisterCombat() {
     auto& r = engine::ComponentRegistry::Global();
     r.add<EcsInfoMB>("EcsInfoMB");
     r.add<HealthbarMB>("HealthbarMB");
+    r.add<ProgressMB>("ProgressMB");
     r.add<DetectionZoneMB>("DetectionZoneMB");
     r.add<MeleeZoneMB>("MeleeZoneMB");
     r.add<RangeZoneMB>("RangeZoneMB");

@@ -1,6 +1,6 @@
 #include "game/core/game_state.h"
 
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 
 #include <fmt/format.h>
 

@@ -24,7 +24,7 @@
 #include "game/hub/biom_panel_mb.h"
 #include "game/hub/menu_mb.h"
 #include "game/hub/panels.h"
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 #include "game/hub/reward_mb.h"
 
 namespace game {

@@ -14,7 +14,7 @@
 #include "game/core/scripts.h"
 #include "game/hub/card_widgets.h"
 #include "game/hub/menu_mb.h"
-#include "game/hub/ui_nodes.h"
+#include "game/core/ui_nodes.h"
 #include "game/tutorial/tutorial.h"
 
 namespace game {

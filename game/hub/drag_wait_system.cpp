@@ -10,7 +10,7 @@
 #include "engine/ui/widgets.h"
 #include "game/core/game_state.h"
 #include "game/hub/card_widgets.h"
-#include "game/hub/ui_nodes.h"
+#include "game/core/ui_nodes.h"
 
 namespace game {
 

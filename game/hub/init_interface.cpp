@@ -17,9 +17,9 @@
 #include "game/hub/biom_panel_mb.h"
 #include "game/hub/menu_mb.h"
 #include "game/hub/panels.h"
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 #include "game/hub/reward_mb.h"
-#include "game/hub/ui_nodes.h"
+#include "game/core/ui_nodes.h"
 #include "game/tutorial/tutorial.h"
 
 namespace game {

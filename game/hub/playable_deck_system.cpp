@@ -10,7 +10,7 @@
 #include "game/battlefield/buy_card_mb.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
-#include "game/hub/ui_nodes.h"
+#include "game/core/ui_nodes.h"
 
 namespace game {
 

@@ -2,21 +2,15 @@
 
 #include "engine/scene/registry.h"
 #include "engine/ui/widgets.h"
-#include "game/battlefield/buy_card_mb.h"
-#include "game/combat/progress_mb.h"
 #include "game/hub/biom_panel_mb.h"
 #include "game/hub/menu_mb.h"
 #include "game/hub/panels.h"
-#include "game/hub/resources_mb.h"
 #include "game/hub/reward_mb.h"
 
 namespace game {
 
 void RegisterHub() {
     auto& r = engine::ComponentRegistry::Global();
-    r.add<BuyCardMB>("BuyCardMB");
-    r.add<ProgressMB>("ProgressMB");
-    r.add<ResourcesMB>("ResourcesMB");
     r.add<MenuMB>("MenuMB");
     r.add<CollectionMB>("CollectionMB");
     r.add<LosePanelMB>("LosePanelMB");
@@ -27,8 +21,6 @@ void RegisterHub() {
     r.add<BiomPanelMB>("BiomPanelMB");
 
     // Button bindings: {"script": "<type>", "method": "<name>", "arg": n} in content.
-    engine::RegisterUiMethod<BuyCardMB>("BuyUnit", &BuyCardMB::BuyUnit);
-    engine::RegisterUiMethod<BuyCardMB>("CheckButtons", &BuyCardMB::CheckButtons);
     engine::RegisterUiMethod<MenuMB>("Play", &MenuMB::Play);
     engine::RegisterUiMethod<MenuMB>("ToCollection", &MenuMB::ToCollection);
     engine::RegisterUiMethod<MenuMB>("Exit", &MenuMB::Exit);

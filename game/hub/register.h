@@ -1,6 +1,6 @@
 #pragma once
-// Registers the hub's scene scripts (and the battle interface's buy panel and progress bar)
-// by name for content, and the operations that content binds to buttons.
+// Registers the hub's scene scripts (menu, collection, panels, rewards, biomes) by name for
+// content, and the operations that content binds to their buttons.
 namespace game {
 
 void RegisterHub();

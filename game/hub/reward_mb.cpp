@@ -12,7 +12,7 @@
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
-#include "game/hub/ui_nodes.h"
+#include "game/core/ui_nodes.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "game/core/components.h"
-#include "game/hub/ui_nodes.h"
+#include "game/core/ui_nodes.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include "game/combat/progress_mb.h"
 #include "game/combat/win_event_system.h"
 #include "game/core/save_files.h"
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 #include "tests/game/interface_fixture.h"
 
 namespace game::test {

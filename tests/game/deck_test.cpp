@@ -3,7 +3,7 @@
 #include "game/battlefield/buy_card_mb.h"
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 #include "tests/game/interface_fixture.h"
 
 namespace game::test {

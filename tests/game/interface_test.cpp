@@ -6,7 +6,7 @@
 #include "engine/ui/widgets.h"
 #include "game/combat/progress_mb.h"
 #include "game/hub/panels.h"
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 #include "tests/game/interface_fixture.h"
 
 namespace game::test {

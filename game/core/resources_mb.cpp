@@ -1,4 +1,4 @@
-#include "game/hub/resources_mb.h"
+#include "game/core/resources_mb.h"
 
 #include <fmt/format.h>
 

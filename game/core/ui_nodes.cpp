@@ -1,4 +1,4 @@
-#include "game/hub/ui_nodes.h"
+#include "game/core/ui_nodes.h"
 
 #include <fmt/format.h>
 
