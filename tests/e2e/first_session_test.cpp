@@ -1,7 +1,8 @@
 // A new player's first session, played through the real pointer on the real executable in its
-// window: the first battle's hints from an empty data folder (buy two monsters, merge them),
-// then the hub after the first win (open the collection, take the new card). Each hint is
-// photographed;
+// window: the first battle's hints from an empty data folder (buy two monsters, merge them,
+// send one onto the lane after a drop too far),
+// then the hub after the first win (open the collection, drag the new card into the deck, with
+// a drop back on the way) until the tutorial is over and saved. Each hint is photographed;
 // docs/screenshots keeps these pictures for the README.
 #include <gtest/gtest.h>
 
@@ -32,6 +33,16 @@ protected:
         const Json* o = FindObject(snap["scene"], name);
         return o ? (*o)["position"] : Json();
     }
+    // A finger drag of `frames` frames from `a` to `b`, left down at `b` (no release).
+    static void Press(Json& steps, const Json& a, const Json& b, int frames) {
+        steps.push_back({{"down", a}});
+        for (int i = 1; i <= frames; ++i) {
+            const float t = float(i) / float(frames);
+            steps.push_back({{"move",
+                              {a[0].get<float>() + (b[0].get<float>() - a[0].get<float>()) * t,
+                               a[1].get<float>() + (b[1].get<float>() - a[1].get<float>()) * t}}});
+        }
+    }
     static int OnBoard(const Json& snap) {
         int n = 0;
         for (const Json& e : snap["world"]["entities"])
@@ -51,6 +62,18 @@ TEST_F(FirstSession, FirstBattleHintsFromAnEmptyDataFolder) {
     steps.push_back({{"tap", "BuyCard0"}});
     steps.push_back({{"wait_seconds", 2}});
     shot(steps, "merge");
+    // One onto the other; the level-2 Vuvov stays on slot 1.
+    steps.push_back({{"drag", {{"from", "Board/Slot0"}, {"to", "Board/Slot1"}, {"frames", 20}}}});
+    steps.push_back({{"wait_seconds", 2}});
+    shot(steps, "drag");
+    // Let go over the tray between the wells: too far, it goes back.
+    steps.push_back({{"drag", {{"from", "Board/Slot1"}, {"to", {450, 200}}, {"frames", 20}}}});
+    steps.push_back({{"wait_seconds", 1}});
+    steps.push_back({{"dump", path("so-far.json")}});
+    // Let go on the lane's landing mark: it comes alive and the fight starts.
+    steps.push_back({{"drag", {{"from", "Board/Slot1"}, {"to", "ForLanding"}, {"frames", 20}}}});
+    steps.push_back({{"wait_seconds", 1.5}});
+    steps.push_back({{"dump", path("fight.json")}});
     steps.push_back({{"quit", true}});
     play(steps, "battle");
 
@@ -77,13 +100,34 @@ TEST_F(FirstSession, FirstBattleHintsFromAnEmptyDataFolder) {
     EXPECT_EQ(OnBoard(merge), 2);
     EXPECT_EQ(merge["state"]["PlayerGold"].get<int>(), buy["state"]["PlayerGold"].get<int>() - 20);
     EXPECT_EQ(merge["state"]["EnemyGold"], buy["state"]["EnemyGold"]);
+
+    const Json drag = snapshot("drag.json");
+    EXPECT_EQ(drag["tutorial"]["CurrentStage"], 2);
+    EXPECT_EQ(drag["tutorial"]["Message"], "Drag and drop\nmonster\non the floor!");
+    EXPECT_FALSE(drag["state"]["FightSystems"]);
+    EXPECT_EQ(OnBoard(drag), 1);
+    const Json soFar = snapshot("so-far.json");
+    EXPECT_EQ(soFar["tutorial"]["CurrentStage"], 2);
+    EXPECT_EQ(soFar["tutorial"]["Message"], "You try\nso far!");
+    EXPECT_EQ(OnBoard(soFar), 1);
+    EXPECT_FALSE(soFar["state"]["FightSystems"]);
+
+    const Json fight = snapshot("fight.json");
+    EXPECT_EQ(fight["tutorial"]["CurrentStage"], 3);
+    EXPECT_TRUE(fight["tutorial"]["Message"].is_null());
+    EXPECT_FALSE(fight["tutorial"]["StageIsEnable"]);
+    EXPECT_TRUE(fight["state"]["FightSystems"]);
+    EXPECT_EQ(OnBoard(fight), 0);
+    // The fight is on: income pays the player again.
+    EXPECT_GT(fight["state"]["PlayerGold"].get<int>(), merge["state"]["PlayerGold"].get<int>());
     // The early stages reach the settings file with the victory, not before.
     EXPECT_EQ(saved("Settings.Save")["TutorialStage"], 0);
 }
 
 // The hub after the first win (level 2, the tutorial's reward card in the collection): Play
-// does nothing until the collection is open; the collection then asks for its new card.
-TEST_F(FirstSession, HubHintsFromCollectionToNewCard) {
+// does nothing until the collection is open; the new card is taken, dropped back on the
+// collection, taken again and dropped into the deck, and the tutorial is over and saved.
+TEST_F(FirstSession, HubHintsUntilTheNewCardIsInTheDeck) {
     Json steps = Json::array({{{"wait_seconds", 1.5}}});
     shot(steps, "collection");
     steps.push_back({{"tap", "PlayButton"}});
@@ -92,6 +136,19 @@ TEST_F(FirstSession, HubHintsFromCollectionToNewCard) {
     steps.push_back({{"tap", "CollectionButton"}});
     steps.push_back({{"wait_seconds", 2}});  // the collection slides in
     shot(steps, "take");
+    // The new card is the collection's first; deck slot 1 is empty. A card is held 0.4 s
+    // before it lifts.
+    const Json card = {116, 775}, collection = {400, 790}, slot = {270, 482};
+    Press(steps, card, collection, 40);
+    shot(steps, "dragging");
+    steps.push_back({{"up", collection}});
+    steps.push_back({{"wait_seconds", 1}});
+    steps.push_back({{"dump", path("back.json")}});
+    Press(steps, card, slot, 40);
+    steps.push_back({{"dump", path("into-deck.json")}});
+    steps.push_back({{"up", slot}});
+    steps.push_back({{"wait_seconds", 1}});
+    steps.push_back({{"dump", path("done.json")}});
     steps.push_back({{"quit", true}});
     play(steps, "hub", "--level 2 --tutorial-stage 3");
 
@@ -113,8 +170,20 @@ TEST_F(FirstSession, HubHintsFromCollectionToNewCard) {
     const Json* cards = FindObject(take["scene"], "Cards");
     ASSERT_TRUE(cards && !(*cards)["children"].empty());
     EXPECT_EQ(Position(take, "Hand"), (*cards)["children"][0]["position"]);
-    // Settled at stage 3 by the victory; the tutorial saves again only when it is over.
-    EXPECT_EQ(saved("Settings.Save")["TutorialStage"], 3);
+
+    // Taken, dropped back on the collection, taken again: the hint follows.
+    EXPECT_EQ(snapshot("dragging.json")["tutorial"]["Message"], "Drag and drop\nin your deck!");
+    const Json back = snapshot("back.json");
+    EXPECT_EQ(back["tutorial"]["CurrentStage"], 4);
+    EXPECT_EQ(back["tutorial"]["Message"], "Take your\nnew card!");
+    EXPECT_EQ(snapshot("into-deck.json")["tutorial"]["Message"], "Drag and drop\nin your deck!");
+
+    // Dropped in the deck: the tutorial is over and saved, the hint gone, the card in the slot.
+    const Json done = snapshot("done.json");
+    EXPECT_EQ(done["tutorial"]["CurrentStage"], 5);
+    EXPECT_TRUE(done["tutorial"]["Message"].is_null());
+    EXPECT_EQ(saved("Settings.Save")["TutorialStage"], 5);
+    EXPECT_EQ(saved("Deck.Save")["DeckPlayer"][1]["MonsterID"], 2);  // the Tinki
 }
 
 }  // namespace
