@@ -31,8 +31,8 @@ protected:
     // <dir>/<name>.out. Fails the test when the run does not exit 0.
     void launch(const std::string& args, const std::string& name) {
         const std::string cmd = std::string("'") + MERGEFRONT_EXE + "' " +
-                                (windowed ? "" : "--headless ") + "--data-dir '" +
-                                (dir / "data").string() + "' " + args + " > '" +
+                                (windowed ? "--fixed-dt 0.0166667 " : "--headless ") +
+                                "--data-dir '" + (dir / "data").string() + "' " + args + " > '" +
                                 (dir / (name + ".out")).string() + "' 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n(output in " << name << ".out)";
     }
@@ -56,7 +56,8 @@ protected:
     }
     std::string path(const std::string& file) const { return (dir / file).string(); }
     fs::path dir;
-    // Runs open the game's window instead (screenshot steps need one; tests run under xvfb).
+    // Runs open the game's window instead (screenshot steps need one; tests run under xvfb),
+    // with the headless frame time, so that a loaded machine plays the same frames.
     bool windowed = false;
 };
 
