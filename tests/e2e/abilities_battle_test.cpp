@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,6 +58,11 @@ struct DeckRun {
     // Kinds the enemy's squads must have sent into this battle (seed 7).
     std::vector<std::string> enemy;
 };
+
+// ctest lists the run by its name instead of its bytes.
+void PrintTo(const DeckRun& run, std::ostream* os) {
+    *os << run.name;
+}
 
 constexpr const char* kKinds[] = {"Sparky", "Tinki", "Bable", "Slev", "Vuvov"};
 
