@@ -243,7 +243,8 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
         // only grows at its end).
         const size_t count = receivers_.size();
         for (size_t i = 0; i < count; ++i) {
-            auto [c, r] = receivers_[i];
+            Component* c = receivers_[i].first;
+            AnimationEventReceiver* r = receivers_[i].second;
             if (!c->isActiveAndEnabled()) continue;
             heard = true;
             scene().invoke(*c, "OnAnimationEvent", [&] { r->OnAnimationEvent(function); });

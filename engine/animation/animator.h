@@ -215,14 +215,13 @@ private:
 // Advances animators in the order they were enabled.
 class Animation : public Service {
 public:
-    explicit Animation(Engine& engine) : engine_(engine) {}
+    explicit Animation(Engine&) {}
     void animate(float dt) override;
     void add(Animator& a);
     void remove(Animator& a);
     int animatorCount() const;
 
 private:
-    Engine& engine_;
     std::vector<Animator*> animators_;  // null where one left during an advance
     bool advancing_ = false;
 };

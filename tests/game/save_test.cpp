@@ -658,8 +658,8 @@ TEST_F(SaveTest, StartStates) {
         ++combos;
         std::filesystem::remove_all(data);
         std::filesystem::create_directories(data);
-        place("Settings.Save", settings,
-              [&](int c) { return settingsText(c, settings.at == At::OtherVersion); });
+        const bool otherVersion = settings.at == At::OtherVersion;  // lambdas take no bindings
+        place("Settings.Save", settings, [&](int c) { return settingsText(c, otherVersion); });
         place("Deck.Save", deck, deckText);
         place("Collection.Save", collection, collectionText);
 
