@@ -90,8 +90,6 @@ TEST_F(SparkyExplosionTest, EveryEventIsItsOwnExplosion) {
 
 TEST_F(SparkyExplosionTest, AMissingOrBrokenEffectLeavesTheBlastUnseenButWhole) {
     EffectsPool unset, broken;
-    broken.MonstersEffects.SparkyExplosion =
-        engine->assets().get<engine::Template>("effects/Broken");
     struct Case {
         const char* name;
         EffectsPool* effects;
@@ -105,6 +103,9 @@ TEST_F(SparkyExplosionTest, AMissingOrBrokenEffectLeavesTheBlastUnseenButWhole) 
         // A scene of its own: the system reports a missing effect once per scene.
         TearDown();
         SetUp();
+        // Templates belong to the engine that loaded them: take the broken one from this one.
+        broken.MonstersEffects.SparkyExplosion =
+            engine->assets().get<engine::Template>("effects/Broken");
         state().EffectsPool = c.effects;
         const int sparky = spawn({.kind = Sparky, .friendly = true, .maxHealth = 40});
         const int enemy = spawn({.at = {3, 0, 0}});
