@@ -116,9 +116,10 @@ TEST_F(DamageTest, EveryWorkedExample) {
         hit(victim.entity, attacker.entity, c.value);
         group->Run();
         EXPECT_EQ(pool<HealthComponent>().Get(victim.entity).CurrentValue, c.healthAfter);
-        if (c.shield > 0)
+        if (c.shield > 0) {
             EXPECT_EQ(pool<BableProtectionComponent>().Get(victim.entity).ProtectionValue,
                       c.shieldAfter);
+        }
         const auto died = deaths();
         EXPECT_EQ(died.size(), c.dies ? 1u : 0u);
         for (ecs::Entity e : world().Filter<ecs::Inc<DieEvent>>()) world().DelEntity(e);

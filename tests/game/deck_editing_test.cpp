@@ -248,12 +248,13 @@ TEST_F(DeckEditingTest, DeckCardsTradeSlotsOnThePanelOnly) {
         engine::SceneObject& bable = deckCard(1);
         const auto rect = slot(1).object().getComponent<engine::RectTransform>()->screenRect();
         const Vec2 to = c.rim ? rect.min + Vec2(0.5f, 0.5f) : rect.center();
-        if (c.rim)
+        if (c.rim) {
             ASSERT_EQ(&engine::GraphicRaycaster::RaycastAll(*engine->scene(), to)
                            .front()
                            .graphic->object(),
                       &slot(1).object())
                 << "the rim should show the slot itself";
+        }
         forgetSaves();
         dragCard(vuvov, to);
 
