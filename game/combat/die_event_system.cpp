@@ -105,6 +105,17 @@ void DieEventSystem::SetDeadLayer() {
 }
 
 void DieEventSystem::InvokeWinOrLoseEvent() {
+    // A battle has one result, decided by the first base to fall: a second base falling later in
+    // the same run (two towers brought down by one blast) or in a later frame changes nothing, so
+    // the level is advanced and saved once and never both won and lost.
+    for (ecs::Entity other : fallenBases)
+        if (other != _dyingEntity) {
+            state->engine().log().info(fmt::format(
+                "DieEventSystem: base {} fell after base {}, which already decided the battle; "
+                "its fall raises no second result",
+                _dyingEntity, other));
+            return;
+        }
     const bool friendly = fractions->Has(_dyingEntity) && fractions->Get(_dyingEntity).isFriendly;
     if (!fractions->Has(_dyingEntity))
         state->engine().log().error(fmt::format(

@@ -6,6 +6,7 @@
 // raises a DropGoldEvent; it moves to the layer "DeadUnit" (so the abilities no longer find it),
 // is marked dead, and a dead unit is hidden while its body falls and sinks. A dead base stays
 // where it is and ends the battle: the player's base raises LoseEvent, an enemy base WinEvent.
+// Only the first base to fall does: the battle's result is never raised twice.
 //
 // A second DieEvent for an entity that is already dead is dropped. Steps whose components the
 // entity lacks are skipped (no Targetable: nothing to let go of; no ViewComponent: no layer, no
@@ -21,6 +22,7 @@ public:
     ecs::WorldRef world{this};
     ecs::SharedRef<GameState> state{this};
     ecs::FilterRef<ecs::Inc<DieEvent>> dieEvents{this};
+    ecs::FilterRef<ecs::Inc<BaseTag, DeadTag>> fallenBases{this};
     ecs::PoolRef<DieEvent> events{this};
     ecs::PoolRef<DeadTag> dead{this};
     ecs::PoolRef<BaseTag> bases{this};

@@ -130,7 +130,6 @@ TEST_F(DeathTest, GoldGoesToTheOtherSideUnlessTheDeathIsWithoutGold) {
 
 TEST_F(DeathTest, AFallenBaseEndsTheBattleAndStaysInView) {
     const int enemyBase = state().GetEnemyBaseEntity();
-    const int playerBase = state().GetPlayerBaseEntity();
     die(enemyBase);
     group->Run();
     EXPECT_EQ(events<WinEvent>(), 1);
@@ -138,13 +137,40 @@ TEST_F(DeathTest, AFallenBaseEndsTheBattleAndStaysInView) {
     EXPECT_TRUE(pool<DeadTag>().Has(enemyBase));
     EXPECT_TRUE(pool<ViewComponent>().Get(enemyBase).GameObject->activeSelf());
     EXPECT_EQ(pool<ViewComponent>().Get(enemyBase).GameObject->layerName(), "DeadUnit");
+}
 
-    die(playerBase);
-    die(enemyBase);  // already dead: no second victory
-    group->Run();
-    EXPECT_EQ(events<WinEvent>(), 1);
-    EXPECT_EQ(events<LoseEvent>(), 1);
-    EXPECT_TRUE(pool<ViewComponent>().Get(playerBase).GameObject->activeSelf());
+// One battle, one result: the first base to fall decides it, and towers falling after it (in
+// the same run, or later while the result is handled) raise nothing more, so a win is never
+// counted, advanced and saved twice, nor a battle both won and lost.
+TEST_F(DeathTest, TheFirstBaseToFallDecidesTheBattleOnce) {
+    enum Base { Enemy0, Enemy1, Player };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Base>> runs;  // the bases that die in each run
+        int wins, losses;
+    } cases[] = {
+        {"two enemy towers in one run", {{Enemy0, Enemy1}}, 1, 0},
+        {"an enemy tower, and another next run", {{Enemy0}, {Enemy1}}, 1, 0},
+        {"an enemy tower, then the player's", {{Enemy0}, {Player}}, 1, 0},
+        {"the player's tower, then an enemy's in the same run", {{Player, Enemy0}}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start("Battle");
+        state().EffectsPool = &effects;
+        group = systems<DieEventSystem, ResetIsTargetComponentAfterDeath, DropGoldEventSystem>();
+        const std::vector<int>& enemies = state().EnemyBases();
+        ASSERT_GE(enemies.size(), 2u);
+        const int bases[] = {enemies[0], enemies[1], state().GetPlayerBaseEntity()};
+        for (const auto& run : c.runs) {
+            for (Base b : run) die(bases[b]);
+            group->Run();
+        }
+        EXPECT_EQ(events<WinEvent>(), c.wins);
+        EXPECT_EQ(events<LoseEvent>(), c.losses);
+        for (const auto& run : c.runs)
+            for (Base b : run) EXPECT_TRUE(pool<DeadTag>().Has(bases[b])) << "every fall is a death";
+    }
 }
 
 // An entity with only some of the components: the steps it has no data for are skipped.
