@@ -1,5 +1,7 @@
 #include "game/hub/get_new_monster.h"
 
+#include <fmt/format.h>
+
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "game/core/game_state.h"
@@ -19,6 +21,20 @@ void GetNewMonster::Run() {
         }
         UnitData won;  // LevelCard and UniqueID 0
         engine::CopyFields(*card, won, {"LevelCard", "UniqueID"});
+        // Deck editing finds a card by its monster alone: a second card of one monster would
+        // make drags move or clear the wrong one.
+        bool owned = false;
+        for (const UnitData& u : state->Collection.CollectionUnits)
+            owned |= u.MonsterID == won.MonsterID;
+        for (const UnitData& u : state->Deck.DeckPlayer) owned |= u.MonsterID == won.MonsterID;
+        if (won.empty() || owned) {
+            state->engine().log().warning(fmt::format(
+                "GetNewMonster: the new card '{}' (monster {}) is {}, so it is not added to the "
+                "collection",
+                card->object().name(), static_cast<int>(won.MonsterID),
+                won.empty() ? "no monster" : "owned already"));
+            continue;
+        }
         state->Collection.CollectionUnits.push_back(won);
         state->SaveCollection();
     }

@@ -38,7 +38,40 @@ UnitData* FirstDeckSlotWith(Deck& d, MonstersID::Value id) {
     return nullptr;
 }
 
+bool Owns(GameState& state, MonstersID::Value id) {
+    return FirstCollectionEntryWith(state.Collection, id) || FirstDeckSlotWith(state.Deck, id);
+}
+
 }  // namespace
+
+const MonsterStorage* RewardSystem::NotYetOwned(const MonsterStorage& preferred) {
+    if (!Owns(*state, preferred.MonsterID)) return &preferred;
+    // The designated monster is owned already (a save made by hand, or content whose catalogue
+    // changed): another monster the player lacks is given instead, so that no monster is ever
+    // owned twice, which deck editing relies on. Entries below the designated one come first:
+    // those are the ones earlier wins would have given.
+    const auto& monsters = state->_monsterStorage->monster;
+    int at = -1;
+    for (size_t i = 0; i < monsters.size(); ++i)
+        if (monsters[i] == &preferred) at = static_cast<int>(i);
+    std::vector<int> order;
+    for (int i = at - 1; i >= 0; --i) order.push_back(i);
+    for (int i = at + 1; i < static_cast<int>(monsters.size()); ++i) order.push_back(i);
+    for (int i : order) {
+        const MonsterStorage* m = monsters[size_t(i)];
+        if (!m || Owns(*state, m->MonsterID)) continue;
+        state->engine().log().info(fmt::format(
+            "RewardSystem: the new card would be catalogue entry {}, which the player owns "
+            "already, so the reward is entry {} instead",
+            at, i));
+        return m;
+    }
+    state->engine().log().info(fmt::format(
+        "RewardSystem: the new card would be catalogue entry {}, but the player owns every "
+        "monster of the catalogue, so the reward is an upgrade",
+        at));
+    return nullptr;
+}
 
 const MonsterStorage* RewardSystem::Template(int index, const char* what) {
     const GetMonster* catalogue = state->_monsterStorage;
@@ -77,8 +110,9 @@ void RewardSystem::Run() {
         }
 
         if (Tutorial::isStage(Tutorial::Stage::OpenCollection)) {
-            if (const MonsterStorage* m =
-                    Template(kTutorialRewardTemplate, "the tutorial's reward")) {
+            const MonsterStorage* m = Template(kTutorialRewardTemplate, "the tutorial's reward");
+            if (m) m = NotYetOwned(*m);
+            if (m) {
                 GiveNewCard(*rewardCard, *m);
                 rewardPool->Del(e);
                 return;
@@ -89,8 +123,10 @@ void RewardSystem::Run() {
         const int templates =
             state->_monsterStorage ? static_cast<int>(state->_monsterStorage->monster.size()) : 0;
         if (level % 3 == 0 && level <= 3 * templates - 9) {
-            if (const MonsterStorage* m = Template(state->Settings.MaxLevelRewardedCard,
-                                                   "Settings.MaxLevelRewardedCard")) {
+            const MonsterStorage* m =
+                Template(state->Settings.MaxLevelRewardedCard, "Settings.MaxLevelRewardedCard");
+            if (m) m = NotYetOwned(*m);
+            if (m) {
                 GiveNewCard(*rewardCard, *m);
                 rewardPool->Del(e);
                 continue;

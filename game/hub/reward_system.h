@@ -7,7 +7,10 @@
 //     catalogue of N monsters: catalogue entry Settings.MaxLevelRewardedCard, as a new card;
 //   - otherwise: an upgrade of a random owned card (FindCardAndUpgrade), written back into the
 //     collection and the deck and saved.
-// A new card is handed on as a NewMonster event (GetNewMonster adds it to the collection).
+// A new card is handed on as a NewMonster event (GetNewMonster adds it to the collection). It is
+// always a monster the player does not own yet: when the designated entry is owned, the nearest
+// unowned entry below it is given (then above it); when every monster is owned, the win gives an
+// upgrade instead.
 #include <vector>
 
 #include "ecs/ecs.hpp"
@@ -41,6 +44,9 @@ private:
     // The catalogue entry `index`, or null after logging an error naming `what`.
     const MonsterStorage* Template(int index, const char* what);
     void GiveNewCard(CardInfo& rewardCard, const MonsterStorage& monster);
+    // `preferred` when the player owns no card of it, else another catalogue entry the player
+    // lacks, or null when every monster is owned. `preferred` is an entry of the catalogue.
+    const MonsterStorage* NotYetOwned(const MonsterStorage& preferred);
 };
 
 }  // namespace game

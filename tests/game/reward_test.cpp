@@ -1,5 +1,6 @@
 // The reward of a won battle on the shipped game (five monsters in the catalogue): which card it
 // gives or upgrades, what reaches the save files, and the reveal that leads to the next level.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +94,76 @@ TEST_F(RewardTest, NewCards) {
         EXPECT_EQ(count<RewardComponentEvent>(), 0);
         EXPECT_EQ(count<NewMonster>(), 0);
     }
+}
+
+// A new card is always a monster not owned yet: with the designated one owned (a save made by
+// hand), the nearest one missing below it, else above it; with all five owned, an upgrade.
+TEST_F(RewardTest, ANewCardIsNeverOneAlreadyOwned) {
+    struct Case {
+        const char* what;
+        Tutorial::Stage stage;
+        std::vector<int> deckCards, collectionCards;  // catalogue entries
+        Id given;                                     // Default: an upgrade instead
+    } cases[] = {
+        {"Sparky in the deck: Slev", Tutorial::Stage::TutorialsOver, {1, 2, 3}, {}, Id::Slev},
+        {"Sparky, Tinki, Vuvov and Slev owned: Bable", Tutorial::Stage::TutorialsOver,
+         {1, 3}, {2, 0}, Id::Bable},
+        {"the tutorial's Tinki owned: Vuvov", Tutorial::Stage::OpenCollection, {2}, {}, Id::Vuvov},
+        {"all five owned: an upgrade", Tutorial::Stage::TutorialsOver, {1, 2, 3}, {0, 4},
+         Id::Default},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (size_t i = 0; i < c.deckCards.size(); ++i) deck.DeckPlayer[i] = card(c.deckCards[i]);
+        for (int m : c.collectionCards) collection.CollectionUnits.push_back(card(m));
+        start();
+        Tutorial::CurrentStage = c.stage;
+        win(3, 3);
+
+        std::vector<Id> owned;
+        for (const UnitData& u : state().Collection.CollectionUnits) owned.push_back(u.MonsterID);
+        for (const UnitData& u : state().Deck.DeckPlayer)
+            if (!u.empty()) owned.push_back(u.MonsterID);
+        std::sort(owned.begin(), owned.end());
+        EXPECT_EQ(std::adjacent_find(owned.begin(), owned.end()), owned.end())
+            << "a monster is owned twice";
+        if (c.given != Id::Default) {
+            EXPECT_EQ(rewardCard().MonsterID, c.given);
+            EXPECT_EQ(rewardCard().LevelCard, 0);
+            ASSERT_FALSE(state().Collection.CollectionUnits.empty());
+            EXPECT_EQ(state().Collection.CollectionUnits.back().MonsterID, c.given);
+            EXPECT_EQ(savedCards("Collection.Save", "CollectionUnits").back()["MonsterID"],
+                      int(c.given));
+        } else {
+            EXPECT_EQ(owned.size(), 5u);
+            EXPECT_EQ(rewardCard().LevelCard, 1) << "an upgrade to level 1";
+            EXPECT_TRUE(saved("Deck.Save") || saved("Collection.Save"));
+        }
+        EXPECT_EQ(count<RewardComponentEvent>(), 0);
+    }
+}
+
+// A NewMonster event for a monster the player owns (raised by anything but the reward) adds
+// nothing and says so.
+TEST_F(RewardTest, AnOwnedMonsterIsNotAddedTwice) {
+    deck.DeckPlayer[0] = card(1);
+    collection.CollectionUnits.push_back(card(2));
+    start();
+    forgetSaves();
+    for (int m : {1, 2}) {
+        rewardCard().SetData(card(m));
+        world().GetPool<NewMonster>().Add(world().NewEntity()).cardInfo = &rewardCard();
+        frame();
+    }
+    EXPECT_EQ(collectionIds(), (std::vector<Id>{Id::Tinki}));
+    EXPECT_FALSE(saved("Collection.Save"));
+    EXPECT_EQ(count<NewMonster>(), 0);
+    int warnings = 0;
+    for (const std::string& w : engine->log().texts(engine::LogLevel::Warning))
+        warnings += w.find("owned already") != std::string::npos;
+    EXPECT_EQ(warnings, 2);
 }
 
 // Every other win upgrades one owned card; at level 9 five monsters have all been given.
@@ -199,6 +270,7 @@ TEST_F(RewardTest, TheRevealLeadsToTheNextLevel) {
     EXPECT_TRUE(cardNode.object().activeSelf());
     EXPECT_TRUE(vfx.child(2).object().activeSelf());
     EXPECT_FALSE(next->getComponent<engine::Button>()->enabled());
+    EXPECT_FALSE(next->activeSelf()) << "the Open button goes once the card turns";
     EXPECT_FALSE(area.getComponent<engine::Image>()->raycastTarget);
     EXPECT_FALSE(cardNode.object().getComponent<engine::Image>()->raycastTarget);
     tap(area);  // nothing under the finger takes it any more
