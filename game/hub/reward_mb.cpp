@@ -47,6 +47,9 @@ void DisableNextButton(engine::Scene& scene, const std::string& who) {
         return;
     }
     button->setEnabled(false);
+    // Switched off, the button would still read as one to press while the card turns and the
+    // panel shows what was won: it goes from the screen with its switch.
+    next->setActive(false);
 }
 
 // Steps 2 to 4 of the reveal, shared by both handlers: shows the card face and the effect's

@@ -41,9 +41,10 @@ public:
     // Stores world and state, fetches the interface pool, takes card and vfx from the children
     // (fewer than two children is an error naming this object).
     void Init(ecs::World& world, GameState& state);
-    // The tap on the face-down card: switches off the "ButtonNext" button and this card's own
-    // ray target (so a second tap finds nothing), shows the card and child 2 of the effect, and
-    // turns it over; then WaitBiomLevel. Later calls do nothing: the card turns over once.
+    // The tap on the face-down card: switches off and hides the "ButtonNext" button, takes this
+    // card's own ray target away (so a second tap finds nothing), shows the card and child 2 of
+    // the effect, and turns it over; then WaitBiomLevel. Later calls do nothing: the card turns
+    // over once.
     void OpenNewCard();
     void WaitBiomLevel();  // 1.5 s, then OpenBiomPanel
     void OpenBiomPanel();  // biome panel shown, reward panel hidden, then WaitNextLevel
