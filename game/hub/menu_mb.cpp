@@ -148,6 +148,10 @@ void MenuMB::ToCollection() {
         ChildOf(u.CollectionMenu, 1, "InterfaceComponent.CollectionMenu");
 
     if (!isOpen) {
+        // A card still on the panel sliding away can be pressed (the input opens the view from
+        // a card): opening now would make a second set of widgets, and the closing slide's end
+        // would then destroy them all under an open view. The panel must finish its slide.
+        if (_closing) return;
         SetCollectionButtonInteractable(false);
         if (Tutorial::isStage(Tutorial::Stage::OpenCollection))
             Tutorial::OpenCollection::SetCollectionIsOpened();
@@ -181,6 +185,7 @@ void MenuMB::ToCollection() {
     if (Tutorial::isStage(Tutorial::Stage::DragAndDropNewCardInDeck)) return;
     SetCollectionButtonInteractable(false);
     _state->inCollection = false;
+    _closing = true;
     MoveTo(e, Node(u.Back, "InterfaceComponent.Back"), u.deafaultPosBack, kSlideSeconds);
     MoveTo(e, Node(u.BiomHolder, "InterfaceComponent.BiomHolder"),
            Node(u.TargetBiom, "InterfaceComponent.TargetBiom").position(), kSlideSeconds);
@@ -234,6 +239,7 @@ void MenuMB::UpdateDeck() {
 }
 
 void MenuMB::RemoveCollection() {
+    _closing = false;
     SetCollectionButtonInteractable(true);
     InterfaceComponent& u = ui();
     SetShown(u.Back, false, "InterfaceComponent.Back");

@@ -31,7 +31,7 @@ public:
     // panels in, raises a PlayableDeckEvent and sends the level-start report.
     void Play();
     // Opens the collection view when closed, closes it when open (not at tutorial stage
-    // DragAndDropNewCardInDeck).
+    // DragAndDropNewCardInDeck). It does not open again while the closing slide is under way.
     void ToCollection();
     // The collection button is interactable again (end of the opening slide).
     void Open();
@@ -60,6 +60,7 @@ private:
     GameState* _state = nullptr;
     ecs::Pool<InterfaceComponent>* _interfacePool = nullptr;
     ecs::Pool<PlayableDeckEvent>* _playableDeckEventPool = nullptr;
+    bool _closing = false;  // from the start of the closing slide until RemoveCollection
 };
 
 // The collection background for `count` cards: entry 0 of InterfaceConfigs.collectionBackground

@@ -223,6 +223,31 @@ TEST_F(MenuTest, OpeningAndClosingTheCollection) {
     }
 }
 
+// A card pressed on the panel while it slides away (the input opens the view from a card) does
+// not open it again halfway: the slide ends with the view closed and its widgets gone, and the
+// next opening shows each card once.
+TEST_F(MenuTest, ACardPressedWhileTheViewClosesDoesNotReopenIt) {
+    startHub();
+    ownCards(2);
+    menu().ToCollection();
+    run(1.1f);
+    menu().ToCollection();
+    run(0.5f);
+    menu().ToCollection();
+    EXPECT_FALSE(menu().isOpen);
+    EXPECT_FALSE(state().inCollection);
+    run(0.6f);
+    EXPECT_EQ(collectionCards(), 0);
+    EXPECT_FALSE(ui().Back->object().activeSelf());
+    EXPECT_EQ(ui().CollectionMenu->child(1).position(), ui().defaultPosCollection);
+
+    menu().ToCollection();
+    run(1.1f);
+    EXPECT_TRUE(menu().isOpen);
+    EXPECT_EQ(collectionCards(), 2);
+    EXPECT_TRUE(ui().Back->object().activeSelf());
+}
+
 TEST_F(MenuTest, TutorialStagesInTheCollection) {
     // Stage 3: opening is what the stage asks for; the panel counts as open once the
     // collection button has arrived.
