@@ -70,11 +70,7 @@ void DragAndDropMonster::ChangeText(TutorialComponent& t) {
 }
 
 void DragAndDropMonster::EndStage(TutorialComponent& t) {
-    ShowOverlay(t, false);
-    StopHand(state->engine(), t, _sequence);
-    state->FightSystems = true;
-    Tutorial::StageIsEnable = false;
-    Tutorial::SetNextStage(*state, false);
+    EndBattleStage(*state, t, _sequence);
 }
 
 }  // namespace game

@@ -64,11 +64,7 @@ bool MergeMonsters::DoAnimation(TutorialComponent& t) {
 }
 
 void MergeMonsters::EndStage(TutorialComponent& t) {
-    ShowOverlay(t, false);
-    StopHand(state->engine(), t, _sequence);
-    state->FightSystems = true;
-    Tutorial::StageIsEnable = false;
-    Tutorial::SetNextStage(*state, false);
+    EndBattleStage(*state, t, _sequence);
 }
 
 }  // namespace game

@@ -12,7 +12,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "game/core/components.h"
+#include "game/core/game_state.h"
 #include "game/core/ui_nodes.h"
+#include "game/tutorial/tutorial.h"
 
 namespace game {
 
@@ -230,6 +232,14 @@ void StopHand(engine::Engine& engine, TutorialComponent& t, engine::Sequence& se
     TweensOf(engine).kill(sequence);
     sequence = engine::Sequence();
     Part(t.Hand, "Hand").setLocalScale({1, 1, 1});
+}
+
+void EndBattleStage(GameState& state, TutorialComponent& t, engine::Sequence& sequence) {
+    ShowOverlay(t, false);
+    StopHand(state.engine(), t, sequence);
+    state.FightSystems = true;
+    Tutorial::StageIsEnable = false;
+    Tutorial::SetNextStage(state, false);
 }
 
 }  // namespace game

@@ -23,6 +23,7 @@ class Transform;
 
 namespace game {
 
+class GameState;
 struct TutorialComponent;
 struct InterfaceComponent;
 struct CameraComponent;
@@ -66,6 +67,10 @@ engine::Sequence HandFromTo(engine::Engine& engine, TutorialComponent& t, engine
                             engine::Vec2 b);
 // Kills the hand's sequence where it is (no completion) and gives the hand its scale 1 back.
 void StopHand(engine::Engine& engine, TutorialComponent& t, engine::Sequence& sequence);
+
+// The end of a first-battle stage: the overlay hidden, the hand stopped, the fight let go, the
+// stage no longer showing and the next one current (not saved: the victory writes it).
+void EndBattleStage(GameState& state, TutorialComponent& t, engine::Sequence& sequence);
 
 template <class Filter, class Pool>
 TutorialComponent& OverlayOf(Filter& filter, Pool& pool, const char* presenter) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/save_files.h"
 #include "tests/e2e/scripted_battle.h"
 
 namespace {
@@ -37,13 +38,9 @@ protected:
                 {"Prefabs", m["Prefabs"]},
                 {"Elemental", m["Elemental"]}};
     }
-    // The saves of a player at `level` with this deck.
-    void startAt(int level, const std::vector<std::string>& deck) {
-        const e2e::fs::path settingsFile = dir / "data" / "Settings.Save";
-        Json settings = game::ReadSaveJson(settingsFile);
-        settings["Level"] = level;
-        settings["SceneNumber"] = level;  // Level_NN is build index NN
-        game::WriteSaveFile(settingsFile, game::SaveText(settings));
+    // A player at `level` with this deck (the level is set by the game itself when it starts).
+    void startAt(int atLevel, const std::vector<std::string>& deck) {
+        level = atLevel;
         Json cards = Json::array();
         for (const std::string& kind : deck) cards.push_back(Card(kind));
         game::WriteSaveFile(dir / "data" / "Deck.Save",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/save_files.h"
 #include "tests/e2e/scripted_battle.h"
 
 namespace {

@@ -1,13 +1,12 @@
 #pragma once
-// A battle played by script on the real executable: a save past the tutorial (level 1, the
-// starting Vuvov in deck slot 0), Play from the hub, the camera flight, then the test's own
-// steps. Tests add their steps with buy(), drag() and the rest, and read the snapshots back.
+// A battle played by script on the real executable: a save past the tutorial (level 1 unless a
+// test asks for another, the starting Vuvov in deck slot 0), Play from the hub, the camera
+// flight, then the test's own steps. Tests add their steps with buy(), drag() and the rest, and
+// read the snapshots back.
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "game/core/records.h"
-#include "game/core/save_files.h"
 #include "tests/e2e/game_run.h"
 
 namespace e2e {
@@ -16,12 +15,6 @@ class ScriptedBattle : public GameRun {
 protected:
     void SetUp() override {
         GameRun::SetUp();
-        // A first run writes the saves (and the starting card); the tutorial is then marked done.
-        launch("--frames 2", "first");
-        const fs::path settingsFile = dir / "data" / "Settings.Save";
-        Json settings = game::ReadSaveJson(settingsFile);
-        settings["TutorialStage"] = 5;
-        game::WriteSaveFile(settingsFile, game::SaveText(settings));
         steps = Json::array({
             {{"wait_until", "PlayButton"}, {"timeout", 5}},
             {{"wait_seconds", 1}},
@@ -48,7 +41,7 @@ protected:
     // Plays every step, then quits.
     void playBattle() {
         steps.push_back({{"quit", true}});
-        play(steps, "battle");
+        play(steps, "battle", "--tutorial-stage 5" + (level ? " --level " + std::to_string(level) : ""));
         if (HasFatalFailure()) {
             std::ifstream out(dir / "battle.out");
             std::string line, tail;
@@ -60,6 +53,9 @@ protected:
         }
     }
 
+    // The level the battle is played at (0: the data folder's own, level 1 in a new one); the
+    // settings are written by the game's own --level before it boots.
+    int level = 0;
     // The camera flight to the board takes 2 s; a little more lets the board settle.
     static constexpr double kFlightSeconds = 2.5;
     Json steps;
