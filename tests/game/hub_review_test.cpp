@@ -51,6 +51,7 @@ protected:
 
 TEST_F(MenuTest, PlayStartsTheBattle) {
     startHub();
+    state().Settings.Level = 4;
     menu().Play();
 
     EXPECT_TRUE(state().PreparedSystems);
@@ -61,6 +62,13 @@ TEST_F(MenuTest, PlayStartsTheBattle) {
     EXPECT_TRUE(object("Interface/Resources").activeSelf());
     EXPECT_TRUE(object("Interface/BuyCards").activeSelf());
     EXPECT_EQ(levelStarts(), 1);
+    for (auto& e : engine->log().entries())
+        if (e.text.find("level_start") != std::string::npos) {
+            EXPECT_NE(e.text.find("\"levelId\":\"Level_4\""), std::string::npos) << e.text;
+            EXPECT_NE(e.text.find("\"gameType\":\"" + engine->scene()->name() + "\""),
+                      std::string::npos)
+                << e.text;
+        }
 
     run(1.1f);
     InterfaceComponent& u = ui();
