@@ -1,12 +1,18 @@
 #include "ecs/ecs.hpp"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "ecs/component.hpp"
 
 namespace ecs {
 
-void Fail(const std::string& message) {
-    std::fprintf(stderr, "ecs: %s\n", message.c_str());
+void Fail(std::string_view message) {
+    std::fprintf(stderr, "ecs: %.*s\n", static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
     std::abort();
 }
@@ -31,9 +37,17 @@ static std::string SystemName(const System* system) {
                                   : "system " + std::string(system->Name());
 }
 
-void FieldBase::FailNotInjected(std::string_view fieldType) const {
-    Fail(SystemName(owner_) + ": field " + std::string(fieldType) +
-         " used before Systems::Inject()");
+void FieldBase::FailNotInjected(std::string_view kind, std::string_view type,
+                                std::string_view moreType) const {
+    std::string field(kind);
+    if (!type.empty()) field += type;
+    if (!moreType.empty()) field += ", " + std::string(moreType);
+    if (field.back() != '>' && field.find('<') != std::string::npos) field += '>';
+    Fail(SystemName(owner_) + ": field " + field + " used before Systems::Inject()");
+}
+
+std::string_view RegisteredName(const ComponentInfo& info) {
+    return info.name;
 }
 
 void FieldBase::FailSharedType(std::string_view wanted, std::string_view given) const {
@@ -44,6 +58,11 @@ void FieldBase::FailSharedType(std::string_view wanted, std::string_view given) 
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
+
+World::~World() {
+    for (ecs::Filter* filter : filters_) delete filter;
+    for (PoolBase* pool : pools_) delete pool;
+}
 
 Entity World::NewEntity() {
     Entity e;
@@ -95,6 +114,10 @@ std::vector<Entity> World::GetAliveEntities() const {
     return out;
 }
 
+void PoolBase::SortHoles() {
+    std::sort(holes_.begin(), holes_.end(), std::greater<>());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Owning filters.
 
@@ -112,26 +135,30 @@ void PoolBase::OnRemoved(Entity e) {
     for (Filter* f : excludedBy_) f->ExcludeRemoved(e);
 }
 
-std::string Filter::Describe() const {
-    std::string out = "Inc<";
-    for (size_t i = 0; i < include_.size(); ++i) out += (i ? ", " : "") + include_[i]->Name();
-    out += ">";
-    if (!exclude_.empty()) {
-        out += ", Exc<";
-        for (size_t i = 0; i < exclude_.size(); ++i) out += (i ? ", " : "") + exclude_[i]->Name();
-        out += ">";
-    }
+// "Inc<A, B>, Exc<C>", for messages.
+static std::string DescribeFilter(const Filter& filter) {
+    auto list = [](const std::vector<PoolBase*>& pools) {
+        std::string out;
+        for (size_t i = 0; i < pools.size(); ++i) {
+            if (i) out += ", ";
+            out += pools[i]->Name();
+        }
+        return out;
+    };
+    std::string out = "Inc<" + list(filter.Included()) + ">";
+    if (!filter.Excluded().empty()) out += ", Exc<" + list(filter.Excluded()) + ">";
     return out;
 }
 
 void Filter::FailNotIncluded(std::string_view type) const {
-    Fail("filter " + Describe() + " does not include " + std::string(type));
+    Fail("filter " + DescribeFilter(*this) + " does not include " + std::string(type));
 }
 
 void Filter::RequirePacked() const {
-    if (!owning_) Fail("Packed on filter " + Describe() + ", which does not own its pools");
+    if (!owning_)
+        Fail("Packed on filter " + DescribeFilter(*this) + ", which does not own its pools");
     if (stale_) {
-        Fail("Packed on filter " + Describe() +
+        Fail("Packed on filter " + DescribeFilter(*this) +
              " while a per-entity pass over one of its pools has changed it");
     }
 }
@@ -141,7 +168,8 @@ void Filter::TakeOwnership() {
     for (PoolBase* p : include_) {
         if (p->owner_ != nullptr) {
             ECS_DEBUG_CHECK(false, "OwningFilter %s: pool %s is already owned by filter %s",
-                            Describe().c_str(), p->Name().c_str(), p->owner_->Describe().c_str());
+                            DescribeFilter(*this).c_str(), std::string(p->Name()).c_str(),
+                            DescribeFilter(*p->owner_).c_str());
             return;  // release builds: stay a plain filter
         }
     }
@@ -192,7 +220,7 @@ void Filter::CheckNotWalking(const char* op, const PoolBase& pool, Entity e) con
     ECS_DEBUG_CHECK(walking_ == 0,
                     "%s<%s>: entity %d inside Each over filter %s (no Add/Del on its "
                     "pools during a packed walk)",
-                    op, pool.Name().c_str(), e, Describe().c_str());
+                    op, std::string(pool.Name()).c_str(), e, DescribeFilter(*this).c_str());
     (void)op, (void)pool, (void)e;
 }
 
@@ -237,10 +265,12 @@ void Systems::InjectOne(System& system) {
     for (detail::FieldBase* field : system.fields_) field->Inject(context_);
 }
 
-void Systems::RemoveIf(const std::function<bool(const System&)>& drop) {
-    if (injected_)
-        Fail("Systems::RemoveIf after Inject: narrow a group before it is injected");
-    std::erase_if(systems_, [&](const std::unique_ptr<System>& s) { return drop(*s); });
+Systems::~Systems() {
+    for (System* system : systems_) delete system;
+}
+
+void Systems::FailRemoveAfterInject() {
+    Fail("Systems::RemoveIf after Inject: narrow a group before it is injected");
 }
 
 void Systems::Inject() {
@@ -258,34 +288,6 @@ void Systems::Run() {
 
 void Systems::Destroy() {
     for (auto& system : systems_) system->Destroy();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-nlohmann::ordered_json DumpEntity(const World& world, Entity e) {
-    nlohmann::ordered_json out;
-    out["id"] = e;
-    nlohmann::ordered_json& components = out["components"] = nlohmann::ordered_json::object();
-    if (!world.IsAlive(e)) return out;
-    std::vector<const PoolBase*> pools;
-    for (const PoolBase* pool : world.GetPools()) {
-        if (pool->Registered() && pool->Has(e)) pools.push_back(pool);
-    }
-    std::sort(pools.begin(), pools.end(),
-              [](const PoolBase* a, const PoolBase* b) { return a->Name() < b->Name(); });
-    for (const PoolBase* pool : pools) pool->DumpComponent(e, components[pool->Name()]);
-    return out;
-}
-
-nlohmann::ordered_json DumpWorld(const World& world) {
-    nlohmann::ordered_json out;
-    nlohmann::ordered_json& entities = out["entities"] = nlohmann::ordered_json::array();
-    world.ForEachEntity([&](Entity e) { entities.push_back(DumpEntity(world, e)); });
-    return out;
-}
-
-std::string Describe(const World& world, Entity e) {
-    return DumpEntity(world, e).dump();
 }
 
 }  // namespace ecs

@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "ecs/dump.hpp"
 #include "ecs/ecs.hpp"
 #include "engine/animation/animator.h"
 #include "engine/navigation/navigation.h"

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "ecs/component.hpp"
 #include "engine/content/asset.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"

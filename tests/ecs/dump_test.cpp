@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ecs/dump.hpp"
 #include "ecs/ecs.hpp"
 
 namespace scene {

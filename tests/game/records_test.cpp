@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ecs/dump.hpp"
 #include "ecs/ecs.hpp"
 #include "engine/animation/animator.h"
 #include "engine/ui/ui.h"
