@@ -32,6 +32,12 @@ void ShowBiomPanel(engine::Engine& engine, InterfaceComponent& u) {
            kBiomSlideSeconds);
 }
 
+// The win's reward is decided on a later frame than the panel opens (and once more when every
+// candidate was set aside): a tap before then would turn over a card that does not hold it yet.
+bool RewardPending(ecs::World& world) {
+    return !world.Filter<ecs::Inc<RewardComponentEvent>>().empty();
+}
+
 void SetImageRaycastTarget(engine::SceneObject& o, bool on) {
     if (auto* image = o.getComponent<engine::Image>()) image->raycastTarget = on;
 }
@@ -112,6 +118,7 @@ InterfaceComponent& RewardMB::ui() {
 void RewardMB::OpenNewCard() {
     if (_opened) return;
     ui();
+    if (RewardPending(*_world)) return;
     _opened = true;
     DisableNextButton(scene(), "RewardMB");
     TurnOver(*this, card, vfx, resultText, [this] { WaitBiomLevel(); });
@@ -159,6 +166,7 @@ InterfaceComponent& RewardPanelMB::ui() {
 void RewardPanelMB::OpenNewCard() {
     if (_opened) return;
     ui();
+    if (RewardPending(*_world)) return;
     _opened = true;
     if (auto* reward = scene().findObjectOfType<RewardMB>())
         SetImageRaycastTarget(reward->object(), false);

@@ -44,7 +44,7 @@ public:
     // The tap on the face-down card: switches off and hides the "ButtonNext" button, takes this
     // card's own ray target away (so a second tap finds nothing), shows the card and child 2 of
     // the effect, and turns it over; then WaitBiomLevel. Later calls do nothing: the card turns
-    // over once.
+    // over once. A tap while the reward is still being decided does nothing either.
     void OpenNewCard();
     void WaitBiomLevel();  // 1.5 s, then OpenBiomPanel
     void OpenBiomPanel();  // biome panel shown, reward panel hidden, then WaitNextLevel

@@ -299,6 +299,27 @@ TEST_F(RewardTest, TheRevealLeadsToTheNextLevel) {
     EXPECT_FALSE(logged("Level_02: interface"));  // the next level sets itself up
 }
 
+// A tap on the card before the reward is decided (the win's frame, or the frame a set-aside
+// card makes the decision run again) turns nothing over; once decided, the card shows it.
+TEST_F(RewardTest, ATapBeforeTheRewardIsDecidedTurnsNothing) {
+    UnitData vuvov = card(1);
+    vuvov.LevelCard = 2;
+    collection.CollectionUnits.push_back(vuvov);
+    start();
+    win(4);  // set aside at 3: decided again next frame
+    ASSERT_EQ(count<RewardComponentEvent>(), 1);
+    ui().Reward->OpenNewCard();
+    ui().RewardPanel->OpenNewCard();
+    EXPECT_FALSE(rewardCard().object().activeSelf());
+    EXPECT_TRUE(ui().Reward->object().getComponent<engine::Image>()->raycastTarget);
+
+    frame();
+    ASSERT_EQ(count<RewardComponentEvent>(), 0);
+    ui().Reward->OpenNewCard();
+    EXPECT_TRUE(rewardCard().object().activeSelf());
+    EXPECT_EQ(RewardResultText(rewardCard()), "Upgrade: Vuvov card to level 4, +1 health");
+}
+
 // The reward panel's own handler: its child 3 goes, no biome panel, the scene 1.5 s later.
 TEST_F(RewardTest, ThePanelsHandlerGoesStraightToTheNextLevel) {
     deck.DeckPlayer[0] = card(1);
