@@ -33,6 +33,8 @@ constexpr const char* kShaderHeader = shaders::kDesktopHeader;
 #endif
 using shaders::kMeshFs;
 using shaders::kMeshVs;
+using shaders::kOutlineFs;
+using shaders::kOutlineVs;
 using shaders::kUiFs;
 using shaders::kUiVs;
 
@@ -183,7 +185,7 @@ GLuint Upload(int w, int h, const void* rgba, bool mipmaps) {
 
 struct GlRenderer::Impl {
     Engine& engine;
-    GLuint meshProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, outlineProgram = 0, uiProgram = 0;
     std::map<MeshRenderer::Shape, Mesh> meshes;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint white = 0;
@@ -417,6 +419,41 @@ struct GlRenderer::Impl {
         }
     }
 
+    Mat4 modelMatrix(const MeshDraw& d) const {
+        const MeshRenderer* m = d.mesh;
+        Mat4 model = glm::scale(glm::translate(m->transform().localToWorld(), m->center), m->size);
+        if (d.posed >= 0) model = posed[size_t(d.posed)].pose * model;
+        return model;
+    }
+
+    // Outlined opaque meshes, before the meshes themselves (see kOutlineVs). About 3.5 pixels
+    // at the reference height of 1920, never thinner than 1.5.
+    void drawOutlines(const Mat4& vp, const Vec3& eye, int w, int h) {
+        glUseProgram(outlineProgram);
+        glUniformMatrix4fv(glGetUniformLocation(outlineProgram, "uViewProj"), 1, GL_FALSE,
+                           &vp[0][0]);
+        glUniform3fv(glGetUniformLocation(outlineProgram, "uEye"), 1, &eye[0]);
+        glUniform2f(glGetUniformLocation(outlineProgram, "uScreen"), float(w), float(h));
+        glUniform1f(glGetUniformLocation(outlineProgram, "uWidth"),
+                    std::max(1.5f, 3.5f * float(h) / 1920.0f));
+        const GLint uModel = glGetUniformLocation(outlineProgram, "uModel"),
+                    uNormal = glGetUniformLocation(outlineProgram, "uNormalMat"),
+                    uColor = glGetUniformLocation(outlineProgram, "uColor");
+        for (const MeshDraw& d : meshDraws) {
+            const MeshRenderer* m = d.mesh;
+            if (m->outline.a <= 0 || m->color.a < 0.999f) continue;
+            const Mat4 model = modelMatrix(d);
+            if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) continue;  // flat
+            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, &model[0][0]);
+            glUniformMatrix3fv(uNormal, 1, GL_FALSE, &normal[0][0]);
+            glUniform4fv(uColor, 1, &m->outline[0]);
+            const Mesh& mesh = this->mesh(m->shapeKind());
+            glBindVertexArray(mesh.vao);
+            glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+        }
+    }
+
     void drawScene(Scene& scene, int w, int h) {
         Camera* cam = Camera::Main(scene);
         const Color bg = cam ? cam->background : Color(0.12f, 0.16f, 0.27f, 1);
@@ -443,15 +480,15 @@ struct GlRenderer::Impl {
                     uModel = glGetUniformLocation(meshProgram, "uModel"),
                     uColor = glGetUniformLocation(meshProgram, "uColor");
         collectPoses(scene);
+        drawOutlines(vp, cam->transform().position(), w, h);
+        glUseProgram(meshProgram);
         // Opaque first, then translucent ones, so those blend over what is behind them.
         for (int pass = 0; pass < 2; ++pass) {
             glDepthMask(pass == 0 ? GL_TRUE : GL_FALSE);
             for (const MeshDraw& d : meshDraws) {
                 MeshRenderer* m = d.mesh;
                 if ((m->color.a < 0.999f) != (pass == 1)) continue;
-                Mat4 model = glm::scale(
-                    glm::translate(m->transform().localToWorld(), m->center), m->size);
-                if (d.posed >= 0) model = posed[size_t(d.posed)].pose * model;
+                const Mat4 model = modelMatrix(d);
                 const Mat4 mvp = vp * model;
                 glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp[0][0]);
                 glUniformMatrix4fv(uModel, 1, GL_FALSE, &model[0][0]);
@@ -522,6 +559,7 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
     Impl& i = *impl_;
     i.meshProgram = Program(kMeshVs, kMeshFs, engine.log());
+    i.outlineProgram = Program(kOutlineVs, kOutlineFs, engine.log());
     i.uiProgram = Program(kUiVs, kUiFs, engine.log());
     glGenVertexArrays(1, &i.quadVao);
     glGenBuffers(1, &i.quadVbo);
@@ -550,6 +588,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &i.quadVbo);
     glDeleteVertexArrays(1, &i.quadVao);
     glDeleteProgram(i.meshProgram);
+    glDeleteProgram(i.outlineProgram);
     glDeleteProgram(i.uiProgram);
     if (i.ttfReady) TTF_Quit();
 }

@@ -20,10 +20,15 @@ public:
     Color color{1, 1, 1, 1};
     Vec3 size{1, 1, 1};
     Vec3 center{0, 0, 0};
+    // A rim of this colour drawn round the shape's silhouette, a few pixels wide whatever the
+    // distance (monsters, so that they read on any ground). Alpha 0, the default: none. Only
+    // opaque shapes get one.
+    Color outline{0, 0, 0, 0};
 
     static void Fields(FieldList<MeshRenderer>& f) {
         f("shape", &MeshRenderer::shape)("color", &MeshRenderer::color)(
-            "size", &MeshRenderer::size)("center", &MeshRenderer::center);
+            "size", &MeshRenderer::size)("center", &MeshRenderer::center)("outline",
+                                                                          &MeshRenderer::outline);
     }
 
     enum class Shape { Box, Sphere, Capsule, Cylinder, Cone, Plane };

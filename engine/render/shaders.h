@@ -32,6 +32,39 @@ void main() {
     oColor = vec4(uColor.rgb * (uAmbient + diffuse * uLightColor), uColor.a);
 })";
 
+// The dark outline round a model: its back faces pushed out along their normals by a fixed
+// number of pixels and drawn in one colour before the model, which then covers all of them but
+// the rim. Faces turned towards the eye are dropped, so that nothing is drawn over the model.
+inline constexpr const char* kOutlineVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;  // inverse transpose of uModel's upper 3x3
+uniform vec3 uEye;        // camera position, world space
+uniform vec2 uScreen;     // pixels
+uniform float uWidth;     // pixels
+out float vFacing;
+void main() {
+    vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
+    vec3 n = normalize(uNormalMat * aNormal);
+    vFacing = dot(n, normalize(uEye - world));
+    vec4 clip = uViewProj * vec4(world, 1.0);
+    vec4 ahead = uViewProj * vec4(world + n * 0.05, 1.0);
+    vec2 dir = (ahead.xy / ahead.w - clip.xy / clip.w) * uScreen;
+    if (dot(dir, dir) > 1e-8) clip.xy += normalize(dir) * (2.0 * uWidth / uScreen) * clip.w;
+    gl_Position = clip;
+})";
+
+inline constexpr const char* kOutlineFs = R"(
+in float vFacing;
+uniform vec4 uColor;
+out vec4 oColor;
+void main() {
+    if (vFacing > 0.0) discard;
+    oColor = uColor;
+})";
+
 inline constexpr const char* kUiVs = R"(
 layout(location = 0) in vec2 aPos;   // screen pixels, origin bottom-left
 layout(location = 1) in vec2 aUv;
@@ -54,8 +87,10 @@ struct Source {
     bool fragment;
     const char* body;
 };
-inline constexpr std::array<Source, 4> kAll{{{"mesh.vert", false, kMeshVs},
+inline constexpr std::array<Source, 6> kAll{{{"mesh.vert", false, kMeshVs},
                                              {"mesh.frag", true, kMeshFs},
+                                             {"outline.vert", false, kOutlineVs},
+                                             {"outline.frag", true, kOutlineFs},
                                              {"ui.vert", false, kUiVs},
                                              {"ui.frag", true, kUiFs}}};
 

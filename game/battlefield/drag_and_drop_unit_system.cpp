@@ -114,8 +114,10 @@ void DragAndDropUnitSystem::Follow(int entity) {
     DropMarkerMB* marker = Marker();
     if (!marker) return;
     const Plan plan = PlanRelease(entity);
-    // On a slot the marker lies in the board's tilted plane; on the field it lies flat.
-    const engine::Quat surface = plan.slot ? plan.slot->rotation() : engine::Quat(1, 0, 0, 0);
+    // On a slot the marker lies in the board's plane (the slots themselves lean back towards the
+    // camera, with their monsters); on the field it lies flat.
+    const engine::Transform* board = plan.slot ? plan.slot->parent() : nullptr;
+    const engine::Quat surface = board ? board->rotation() : engine::Quat(1, 0, 0, 0);
     switch (plan.what) {
         case Drop::ToSlot:
         case Drop::ToLanding:
@@ -222,6 +224,15 @@ void DragAndDropUnitSystem::ComeAlive(int entity) {
         if (healths->Has(unit)) view.HealthBarMB->SetMaxHealth(healths->Get(unit).MaxValue);
     }
     root.transform().detach(true);
+    // On the board a monster leans back to face the camera; on the field it stands upright,
+    // keeping its heading.
+    {
+        const engine::Vec3 ahead = root.transform().rotation() * engine::Vec3(0, 0, 1);
+        const engine::Vec3 flat(ahead.x, 0, ahead.z);
+        root.transform().setRotation(glm::length(flat) > 1e-4f
+                                         ? engine::LookRotation(glm::normalize(flat))
+                                         : engine::Quat(1, 0, 0, 0));
+    }
     // The agent joins the navigation mesh where the unit stands (or the nearest point of it).
     if (movables->Has(unit))
         if (engine::NavMeshAgent* agent = movables->Get(unit).NavMeshAgent) agent->setEnabled(true);

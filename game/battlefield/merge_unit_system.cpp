@@ -55,8 +55,12 @@ bool MergeUnitSystem::Merge(int survivor, int removed) {
     // 2. The new level's model, in the survivor's root.
     engine::SceneObject& model =
         scene.instantiate(*visuals.ModelPrefab, root.position(), engine::Quat(1, 0, 0, 0));
-    model.transform().setParent(&root, true);
+    model.transform().setParent(&root, false);
+    // Faces the way its unit does (on the board: towards the camera), like a spawned model.
+    model.transform().setLocalPosition(engine::Vec3(0));
+    model.transform().setLocalRotation(engine::Quat(1, 0, 0, 0));
     view.Model = &model;
+    if (view.HealthBarMB) view.HealthBarMB->FitAbove(model);
     const engine::Vec3 size = model.transform().localScale();
     model.transform().setLocalScale(size * kGrowFrom);
     TweensOf(eng).scale(model, size, kGrowSeconds);

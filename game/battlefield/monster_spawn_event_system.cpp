@@ -146,6 +146,7 @@ void MonsterSpawnEventSystem::Build(const MonsterSpawnEvent& e, engine::SceneObj
         v.EcsInfoMB = info;
     }
     bar->Init(&*world, &*state);
+    bar->FitAbove(model);
     if (info) info->Init(&*world, m);
 
     // 6. Side, body, animations, agent, targeting.
@@ -194,6 +195,7 @@ void MonsterSpawnEventSystem::Build(const MonsterSpawnEvent& e, engine::SceneObj
     // 10-11.
     AddMonstersSpecificity();
     DisableAttackZonesIfNeed();
+    bar->FollowNow();
 }
 
 void MonsterSpawnEventSystem::AddMonstersSpecificity() {

@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
@@ -153,6 +155,35 @@ void HealthbarMB::CameraFollow() {
     const engine::Vec3 screen = camera.worldToScreenPoint(transform().position());
     if (screen.z <= 0) return;  // behind the camera: leave the bar where it was
     _healthBar->transform().setPosition({screen.x, screen.y, 0});
+}
+
+void HealthbarMB::FitAbove(engine::SceneObject& model) {
+    const engine::Transform& m = model.transform();
+    const engine::Mat4 toModel = m.worldToLocal();
+    bool any = false;
+    float top = 0;
+    for (const engine::MeshRenderer* mesh : model.getComponentsInChildren<engine::MeshRenderer>()) {
+        const engine::Mat4 toHere = toModel * mesh->transform().localToWorld();
+        for (int c = 0; c < 8; ++c) {
+            const engine::Vec3 corner =
+                mesh->center + engine::Vec3((c & 1 ? 0.5f : -0.5f) * mesh->size.x,
+                                            (c & 2 ? 0.5f : -0.5f) * mesh->size.y,
+                                            (c & 4 ? 0.5f : -0.5f) * mesh->size.z);
+            const float y = (toHere * engine::Vec4(corner, 1)).y;
+            top = any ? std::max(top, y) : y;
+            any = true;
+        }
+    }
+    if (!any) return;
+    const engine::Vec3 at = m.localPosition() + engine::Vec3(0, top * m.localScale().y, 0);
+    transform().setLocalPosition(at);
+}
+
+void HealthbarMB::FollowNow() {
+    if (!_cameraPool || !_state || !_healthBar) return;
+    const int cam = _state->CameraEntity;
+    if (!_cameraPool->Has(cam) || !_cameraPool->Get(cam).Camera) return;
+    CameraFollow();
 }
 
 void HealthbarMB::ToggleSwitcher() {

@@ -55,6 +55,14 @@ public:
     // Puts the bar over this object's screen point through the camera of GameState.CameraEntity.
     // Throws std::runtime_error naming the unit when Init has not run or there is no camera.
     void CameraFollow();
+    // Raises this object (the point the bar stands on) to the top of `model`, a child of the
+    // bar's parent standing unrotated in it, at the model's own scale: taller levels carry their
+    // bar over their heads, not through them. A model without meshes leaves the bar where it is.
+    void FitAbove(engine::SceneObject& model);
+    // Puts the bar on its unit now, so that its first drawn frame already shows it there (a bar
+    // is otherwise placed by its own Update, which a unit made this frame has not had yet). Does
+    // nothing before Init or without a camera.
+    void FollowNow();
     void ToggleSwitcher();
     void Disable();
     void Enableble();

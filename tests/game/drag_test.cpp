@@ -1,6 +1,7 @@
 // Touch dragging and merging on a board seen from straight above (tests/game/data/battle/scenes/
-// Drag.json): four slots over a "BoardRaycast" area, the ground with its navigation mesh, the
-// landing point and the drop marker. Every touch goes through the real pointer, InputSystem and
+// Drag.json): four slots over a "BoardRaycast" area, leaning back as the shipped ones do so that
+// their monsters face the camera, the ground with its navigation mesh, the landing point and the
+// drop marker. Every touch goes through the real pointer, InputSystem and
 // DragAndDropUnitSystem; merges through MergeUnitSystem.
 #include <fmt/format.h>
 
@@ -165,6 +166,9 @@ protected:
         EXPECT_EQ(v.HealthBarMB->_maxHP, pool<HealthComponent>().Get(unit).MaxValue);
         EXPECT_EQ(v.Model->transform().localRotation(), engine::Quat(1, 0, 0, 0));
         EXPECT_NEAR(glm::length(v.Model->transform().localPosition()), 0, 1e-4f);
+        // It leaned back on its slot; on the field it stands upright.
+        const engine::Vec3 up = r.transform().rotation() * engine::Vec3(0, 1, 0);
+        EXPECT_NEAR(up.y, 1, 1e-4f) << "unit " << unit;
     }
 };
 
@@ -355,6 +359,9 @@ TEST_F(DragTest, TheDropMarkerShowsWhereAReleaseWouldGo) {
         EXPECT_EQ(marker()._ring->activeSelf(), !c.merge);
         EXPECT_NEAR(marker().transform().position().x, c.markerAt.x, 0.05f);
         EXPECT_NEAR(marker().transform().position().z, c.markerAt.z, 0.05f);
+        // Lying on the board or the ground, not in a slot's lean.
+        const engine::Vec3 up = marker().transform().rotation() * engine::Vec3(0, 1, 0);
+        EXPECT_NEAR(up.y, 1, 1e-4f);
     }
     release(slot(2).position());
     EXPECT_FALSE(marker().object().activeSelf());
@@ -386,6 +393,8 @@ TEST_F(DragTest, AMergeDoublesTheSurvivorAndRemovesTheDraggedMonster) {
     EXPECT_EQ(v.HealthBarMB->_curHp, 200);
     EXPECT_NE(v.Model, oldModel);
     EXPECT_EQ(v.Model->transform().parent(), &root(survivor).transform());
+    // Facing the way its unit does, on the unit's feet, like a freshly bought model.
+    EXPECT_EQ(v.Model->transform().localRotation(), engine::Quat(1, 0, 0, 0));
     EXPECT_LT(v.Model->transform().localScale().x, 1.0f);  // still growing
     EXPECT_EQ(oldModel->transform().parent(), nullptr);
     EXPECT_EQ(oldModel->transform().position(), engine::Vec3(0, 100, 0));

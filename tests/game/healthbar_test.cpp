@@ -99,6 +99,22 @@ TEST_F(HealthbarTest, TheBarStaysOverItsUnitOnScreen) {
     EXPECT_EQ(engine->scene()->findById(id), nullptr);
 }
 
+// From the frame a monster is made in, bought onto a slot or sent by an enemy base, its bar
+// stands on the top of its model (the test model is a capsule two units tall, centred on the
+// feet) and is drawn there: not where the bar's canvas was left, for one frame, before it jumps.
+TEST_F(HealthbarTest, ABarIsOnItsMonstersHeadFromItsFirstFrame) {
+    const auto* camera = engine::Camera::Main(*engine->scene());
+    for (bool friendly : {true, false}) {
+        SCOPED_TRACE(friendly ? "bought" : "enemy");
+        HealthbarMB& bar = spawn(friendly);
+        EXPECT_NEAR(bar.transform().localPosition().y, 1.0f, 1e-4f);
+        const engine::Vec3 screen = camera->worldToScreenPoint(bar.transform().position());
+        const engine::Vec3 at = bar._healthBar->transform().position();
+        EXPECT_NEAR(at.x, screen.x, 2.0f);
+        EXPECT_NEAR(at.y, screen.y, 2.0f);
+    }
+}
+
 TEST_F(HealthbarTest, BarsThatCannotWork) {
     // A bar whose parent is not a unit stays red and says so.
     engine::SceneObject& loose = engine->scene()->createObject("LooseBar");

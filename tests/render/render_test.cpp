@@ -6,6 +6,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/platform/window.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
@@ -118,6 +119,27 @@ TEST_F(RenderTest, SceneAndCanvasAppearWhereTheyAre) {
     EXPECT_GT(ground.g, ground.r + 30);
     EXPECT_GT(ground.g, ground.b + 30);
     ExpectNear(at({270, 730}), {135, 191, 235}, 3, "sky");
+}
+
+// An outlined shape gets a dark rim just outside its silhouette, and nothing drawn over it.
+TEST_F(RenderTest, AnOutlineRimsTheShapeAndLeavesItsFaceAlone) {
+    auto* sphere = engine->scene()->find("BlueSphere")->getComponent<MeshRenderer>();
+    const Vec2 centre = project("BlueSphere") + Vec2(0, -50);
+    auto blue = [](Rgb c) { return c.b > c.r + 60 && c.b > c.g + 30; };
+    // The silhouette's left edge on a row through the sphere, without an outline.
+    int edge = int(centre.x);
+    while (edge > 0 && blue(at({float(edge - 1) + 0.5f, centre.y}))) --edge;
+    ASSERT_LT(edge, int(centre.x) - 20) << "no sphere on the sampled row";
+    const Rgb outside = at({edge - 2.5f, centre.y});
+    const Rgb face = at(centre);
+
+    sphere->outline = Color(0.05f, 0.05f, 0.1f, 1);
+    ASSERT_TRUE(renderer->capture(shot));
+    const Rgb rim = at({edge - 0.5f, centre.y});
+    EXPECT_LT(rim.r + rim.g + rim.b, 120) << "no dark rim just outside the sphere";
+    EXPECT_LT(rim.g, outside.g - 60) << "the rim is not darker than the ground beside it";
+    ExpectNear(at(centre), face, 2, "the sphere's face under its outline");
+    ExpectNear(at({edge - 12.5f, centre.y}), outside, 2, "the ground a little further out");
 }
 
 // A dying object sinks and shrinks where it is drawn, while its transform, which the game
