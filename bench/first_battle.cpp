@@ -61,7 +61,7 @@ FirstBattle::FirstBattle(Start start)
 
 std::string FirstBattle::firstLoggedError() const {
     for (const engine::LogEntry& e : engine_->log().entries())
-        if (e.level == engine::LogLevel::Error) return e.text;
+        if (e.level == engine::LogLevel::Error) return std::string(e.text);
     return {};
 }
 

@@ -18,9 +18,14 @@ Json ReadJsonFile(const std::filesystem::path& file) {
     }
 }
 
+Asset* Assets::cached(std::type_index type, std::string_view id) const {
+    auto it = cache_.find(KeyView(type, id));
+    return it == cache_.end() ? nullptr : it->second.get();
+}
+
 Asset* Assets::load(std::type_index type, const std::string& id) {
+    if (Asset* a = cached(type, id)) return a;
     auto key = std::make_pair(type, id);
-    if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
     auto k = kinds_.find(type);
     if (k == kinds_.end())
         throw ContentError("content: asset '" + id + "': no loader for its kind");

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 
 #include "engine/content/fields.h"
@@ -49,6 +50,7 @@ public:
     // throw).
     template <class T>
     T* find(const std::string& id) {
+        if (Asset* a = cached(std::type_index(typeid(T)), id)) return dynamic_cast<T*>(a);
         if (!exists<T>(id)) return nullptr;
         return get<T>(id);
     }
@@ -82,10 +84,23 @@ private:
         return root_ / k.folder / (id + k.extension);
     }
     std::vector<std::string> listKind(std::type_index type) const;
+    // An asset already loaded, found without making a key (a hit effect asks at every hit).
+    Asset* cached(std::type_index type, std::string_view id) const;
+
+    using Key = std::pair<std::type_index, std::string>;
+    using KeyView = std::pair<std::type_index, std::string_view>;
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            if (a.first != b.first) return a.first < b.first;
+            return std::string_view(a.second) < std::string_view(b.second);
+        }
+    };
 
     std::filesystem::path root_;
     std::map<std::type_index, Kind> kinds_;
-    std::map<std::pair<std::type_index, std::string>, std::unique_ptr<Asset>> cache_;
+    std::map<Key, std::unique_ptr<Asset>, KeyLess> cache_;
     // Ids being loaded, to report reference cycles instead of recursing forever.
     std::vector<std::pair<std::type_index, std::string>> loading_;
 };

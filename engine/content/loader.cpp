@@ -260,19 +260,24 @@ void LoadSceneFile(Scene& scene, const std::filesystem::path& file) {
     for (SceneObject* r : BuildSceneFile(scene, file)) scene.birth(*r);
 }
 
-SceneObject& BuildFromTemplate(Scene& scene, const Template& t, Transform* parent) {
+SceneObject& BuildUnbornFromTemplate(Scene& scene, const Template& t, Transform* parent) {
     // Build into a detached holder so a broken template leaves nothing half-built behind.
     SceneObject& holder = scene.createObject("(template " + t.id() + ")");
     try {
         SceneObject& root = BuildTemplateInstance(t, &holder.transform(), scene, 0);
         root.transform().setParent(parent, false);
         scene.discard(holder);
-        scene.birth(root);
         return root;
     } catch (...) {
         scene.discard(holder);
         throw;
     }
+}
+
+SceneObject& BuildFromTemplate(Scene& scene, const Template& t, Transform* parent) {
+    SceneObject& root = BuildUnbornFromTemplate(scene, t, parent);
+    scene.birth(root);
+    return root;
 }
 
 void RegisterEngineComponents() {

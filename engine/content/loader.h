@@ -22,6 +22,8 @@ void LoadSceneFile(Scene& scene, const std::filesystem::path& file);
 // Builds one object description (a template's root) under `parent`; the new tree is born
 // (OnCreate, OnEnable) before it returns.
 SceneObject& BuildFromTemplate(Scene& scene, const Template& t, Transform* parent);
+// The same tree, not yet born: the caller calls Scene::birth once it has looked at it.
+SceneObject& BuildUnbornFromTemplate(Scene& scene, const Template& t, Transform* parent);
 
 // The engine's own component types (camera, auto-destroy, ...) under their content names.
 void RegisterEngineComponents();

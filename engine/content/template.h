@@ -8,12 +8,20 @@ namespace engine {
 
 class Template : public Asset {
 public:
-    explicit Template(Json root) : root_(std::move(root)) {}
+    explicit Template(Json root) : root_(std::move(root)), serial_(NextSerial()) {}
     // The root object's description (the file's "root" member, format in docs/content.md).
     const Json& description() const { return root_; }
+    // Unique for every template made in the process: a template replaced under its id may
+    // come back at the old one's address, so pools key by this, not by the address.
+    unsigned long long serial() const { return serial_; }
 
 private:
+    static unsigned long long NextSerial() {
+        static unsigned long long next = 0;
+        return ++next;
+    }
     Json root_;
+    unsigned long long serial_;
 };
 
 }  // namespace engine

@@ -1,5 +1,8 @@
 #include "engine/core/log.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -61,35 +64,77 @@ void Log::setConsole(bool on) {
     consoleOn_ = on;
 }
 
-void Log::write(LogLevel level, std::string text) {
+void Log::write(LogLevel level, std::string_view text) {
     if (consoleOn_) console_->log(ToSpd(level), "{}", text);
     if (file_) file_->info("{}\t{}", LogLevelName(level), text);
-    entries_.push_back(LogEntry{level, std::move(text)});
-    while (entries_.size() > limit_) {
-        entries_.pop_front();
-        ++dropped_;
+    keep(level, text);
+}
+
+void Log::keep(LogLevel level, std::string_view text) {
+    if (ring_.empty()) {
+        ring_.resize(limit_);
+        bytes_ = std::make_unique_for_overwrite<char[]>(kMemoryBytes);
     }
+    const std::size_t n = std::min(text.size(), kMemoryBytes / 16);
+    if (count_ == limit_) dropOldest();
+    // Texts of the lap before lie from tail_ to the end and are the oldest, in order: those in
+    // the way of the new text go.
+    if (tail_ + n > kMemoryBytes) {
+        while (count_ > 0 && offsetOf(ring_[head_]) >= tail_) dropOldest();
+        tail_ = 0;
+    }
+    while (count_ > 0 && offsetOf(ring_[head_]) >= tail_ && offsetOf(ring_[head_]) < tail_ + n)
+        dropOldest();
+    char* at = bytes_.get() + tail_;
+    // memmove: the text may be one of the log's own entries.
+    if (n > 0) std::memmove(at, text.data(), n);
+    ring_[(head_ + count_) % limit_] = LogEntry{level, std::string_view(at, n)};
+    ++count_;
+    tail_ += n;
+}
+
+void Log::dropOldest() {
+    head_ = (head_ + 1) % limit_;
+    --count_;
+    ++dropped_;
+}
+
+void Log::clearEntries() {
+    head_ = count_ = tail_ = 0;
 }
 
 void Log::setMemoryLimit(std::size_t entries) {
-    limit_ = entries < 1 ? 1 : entries;
-    while (entries_.size() > limit_) {
-        entries_.pop_front();
-        ++dropped_;
+    const std::size_t limit = entries < 1 ? 1 : entries;
+    if (limit == limit_) return;
+    while (count_ > limit) dropOldest();
+    if (!ring_.empty()) {
+        std::vector<LogEntry> ring(limit);
+        for (std::size_t i = 0; i < count_; ++i) ring[i] = ring_[(head_ + i) % limit_];
+        ring_ = std::move(ring);
+        head_ = 0;
     }
+    limit_ = limit;
 }
 
 std::vector<std::string> Log::texts(LogLevel level) const {
     std::vector<std::string> out;
-    for (auto& e : entries_)
-        if (e.level == level) out.push_back(e.text);
+    for (auto& e : entries())
+        if (e.level == level) out.emplace_back(e.text);
     return out;
 }
 
 bool Log::contains(const std::string& text) const {
-    for (auto& e : entries_)
+    for (auto& e : entries())
         if (e.text == text) return true;
     return false;
+}
+
+std::size_t LogEntries::size() const {
+    return log_->count_;
+}
+
+const LogEntry& LogEntries::operator[](std::size_t i) const {
+    return log_->ring_[(log_->head_ + i) % log_->limit_];
 }
 
 }  // namespace engine

@@ -3,14 +3,18 @@
 // file (one entry per line: "info|warning|error<TAB>text") and kept in memory so that tests and
 // the snapshot can read them. Texts are UTF-8 and written exactly as given.
 //
-// Memory keeps only the most recent entries (kDefaultMemoryLimit unless set): some game systems
-// write a line on every pulse, and a long battle must not grow memory without bound. The file
-// and the console get every entry.
+// Memory keeps only the most recent entries (kDefaultMemoryLimit unless set, and at most
+// kMemoryBytes of text): some game systems write a line on every pulse, and a long battle must
+// not grow memory without bound. The file and the console get every entry.
+//
+// Writing allocates nothing once the log has made its memory (at the first entry): texts are
+// copied into a ring of bytes, and the formatting calls (infof...) format into a buffer the log
+// keeps.
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -26,7 +30,41 @@ const char* LogLevelName(LogLevel level);  // "info", "warning", "error"
 
 struct LogEntry {
     LogLevel level;
-    std::string text;
+    // Kept in the log's memory: valid until the entry is dropped (see Log::entries).
+    std::string_view text;
+};
+
+class Log;
+
+// The entries the log keeps in memory, oldest first; read through Log::entries().
+class LogEntries {
+public:
+    class Iterator {
+    public:
+        using value_type = LogEntry;
+        using difference_type = std::ptrdiff_t;
+        Iterator(const LogEntries* owner, std::size_t i) : owner_(owner), i_(i) {}
+        const LogEntry& operator*() const { return (*owner_)[i_]; }
+        const LogEntry* operator->() const { return &(*owner_)[i_]; }
+        Iterator& operator++() { return ++i_, *this; }
+        bool operator==(const Iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const LogEntries* owner_;
+        std::size_t i_;
+    };
+
+    explicit LogEntries(const Log& log) : log_(&log) {}
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    const LogEntry& operator[](std::size_t i) const;
+    const LogEntry& front() const { return (*this)[0]; }
+    const LogEntry& back() const { return (*this)[size() - 1]; }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    const Log* log_;
 };
 
 class Log {
@@ -40,29 +78,40 @@ public:
     bool openFile(const std::filesystem::path& file);
     void setConsole(bool on);
 
-    void write(LogLevel level, std::string text);
-    void info(std::string text) { write(LogLevel::Info, std::move(text)); }
-    void warning(std::string text) { write(LogLevel::Warning, std::move(text)); }
-    void error(std::string text) { write(LogLevel::Error, std::move(text)); }
+    void write(LogLevel level, std::string_view text);
+    void info(std::string_view text) { write(LogLevel::Info, text); }
+    void warning(std::string_view text) { write(LogLevel::Warning, text); }
+    void error(std::string_view text) { write(LogLevel::Error, text); }
 
+    // Formatted in place: no allocation for lines the log's buffer holds (it keeps the largest).
+    template <class... A>
+    void writef(LogLevel level, fmt::format_string<A...> f, A&&... a) {
+        format_.clear();
+        fmt::format_to(std::back_inserter(format_), f, std::forward<A>(a)...);
+        write(level, std::string_view(format_.data(), format_.size()));
+    }
     template <class... A>
     void infof(fmt::format_string<A...> f, A&&... a) {
-        info(fmt::format(f, std::forward<A>(a)...));
+        writef(LogLevel::Info, f, std::forward<A>(a)...);
     }
     template <class... A>
     void warningf(fmt::format_string<A...> f, A&&... a) {
-        warning(fmt::format(f, std::forward<A>(a)...));
+        writef(LogLevel::Warning, f, std::forward<A>(a)...);
     }
     template <class... A>
     void errorf(fmt::format_string<A...> f, A&&... a) {
-        error(fmt::format(f, std::forward<A>(a)...));
+        writef(LogLevel::Error, f, std::forward<A>(a)...);
     }
 
     static constexpr std::size_t kDefaultMemoryLimit = 20000;
+    // Text kept in memory, all entries together; the oldest go first to make room. A single
+    // text longer than a sixteenth of it is kept cut to that length.
+    static constexpr std::size_t kMemoryBytes = std::size_t(2) << 20;
 
-    // The most recent entries since start (or the last clear), oldest first.
-    const std::deque<LogEntry>& entries() const { return entries_; }
-    void clearEntries() { entries_.clear(); }
+    // The most recent entries since start (or the last clear), oldest first. Entries and their
+    // texts stay valid until newer ones push them out of memory or the entries are cleared.
+    LogEntries entries() const { return LogEntries(*this); }
+    void clearEntries();
     // How many entries memory keeps (at least 1); older ones are dropped first.
     void setMemoryLimit(std::size_t entries);
     std::size_t memoryLimit() const { return limit_; }
@@ -73,12 +122,26 @@ public:
     bool contains(const std::string& text) const;
 
 private:
+    friend class LogEntries;
+    void keep(LogLevel level, std::string_view text);
+    void dropOldest();
+    std::size_t offsetOf(const LogEntry& e) const {
+        return static_cast<std::size_t>(e.text.data() - bytes_.get());
+    }
+
     std::shared_ptr<spdlog::logger> console_;
     std::shared_ptr<spdlog::logger> file_;
     bool consoleOn_ = true;
-    std::deque<LogEntry> entries_;
+    // Memory: `ring_` holds limit_ slots, `count_` of them used from `head_` on; texts are in
+    // `bytes_`, laid one after another from where the last one ended (`tail_`), starting again
+    // at the front when the next does not fit before the end.
+    std::vector<LogEntry> ring_;
+    std::size_t head_ = 0, count_ = 0;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t tail_ = 0;
     std::size_t limit_ = kDefaultMemoryLimit;
     std::size_t dropped_ = 0;
+    fmt::memory_buffer format_;
 };
 
 }  // namespace engine

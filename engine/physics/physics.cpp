@@ -217,6 +217,9 @@ struct Physics::Impl {
     std::vector<std::uint32_t> bucketStart;
     std::vector<std::uint32_t> scratchPartners;
     std::vector<PairKey> entered, left;
+    // Sphere queries.
+    btAlignedObjectArray<const btDbvtNode*> queryStack;
+    std::vector<const Entry*> queryFound;
     size_t enterCursor = 0;  // enters of `entered` before this index have been delivered
     bool delivering = false;
     std::uint64_t markCounter = 0;
@@ -781,39 +784,66 @@ std::optional<RaycastHit> Physics::raycastFromScreen(const Vec2& screenPx, unsig
 
 std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius,
                                               unsigned layerMask) {
-    impl_->syncBullet();
     std::vector<Collider*> out;
-    if (impl_->entries.empty() || !(radius >= 0)) return out;
-    btSphereShape sphere(std::max(radius, kMinExtent));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
+    overlapSphere(center, radius, out, layerMask);
+    return out;
+}
 
-    struct Collect : btCollisionWorld::ContactResultCallback {
-        const btCollisionObject* probe = nullptr;
-        unsigned mask = kAllLayers;
-        std::vector<const Entry*> found;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const Entry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            return e && InMask(e->collider->layer(), mask);
+namespace {
+
+// True when the sphere and the collider's shape overlap (closed form for every kind).
+bool SphereOverlaps(const Entry& e, const Vec3& c, float r) {
+    switch (e.kind) {
+        case Collider::Kind::Sphere: {
+            const Vec3 d = c - e.pos;
+            return glm::dot(d, d) < (r + e.radius) * (r + e.radius);
         }
-        btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
-                                 const btCollisionObjectWrapper* b, int, int) override {
-            const btCollisionObject* o = a->getCollisionObject() == probe ? b->getCollisionObject()
-                                                                          : a->getCollisionObject();
-            if (const Entry* e = EntryOf(o)) found.push_back(e);
-            return 0;
+        case Collider::Kind::Capsule: {
+            const Vec3 d = c - ClosestOnSegment(c, e.segA, e.segB);
+            return glm::dot(d, d) < (r + e.radius) * (r + e.radius);
+        }
+        case Collider::Kind::Box:
+            return PointBoxDist2(c, e) < r * r;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                            unsigned layerMask) {
+    out.clear();
+    Impl& im = *impl_;
+    im.syncBullet();
+    if (im.entries.empty() || !(radius >= 0) || !Finite(center)) return;
+    const float r = std::max(radius, kMinExtent);
+    // Candidates from Bullet's bounding-volume tree, tested exactly here.
+    struct Collect : btDbvt::ICollide {
+        Vec3 c;
+        float r;
+        unsigned mask;
+        std::vector<const Entry*>* found;
+        void Process(const btDbvtNode* leaf) override {
+            auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+            const Entry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (e && e->valid && InMask(e->collider->layer(), mask) && SphereOverlaps(*e, c, r))
+                found->push_back(e);
         }
     };
     Collect cb;
-    cb.probe = &probe;
+    cb.c = center;
+    cb.r = r;
     cb.mask = layerMask;
-    impl_->world.contactTest(&probe, cb);
-    std::sort(cb.found.begin(), cb.found.end(),
+    cb.found = &im.queryFound;
+    im.queryFound.clear();
+    const btDbvtVolume volume = btDbvtVolume::FromMM(Bt(center - Vec3(r)), Bt(center + Vec3(r)));
+    for (btDbvt& set : im.broadphase.m_sets)
+        if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, im.queryStack, cb);
+    std::sort(im.queryFound.begin(), im.queryFound.end(),
               [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
-    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
-    for (const Entry* e : cb.found) out.push_back(e->collider);
-    return out;
+    im.queryFound.erase(std::unique(im.queryFound.begin(), im.queryFound.end()),
+                        im.queryFound.end());
+    for (const Entry* e : im.queryFound) out.push_back(e->collider);
 }
 
 }  // namespace engine

@@ -76,6 +76,10 @@ public:
     // An object with two overlapping colliders appears twice.
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                          unsigned layerMask = kAllLayers);
+    // The same into `out` (cleared first): a caller that keeps its list from query to query
+    // makes no allocation once the list has grown to its size.
+    void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                       unsigned layerMask = kAllLayers);
 
     // Brings the world up to date with moved objects and changed collider fields. Steps and
     // queries call it; only colliders whose transform or fields changed cost more than a check.

@@ -33,6 +33,7 @@ public:
 
     enum class Shape { Box, Sphere, Capsule, Cylinder, Cone, Plane };
     Shape shapeKind() const { return kind_; }
+    bool reusable() const override { return true; }  // kind_ is rebuilt by OnCreate
 
 protected:
     // An unknown shape is a content error in the log, and the mesh draws as a box.

@@ -37,6 +37,7 @@ Engine::~Engine() {
         scene_->tearDown();
     }
     scene_.reset();
+    found_.clear();
     services_.clear();
 }
 

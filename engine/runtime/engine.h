@@ -74,14 +74,21 @@ public:
         S& ref = *s;
         services_.push_back(std::move(s));
         serviceTypes_.push_back(std::type_index(typeid(S)));
+        found_.clear();  // a type asked for before may have an answer now
         return ref;
     }
-    // The first service of type S (or derived from it), or nullptr.
+    // The first service of type S (or derived from it), or nullptr. Looked up once per type
+    // and engine, then read from a slot: per-frame code may ask freely.
     template <class S>
     S* service() const {
+        static const size_t slot = NextServiceSlot();
+        if (slot < found_.size() && found_[slot].known) return static_cast<S*>(found_[slot].service);
+        S* hit = nullptr;
         for (auto& s : services_)
-            if (auto* t = dynamic_cast<S*>(s.get())) return t;
-        return nullptr;
+            if ((hit = dynamic_cast<S*>(s.get()))) break;
+        if (slot >= found_.size()) found_.resize(slot + 1);
+        found_[slot] = {hit, true};
+        return hit;
     }
 
     // Screen position of an object for scripted input: services add locators (the UI canvas
@@ -106,6 +113,15 @@ public:
     void shutdown();
 
 private:
+    // Index of a service type in found_, the same for every engine of the process.
+    static size_t NextServiceSlot() {
+        static size_t next = 0;
+        return next++;
+    }
+    struct Found {
+        void* service = nullptr;
+        bool known = false;
+    };
     bool buildScene(int buildIndex);
     Log log_;
     Time time_;
@@ -117,6 +133,7 @@ private:
     int width_, height_;
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<std::type_index> serviceTypes_;
+    mutable std::vector<Found> found_;
     std::unique_ptr<Scene> scene_;
     std::optional<int> pendingLoad_;
     std::vector<ScreenLocator> locators_;

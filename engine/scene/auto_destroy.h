@@ -10,6 +10,7 @@ class AutoDestroy : public Component {
 public:
     float lifetime = 1.0f;  // seconds of scaled time
     static void Fields(FieldList<AutoDestroy>& f) { f("lifetime", &AutoDestroy::lifetime); }
+    bool reusable() const override { return true; }
 
 protected:
     void OnCreate() override;

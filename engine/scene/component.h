@@ -30,6 +30,13 @@ public:
     // and takes part in world services.
     bool isActiveAndEnabled() const;
 
+    // True when all of the component's state is its fields plus what OnCreate and OnEnable
+    // rebuild. An object tree made from a template in which every component says so is kept
+    // when destroyed and handed out again by the next instantiate of that template (its fields
+    // put back as the template set them, then OnCreate and OnEnable as for a new one): effects
+    // made and destroyed many times a second cost no allocation.
+    virtual bool reusable() const { return false; }
+
 protected:
     // Called once, when the component and its whole object tree exist and content fields are
     // set (also for inactive objects).
@@ -51,6 +58,7 @@ private:
     bool enabled_ = true;
     bool live_ = false;     // OnEnable has run and OnDisable has not
     bool created_ = false;  // OnCreate has run
+    bool script_ = false;   // a Script, told once when attached
 };
 
 }  // namespace engine

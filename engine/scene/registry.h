@@ -19,6 +19,9 @@ public:
         // Sets the fields a JSON object names (content error on unknown ones).
         std::function<void(Component&, const Json&, LoadContext&)> readFields;
         std::function<Json(const Component&)> writeFields;
+        // Copies every editor field of `from` (same type) into `to`: a pooled instance gets
+        // back the values its template gave it.
+        std::function<void(Component& to, const Component& from)> copyFields;
     };
 
     static ComponentRegistry& Global();
@@ -41,6 +44,12 @@ public:
                 return WriteFields(static_cast<const T&>(c));
             else
                 return Json::object();
+        };
+        e.copyFields = [](Component& to, const Component& from) {
+            if constexpr (HasFields<T>::value)
+                for (auto& f : FieldList<T>::Get().fields())
+                    if (f.assign && f.address)
+                        f.assign(static_cast<T&>(to), f.address(static_cast<const T&>(from)));
         };
         byName_[name] = e;
         byType_[std::type_index(typeid(T))] = name;

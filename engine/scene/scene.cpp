@@ -6,11 +6,36 @@
 #include "engine/content/loader.h"
 #include "engine/content/template.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene_pool.h"
 
 namespace engine {
 
+// A list for one tree walk, taken from the scene's spares and given back when the walk ends.
+// Walks nest (a callback of a freed object may make or free others), so each gets its own.
+class Scene::Scratch {
+public:
+    explicit Scratch(Scene& s) : scene_(s) {
+        if (s.scratchUsed_ == s.scratch_.size())
+            s.scratch_.push_back(std::make_unique<std::vector<SceneObject*>>());
+        list_ = s.scratch_[s.scratchUsed_++].get();
+        list_->clear();
+    }
+    ~Scratch() { --scene_.scratchUsed_; }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::vector<SceneObject*>& operator*() { return *list_; }
+    std::vector<SceneObject*>* operator->() { return list_; }
+
+private:
+    Scene& scene_;
+    std::vector<SceneObject*>* list_;
+};
+
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+    : engine_(&engine),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      pool_(std::make_unique<TemplatePool>()) {}
 
 Scene::~Scene() {
     if (!objects_.empty()) tearDown();
@@ -35,14 +60,18 @@ SceneObject& Scene::createObject(std::string name, Transform* parent) {
 
 SceneObject& Scene::instantiate(const Template& t, const Vec3& position, const Quat& rotation,
                                 Transform* parent) {
-    SceneObject& o = BuildFromTemplate(*this, t, parent);
+    SceneObject& o = instantiate(t, parent);
     o.transform().setPosition(position);
     o.transform().setRotation(rotation);
     return o;
 }
 
 SceneObject& Scene::instantiate(const Template& t, Transform* parent) {
-    return BuildFromTemplate(*this, t, parent);
+    if (SceneObject* reused = reuseInstance(t, parent)) return *reused;
+    SceneObject& root = BuildUnbornFromTemplate(*this, t, parent);
+    keepForReuse(t, root);
+    birth(root);
+    return root;
 }
 
 SceneObject& Scene::instantiate(const std::string& templateId, const Vec3& position,
@@ -51,7 +80,10 @@ SceneObject& Scene::instantiate(const std::string& templateId, const Vec3& posit
 }
 
 void Scene::registerComponent(Component& c) {
-    if (auto* s = dynamic_cast<Script*>(&c)) scripts_.push_back(s);
+    if (auto* s = dynamic_cast<Script*>(&c)) {
+        c.script_ = true;
+        scripts_.push_back(s);
+    }
     // Objects made by code are alive at once; content-built trees wait for birth().
     if (!c.object().born_) return;
     c.created_ = true;
@@ -60,16 +92,16 @@ void Scene::registerComponent(Component& c) {
 }
 
 void Scene::birth(SceneObject& root) {
-    std::vector<SceneObject*> tree;
-    root.forEachInTree([&](SceneObject& o) { tree.push_back(&o); });
-    for (SceneObject* o : tree) o->born_ = true;
-    for (SceneObject* o : tree)
+    Scratch tree(*this);
+    root.forEachInTree([&](SceneObject& o) { tree->push_back(&o); });
+    for (SceneObject* o : *tree) o->born_ = true;
+    for (SceneObject* o : *tree)
         for (auto& c : o->components_)
             if (!c->created_) {
                 c->created_ = true;
                 invoke(*c, "OnCreate", [&] { c->OnCreate(); });
             }
-    for (SceneObject* o : tree)
+    for (SceneObject* o : *tree)
         for (auto& c : o->components_) c->refreshActive();
 }
 
@@ -231,7 +263,8 @@ void Scene::addRoot(Transform& t, int index) {
 }
 
 void Scene::freeTree(SceneObject& root) {
-    std::vector<SceneObject*> tree;
+    Scratch scratch(*this);
+    std::vector<SceneObject*>& tree = *scratch;
     root.forEachInTree([&](SceneObject& o) { tree.push_back(&o); });
     // Detach from the hierarchy first so callbacks see the object leaving.
     for (SceneObject* o : tree)
@@ -241,23 +274,38 @@ void Scene::freeTree(SceneObject& root) {
             if (c->created_) c->OnDestroyed();
     for (SceneObject* o : tree)
         for (auto& c : o->components_)
-            if (auto* s = dynamic_cast<Script*>(c.get()))
-                std::replace(scripts_.begin(), scripts_.end(), s, (Script*)nullptr);
+            if (c->script_)
+                std::replace(scripts_.begin(), scripts_.end(), static_cast<Script*>(c.get()),
+                             (Script*)nullptr);
     Transform& t = root.transform();
     if (t.parent())
         std::erase(t.parent()->children_, &t);
     else
         removeRoot(t);
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) objects_.erase((*it)->id());
+    // Reusable template instances in the tree (pre-order: an instance is a run of the list)
+    // go back to the pool; the rest is freed.
+    for (size_t i = 0; i < tree.size(); ++i) {
+        SceneObject* o = tree[i];
+        if (!o->pooled_) continue;
+        const size_t size = o->pooled_->nodes.size();
+        if (park(*o))
+            for (size_t k = i; k < i + size; ++k) tree[k] = nullptr;
+        else
+            continue;
+        i += size - 1;
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+        if (*it) objects_.erase((*it)->id());
 }
 
 void Scene::flushDestroyed() {
     while (!pendingDestroy_.empty()) {
-        std::vector<unsigned long long> batch;
-        batch.swap(pendingDestroy_);
+        // Swapped, not moved: both lists keep their capacity from frame to frame.
+        destroyBatch_.swap(pendingDestroy_);
         // An id already freed with a destroyed ancestor is no longer found.
-        for (unsigned long long id : batch)
+        for (unsigned long long id : destroyBatch_)
             if (SceneObject* o = findById(id)) freeTree(*o);
+        destroyBatch_.clear();
     }
     std::erase(scripts_, nullptr);
 }
@@ -280,6 +328,7 @@ void Scene::tearDown() {
     waits_.clear();
     timedDestroys_.clear();
     pendingDestroy_.clear();
+    pool_->clear();
     tearingDown_ = false;
 }
 

@@ -20,6 +20,7 @@ namespace engine {
 
 class Engine;
 class Template;
+struct TemplatePool;
 
 class Scene {
 public:
@@ -63,7 +64,10 @@ public:
     SceneObject* findByPath(const std::string& path) const;
     // An object that still exists (not yet freed), by id; weak handles use it.
     SceneObject* findById(unsigned long long id) const;
+    // Objects in the scene (parked instances waiting for reuse are not).
     size_t objectCount() const { return objects_.size(); }
+    // Parked instances of a template, ready for its next instantiate.
+    size_t parkedCount(const Template& t) const;
 
     // Pre-order over every object (active or not).
     void forEachObject(const std::function<void(SceneObject&)>& f) const;
@@ -102,6 +106,10 @@ private:
     void freeTree(SceneObject& o);
     void removeRoot(Transform& t);
     void addRoot(Transform& t, int index = -1);
+    // Pooling (scene_pool.cpp).
+    SceneObject* reuseInstance(const Template& t, Transform* parent);
+    void keepForReuse(const Template& t, SceneObject& root);
+    bool park(SceneObject& root);
 
     Engine* engine_;
     std::string name_;
@@ -110,6 +118,11 @@ private:
     std::vector<Transform*> roots_;
     std::vector<Script*> scripts_;  // in birth order; null once destroyed
     std::vector<unsigned long long> pendingDestroy_;
+    std::vector<unsigned long long> destroyBatch_;
+    std::unique_ptr<TemplatePool> pool_;
+    class Scratch;
+    std::vector<std::unique_ptr<std::vector<SceneObject*>>> scratch_;
+    size_t scratchUsed_ = 0;
     struct Wait {
         Script* script;
         float remaining;

@@ -12,11 +12,37 @@ namespace engine {
 
 namespace {
 unsigned long long g_nextObjectId = 1;
-// Ids of every object not yet freed, across all engines of the process (ids never repeat).
-// Everything runs on the main thread.
-std::unordered_set<unsigned long long>& LiveObjects() {
-    static std::unordered_set<unsigned long long> live;
+using IdSet = std::unordered_set<unsigned long long>;
+// Ids of every object not yet freed (or parked), across all engines of the process (ids never
+// repeat). Everything runs on the main thread.
+IdSet& LiveObjects() {
+    static IdSet live;
     return live;
+}
+// Set nodes of ids that went away, refilled with new ids: objects made and freed all the time
+// (effects) cost the set no allocation. At most kMaxSpareIds are kept.
+constexpr size_t kMaxSpareIds = 1 << 14;
+std::vector<IdSet::node_type>& SpareIds() {
+    static std::vector<IdSet::node_type> spare;
+    return spare;
+}
+
+void MarkAlive(unsigned long long id) {
+    auto& spare = SpareIds();
+    if (spare.empty()) {
+        LiveObjects().insert(id);
+        return;
+    }
+    IdSet::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.value() = id;
+    LiveObjects().insert(std::move(node));
+}
+
+void MarkGone(unsigned long long id) {
+    IdSet::node_type node = LiveObjects().extract(id);
+    auto& spare = SpareIds();
+    if (!node.empty() && spare.size() < kMaxSpareIds) spare.push_back(std::move(node));
 }
 }  // namespace
 
@@ -26,11 +52,23 @@ bool IsObjectAlive(unsigned long long objectId) {
 
 SceneObject::SceneObject(Scene& scene, std::string name)
     : scene_(&scene), transform_(*this), id_(g_nextObjectId++), name_(std::move(name)) {
-    LiveObjects().insert(id_);
+    MarkAlive(id_);
 }
 
 SceneObject::~SceneObject() {
-    LiveObjects().erase(id_);
+    if (!parked_) MarkGone(id_);
+}
+
+void SceneObject::retireId() {
+    if (parked_) return;
+    MarkGone(id_);
+    parked_ = true;
+}
+
+void SceneObject::renewId() {
+    id_ = g_nextObjectId++;
+    MarkAlive(id_);
+    parked_ = false;
 }
 
 const std::string& RegisteredTypeName(const std::type_info& type) {

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Scene;
+struct PooledInstance;
 
 class SceneObject {
 public:
@@ -72,6 +73,10 @@ private:
     friend class Scene;
     friend class Transform;
     void propagateActive();
+    // A parked object's id stops being alive; a reused one gets a new id (never an old one),
+    // so references to its earlier use read null.
+    void retireId();
+    void renewId();
 
     Scene* scene_;
     Transform transform_;
@@ -82,7 +87,10 @@ private:
     bool active_ = true;
     bool destroyPending_ = false;
     bool born_ = false;
+    bool parked_ = false;  // in its scene's pool, waiting to be reused
     std::vector<std::unique_ptr<Component>> components_;
+    // The root of a reusable template instance: its record in the scene's pool.
+    PooledInstance* pooled_ = nullptr;
 };
 
 // ---- template definitions ----

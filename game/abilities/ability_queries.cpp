@@ -29,18 +29,22 @@ unsigned AliveUnitMask(engine::Engine& engine, const char* reader) {
     return layer < 0 ? 0u : 1u << layer;
 }
 
-std::vector<engine::Collider*> OverlapSphere(engine::Engine& engine, const engine::Vec3& centre,
-                                             float radius, unsigned layerMask, const char* reader) {
+const std::vector<engine::Collider*>& OverlapSphere(engine::Engine& engine,
+                                                    const engine::Vec3& centre, float radius,
+                                                    unsigned layerMask, const char* reader,
+                                                    std::vector<engine::Collider*>& found) {
+    found.clear();
     auto* physics = engine.service<engine::Physics>();
     if (!physics) {
         engine.log().error(fmt::format(
             "{}: the engine has no physics service, so the ability finds no unit; install it "
             "with engine::InstallPhysics before the scene loads",
             reader));
-        return {};
+        return found;
     }
-    if (layerMask == 0) return {};
-    return physics->overlapSphere(centre, radius, layerMask);
+    if (layerMask == 0) return found;
+    physics->overlapSphere(centre, radius, found, layerMask);
+    return found;
 }
 
 int EntityBehind(const engine::Collider& collider, const char* reader) {

@@ -28,8 +28,12 @@ unsigned AliveUnitMask(engine::Engine& engine, const char* reader);
 // Every collider overlapping the sphere whose object's layer is in `layerMask`, in creation
 // order; an object with two such colliders is listed twice. Radius in world units. A scene
 // without the physics service finds nothing, with an error in the log naming `reader`.
-std::vector<engine::Collider*> OverlapSphere(engine::Engine& engine, const engine::Vec3& centre,
-                                             float radius, unsigned layerMask, const char* reader);
+// The list is written into `found` (a system's own, kept from query to query so that its
+// memory is reused) and returned.
+const std::vector<engine::Collider*>& OverlapSphere(engine::Engine& engine,
+                                                    const engine::Vec3& centre, float radius,
+                                                    unsigned layerMask, const char* reader,
+                                                    std::vector<engine::Collider*>& found);
 
 // The entity behind a collider found by an ability query: the one of the EcsInfoMB on the
 // collider's own object. A collider without a linked EcsInfoMB is skipped with an error in the

@@ -43,8 +43,8 @@ void CreateBableProtectionAuraSystem::Pulse() {
         }
         const bool friendly = fractions->Get(bable).isFriendly;
         const float shield = healths->Get(bable).MaxValue;
-        const auto colliders = OverlapSphere(eng, view.Transform->position(), _auraRadius,
-                                             engine::Physics::kAllLayers, kReader);
+        const auto& colliders = OverlapSphere(eng, view.Transform->position(), _auraRadius,
+                                             engine::Physics::kAllLayers, kReader, found_);
         for (engine::Collider* c : colliders) {
             if (_aliveUnitLayer < 0 || c->object().layer() != _aliveUnitLayer) continue;
             const int u = EntityBehind(*c, kReader);

@@ -39,6 +39,7 @@ public:
     void Pulse();
 
 private:
+    std::vector<engine::Collider*> found_;  // the sphere query's list, kept for its memory
     void Protect(int unit, float shield);
     AbilityEffect effect_{&MonstersEffects::BableProtectionBuff, "BableProtectionBuff"};
 };

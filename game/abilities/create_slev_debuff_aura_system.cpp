@@ -37,9 +37,9 @@ void CreateSlevDebuffAuraSystem::Pulse() {
             continue;
         }
         const bool friendly = fractions->Get(slev).isFriendly;
-        const auto colliders = OverlapSphere(eng, view.Transform->position(), _auraEffectRadius,
-                                             _aliveUnitLayer, kReader);
-        eng.log().info(fmt::format("Всего найдено: {}", colliders.size()));
+        const auto& colliders = OverlapSphere(eng, view.Transform->position(), _auraEffectRadius,
+                                             _aliveUnitLayer, kReader, found_);
+        eng.log().infof("Всего найдено: {}", colliders.size());
         int enemies = 0;
         for (engine::Collider* c : colliders) {
             const int u = EntityBehind(*c, kReader);
@@ -51,8 +51,8 @@ void CreateSlevDebuffAuraSystem::Pulse() {
             Debuff(u);
             ++enemies;
         }
-        eng.log().info(
-            fmt::format("Найдено коллайдеров: {}. Найдено врагов: {}", colliders.size(), enemies));
+        eng.log().infof("Найдено коллайдеров: {}. Найдено врагов: {}", colliders.size(),
+                        enemies);
     }
 }
 

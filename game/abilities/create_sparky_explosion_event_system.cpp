@@ -29,9 +29,9 @@ void CreateSparkyExplosionEventSystem::Run() {
         effect_.SpawnAt(*state, at);
         CreateExplosionEntity();
 
-        const auto colliders =
-            OverlapSphere(eng, at, _explosionRange, engine::Physics::kAllLayers, kReader);
-        eng.log().info(fmt::format("Всего найдено: {}", colliders.size()));
+        const auto& colliders =
+            OverlapSphere(eng, at, _explosionRange, engine::Physics::kAllLayers, kReader, found_);
+        eng.log().infof("Всего найдено: {}", colliders.size());
         const bool sparkyFriendly = fractions->Get(_sparkyEntity).isFriendly;
         for (engine::Collider* c : colliders) {
             if (_aliveUnitLayer < 0 || c->object().layer() != _aliveUnitLayer) continue;

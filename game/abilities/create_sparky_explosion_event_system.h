@@ -50,6 +50,7 @@ public:
     void DeleteEvent(int eventEntity);
 
 private:
+    std::vector<engine::Collider*> found_;  // the sphere query's list, kept for its memory
     bool IsBuiltUnit(int sparky);
     AbilityEffect effect_{&MonstersEffects::SparkyExplosion, "SparkyExplosion"};
 };

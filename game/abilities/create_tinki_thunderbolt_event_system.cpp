@@ -30,9 +30,10 @@ void CreateTinkiThunderboltEventSystem::Run() {
 
         const engine::Vec3 from = views->Get(_tinkiEntity).Transform->position();
         const engine::Vec3 target = views->Get(_targetEntity).Transform->position();
-        const auto colliders = OverlapSphere(eng, target, _chainRange, _aliveUnitLayer, kReader);
+        const auto& colliders = OverlapSphere(eng, target, _chainRange, _aliveUnitLayer, kReader,
+                                              found_);
         CreateThunderboltEffect(from, target);
-        eng.log().info(fmt::format("Всего найдено: {}", colliders.size()));
+        eng.log().infof("Всего найдено: {}", colliders.size());
 
         const bool tinkiFriendly = fractions->Get(_tinkiEntity).isFriendly;
         for (engine::Collider* c : colliders) {

@@ -57,6 +57,7 @@ public:
     void DeleteEvent(int eventEntity);
 
 private:
+    std::vector<engine::Collider*> found_;  // the sphere query's list, kept for its memory
     bool CanChain(const CreateTinkiThunderboltEvent& e);
     AbilityEffect effect_{&MonstersEffects::TinkiThunderbolt, "TinkiThunderbolt"};
 };

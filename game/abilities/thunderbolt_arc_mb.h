@@ -30,8 +30,11 @@ public:
     // Spans the arc from `from` to `to` (world positions on the ground) and shows it.
     void Draw(const engine::Vec3& from, const engine::Vec3& to);
     bool drawn() const { return drawn_; }
+    // Its own state is whether the arc is drawn and where the effect started, both set anew.
+    bool reusable() const override { return true; }
 
 protected:
+    void OnCreate() override { drawn_ = false; }
     void Start() override;
     void Update() override;
 

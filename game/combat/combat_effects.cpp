@@ -12,6 +12,9 @@ namespace game {
 namespace {
 
 constexpr float kHitHeight = 1.3f;  // spark and shot aim above the feet, at the chest
+// Made once: a hit asks for its template at every hit.
+const std::string kHitSpark = "effects/HitSpark";
+const std::string kRangedShot = "effects/RangedShot";
 
 engine::Template* EffectTemplate(engine::Engine& eng, const std::string& id) {
     engine::Template* t = eng.assets().find<engine::Template>(id);
@@ -28,14 +31,14 @@ engine::Template* EffectTemplate(engine::Engine& eng, const std::string& id) {
 }  // namespace
 
 void ShowHit(engine::Engine& eng, engine::SceneObject& victim) {
-    engine::Template* t = EffectTemplate(eng, "effects/HitSpark");
+    engine::Template* t = EffectTemplate(eng, kHitSpark);
     if (!t || !eng.scene()) return;
     eng.scene()->instantiate(*t, victim.transform().position() + engine::Vec3(0, kHitHeight, 0),
                              engine::Quat(1, 0, 0, 0));
 }
 
 void ShowShot(engine::Engine& eng, const engine::Vec3& from, engine::SceneObject& target) {
-    engine::Template* t = EffectTemplate(eng, "effects/RangedShot");
+    engine::Template* t = EffectTemplate(eng, kRangedShot);
     auto* tweens = eng.service<engine::Tweens>();
     if (!t || !eng.scene() || !tweens) return;
     const engine::Vec3 to = target.transform().position() + engine::Vec3(0, kHitHeight, 0);

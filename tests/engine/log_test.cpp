@@ -40,4 +40,35 @@ TEST(LogTest, MemoryKeepsTheMostRecentEntriesAndTheFileKeepsAll) {
     std::filesystem::remove(file);
 }
 
+// Texts share one ring of bytes: when it comes round, the oldest texts make room, and what is
+// kept is never overwritten by what came later.
+TEST(LogTest, LongTextsMakeRoomByDroppingTheOldest) {
+    engine::Log log;
+    log.setConsole(false);
+    const std::size_t each = engine::Log::kMemoryBytes / 20;  // 20 fit, a little room left
+    for (int i = 0; i < 70; ++i) log.info(std::string(each + std::size_t(i), char('a' + i % 26)));
+    const auto entries = log.entries();
+    ASSERT_GE(entries.size(), 15u);
+    ASSERT_LE(entries.size(), 20u);
+    const int first = 70 - int(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const int i = first + int(k);
+        ASSERT_EQ(entries[k].text, std::string(each + std::size_t(i), char('a' + i % 26)))
+            << "entry " << i;
+    }
+    EXPECT_EQ(log.droppedEntries(), std::size_t(first));
+
+    // A text longer than a sixteenth of the memory is kept cut; the file and console get it all.
+    log.warning(std::string(engine::Log::kMemoryBytes, 'z'));
+    EXPECT_EQ(log.entries().back().text.size(), engine::Log::kMemoryBytes / 16);
+    // Writing one of its own entries again is safe.
+    const std::string again(log.entries().front().text);
+    log.info(log.entries().front().text);
+    EXPECT_EQ(log.entries().back().text, again);
+    log.clearEntries();
+    EXPECT_TRUE(log.entries().empty());
+    log.info("after");
+    EXPECT_EQ(log.entries().front().text, "after");
+}
+
 }  // namespace

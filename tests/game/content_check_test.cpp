@@ -506,7 +506,7 @@ protected:
         const auto& entries = engine->log().entries();
         for (size_t i = before; i < entries.size(); ++i)
             if (entries[i].level == engine::LogLevel::Error)
-                problems.push_back("scene " + name + ": " + entries[i].text);
+                problems.push_back("scene " + name + ": " + std::string(entries[i].text));
         if (!ok && problems.empty()) problems.push_back("scene " + name + ": did not load");
         return ok;
     }
@@ -543,7 +543,7 @@ TEST_F(ContentCheck, EveryTemplateBuildsAndTheCardsShowEveryField) {
         const auto& entries = engine->log().entries();
         for (size_t i = before; i < entries.size(); ++i)
             if (entries[i].level == engine::LogLevel::Error)
-                problems.push_back("template " + id + ": " + entries[i].text);
+                problems.push_back("template " + id + ": " + std::string(entries[i].text));
         if (id != "CollectionCard" && id != "PlayCard") continue;
 
         Checker c(*engine->scene(), "template " + id, o);

@@ -1,0 +1,203 @@
+// Reused template instances: a destroyed effect is parked and handed out again by the next
+// instantiate of its template, and nothing a script or a reference can see tells it from a new
+// one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/content/template.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/object_ref.h"
+#include "engine/scene/registry.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+// A reusable script that records its callbacks and keeps state of its own beyond its fields.
+class Probe : public Script {
+public:
+    std::string label = "probe";
+    static void Fields(FieldList<Probe>& f) { f("label", &Probe::label); }
+    bool reusable() const override { return true; }
+    int updates = 0;
+
+protected:
+    void OnCreate() override { note("OnCreate"), updates = 0; }
+    void OnEnable() override { note("OnEnable"); }
+    void OnDisable() override { note("OnDisable"); }
+    void Start() override { note("Start"); }
+    void Update() override { ++updates, note("Update"); }
+    void OnDestroy() override { note("OnDestroy"); }
+
+private:
+    void note(const char* what) { g_calls.push_back(label + ":" + what); }
+};
+
+// Not reusable: its template's instances are freed as always.
+class Keeper : public Script {};
+
+const char* kSpark = R"({
+  "name": "Spark",
+  "components": [{"type": "AutoDestroy", "lifetime": 0.25}, {"type": "Probe", "label": "spark"}],
+  "children": [
+    {"name": "Flash", "position": [0, 1, 0],
+     "components": [{"type": "MeshRenderer", "shape": "sphere", "color": [1, 1, 0, 1]}]},
+    {"name": "Arc", "active": false, "components": [{"type": "MeshRenderer"}]}
+  ]
+})";
+
+class PoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComponentRegistry::Global().add<Probe>("Probe");
+        ComponentRegistry::Global().add<Keeper>("Keeper");
+        EngineConfig cfg;
+        cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "ui";  // an empty scene
+        cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-pool-test";
+        cfg.consoleLog = false;
+        engine = std::make_unique<Engine>(cfg);
+        ASSERT_TRUE(engine->loadSceneNow("Empty"));
+        spark = &engine->assets().put("Spark", std::make_unique<Template>(Json::parse(kSpark)));
+        g_calls.clear();
+    }
+    Scene& scene() { return *engine->scene(); }
+    SceneObject& make(Transform* parent = nullptr) {
+        return scene().instantiate(*spark, {3, 0, 0}, Quat(1, 0, 0, 0), parent);
+    }
+    // Destroys `o` now and ends the frame, so that it is parked.
+    void destroyNow(SceneObject& o) {
+        scene().destroy(o);
+        engine->frame(0.01f);
+    }
+    std::unique_ptr<Engine> engine;
+    Template* spark = nullptr;
+};
+
+TEST_F(PoolTest, AReusedInstanceIsNewToScriptsAndReferences) {
+    SceneObject& first = make();
+    engine->frame(0.01f);
+    // What a use changes: names, poses, flags and fields.
+    Transform& flash = first.transform().child(0);
+    first.setName("Spark (used)");
+    flash.setLocalPosition({9, 9, 9});
+    flash.object().getComponent<MeshRenderer>()->color = {0, 0, 0, 1};
+    first.transform().child(1).object().setActive(true);
+    first.getComponent<Probe>()->label = "changed";
+    const unsigned long long oldRoot = first.id(), oldFlash = flash.object().id();
+    ObjectRef<SceneObject> toRoot = &first;
+    ObjectRef<MeshRenderer> toMesh = flash.object().getComponent<MeshRenderer>();
+    const size_t inScene = scene().objectCount();
+
+    destroyNow(first);
+    EXPECT_EQ(scene().parkedCount(*spark), 1u);
+    EXPECT_EQ(scene().objectCount(), inScene - 3) << "a parked instance is out of the scene";
+    EXPECT_EQ(toRoot.get(), nullptr);
+    EXPECT_EQ(toMesh.get(), nullptr);
+    EXPECT_EQ(scene().findById(oldRoot), nullptr);
+    EXPECT_EQ(scene().find("Spark (used)"), nullptr);
+    g_calls.clear();
+    engine->frame(0.01f);
+    EXPECT_TRUE(g_calls.empty()) << "a parked script gets no callback";
+
+    SceneObject& second = make();
+    ASSERT_EQ(&second, &first) << "the parked instance is handed out";
+    EXPECT_EQ(scene().parkedCount(*spark), 0u);
+    EXPECT_NE(second.id(), oldRoot);
+    EXPECT_NE(second.transform().child(0).object().id(), oldFlash) << "every object gets a new id";
+    EXPECT_EQ(toRoot.get(), nullptr) << "a reference to the earlier use stays null";
+    EXPECT_EQ(toMesh.get(), nullptr);
+    EXPECT_EQ(scene().findById(second.id()), &second);
+    EXPECT_EQ(second.name(), "Spark");
+    EXPECT_EQ(second.transform().parent(), nullptr);
+    const Vec3 at = second.transform().position();
+    EXPECT_FLOAT_EQ(at.x, 3);
+    const Vec3 flashAt = second.transform().child(0).localPosition();
+    EXPECT_FLOAT_EQ(flashAt.y, 1);
+    EXPECT_FLOAT_EQ(flashAt.x, 0);
+    const Color c = second.transform().child(0).object().getComponent<MeshRenderer>()->color;
+    EXPECT_FLOAT_EQ(c.g, 1);
+    EXPECT_FALSE(second.transform().child(1).object().activeSelf());
+    Probe& probe = *second.getComponent<Probe>();
+    EXPECT_EQ(probe.label, "spark");
+    // Born as a new one: OnCreate and OnEnable now, Start on its next frame, then Update.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"spark:OnCreate", "spark:OnEnable"}));
+    engine->frame(0.01f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"spark:OnCreate", "spark:OnEnable", "spark:Start",
+                                                 "spark:Update"}));
+    EXPECT_EQ(probe.updates, 1);
+}
+
+TEST_F(PoolTest, TheTimedDestroyOfAnEarlierUseIsCalledOff) {
+    // The first use's own 0.25 s end is still due when it is destroyed early and reused.
+    SceneObject& first = make();
+    engine->frame(0.1f);
+    destroyNow(first);  // 0.11 s
+    SceneObject& second = make();
+    ASSERT_EQ(&second, &first);
+    const unsigned long long id = second.id();
+    for (int i = 0; i < 20; ++i) engine->frame(0.01f);  // 0.31 s: past the first use's end
+    EXPECT_EQ(scene().findById(id), &second) << "only its own lifetime ends the second use";
+    for (int i = 0; i < 6; ++i) engine->frame(0.01f);  // 0.37 s: past 0.11 + 0.25
+    EXPECT_EQ(scene().findById(id), nullptr);
+    EXPECT_EQ(scene().parkedCount(*spark), 1u) << "and it goes back to the pool";
+}
+
+TEST_F(PoolTest, AnInstanceInsideADestroyedTreeIsParked) {
+    SceneObject& unit = scene().createObject("Unit");
+    SceneObject& spark = scene().instantiate(*this->spark, &unit.transform());
+    destroyNow(unit);
+    EXPECT_EQ(scene().parkedCount(*this->spark), 1u);
+    SceneObject& holder = scene().createObject("Holder");
+    SceneObject& again = scene().instantiate(*this->spark, &holder.transform());
+    ASSERT_EQ(&again, &spark);
+    EXPECT_EQ(again.transform().parent(), &holder.transform());
+    ASSERT_EQ(holder.transform().childCount(), 1);
+}
+
+TEST_F(PoolTest, TreesThatAreNoLongerTheTemplatesAreFreed) {
+    struct Case {
+        const char* name;
+        void (*change)(Scene&, SceneObject&);
+    };
+    const Case cases[] = {
+        {"an object added under it",
+         [](Scene& s, SceneObject& o) { s.createObject("Stranger", &o.transform()); }},
+        {"a child moved away",
+         [](Scene&, SceneObject& o) { o.transform().child(0).setParent(nullptr); }},
+        {"a component added", [](Scene&, SceneObject& o) { o.addComponent<Probe>(); }},
+        {"a component that cannot be reused",
+         [](Scene&, SceneObject& o) { o.addComponent<Keeper>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& o = make();
+        c.change(scene(), o);
+        const size_t before = scene().objectCount();
+        destroyNow(o);
+        EXPECT_EQ(scene().parkedCount(*spark), 0u);
+        EXPECT_LT(scene().objectCount(), before);
+    }
+    // A template with a script that does not say it can be reused is never parked.
+    Template& kept = engine->assets().put(
+        "Kept", std::make_unique<Template>(Json::parse(R"({"components": [{"type": "Keeper"}]})")));
+    destroyNow(scene().instantiate(kept, nullptr));
+    EXPECT_EQ(scene().parkedCount(kept), 0u);
+}
+
+TEST_F(PoolTest, TearDownFreesParkedInstances) {
+    SceneObject& o = make();
+    destroyNow(o);
+    ASSERT_EQ(scene().parkedCount(*spark), 1u);
+    ASSERT_TRUE(engine->loadSceneNow("Empty"));
+    EXPECT_EQ(scene().parkedCount(*spark), 0u);
+    SceneObject& fresh = make();
+    EXPECT_EQ(fresh.name(), "Spark");
+}
+
+}  // namespace
