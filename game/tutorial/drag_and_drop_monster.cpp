@@ -61,8 +61,8 @@ void DragAndDropMonster::DoAnimation(TutorialComponent& t) {
     const engine::Vec2 b = ScreenPointOf(c, _dropPositiom, kName);
     const engine::Vec2 mid = (a + b) * 0.5f;
     PlaceHandAndFocus(t, mid);
-    PlaceMessage(t, mid, {0.5f, 1}, {a, b});
     _sequence = HandFromTo(state->engine(), t, a, b);
+    PlaceMessage(t, mid, {0.5f, 1}, {AroundPoint(t, a), AroundPoint(t, b)});
 }
 
 void DragAndDropMonster::ChangeText(TutorialComponent& t) {

@@ -59,19 +59,26 @@ void DragAndDropNewCardInDeck::IdentifyPositions(InterfaceComponent& ui) {
     engine::Transform& holder = Node(ui.CollectionHolder, "InterfaceComponent.CollectionHolder");
     if (auto* card = holder.object().getComponentInChildren<CardInfo>()) {
         _newCardPositoin = card->transform().position();
+        _newCardRect = ScreenRectOf(card->transform());
     } else {
         state->engine().log().warning(
             "DragAndDropNewCardInDeck: the collection '" + holder.object().name() +
             "' shows no card, so the hand points at the collection itself; a player reaches "
             "this stage with the reward card in the collection");
         _newCardPositoin = holder.position();
+        _newCardRect = {Flat(_newCardPositoin), engine::Vec2(0)};
     }
-    _deckPosition = Node(ui.DeckHolder, "InterfaceComponent.DeckHolder").position();
+    const engine::Transform& deck = Node(ui.DeckHolder, "InterfaceComponent.DeckHolder");
+    _deckPosition = deck.position();
+    _deckRect = ScreenRectOf(deck);
+    // The menu's two buttons stay in view below the deck (the holder itself spans the screen).
+    _playRect = ScreenRectOf(ChildOf(ui.MenuHolder, 0, "InterfaceComponent.MenuHolder"));
+    _collectionRect = ScreenRectOf(ChildOf(ui.MenuHolder, 1, "InterfaceComponent.MenuHolder"));
 }
 
 void DragAndDropNewCardInDeck::SetStartPositionsAndTextForUI(TutorialComponent& t) {
-    PlaceHandAndFocus(t, Flat(_newCardPositoin));
-    PlaceMessage(t, Flat(_newCardPositoin), {0.5f, 1});
+    PointAt(t, _newCardRect, {_deckRect});
+    PlaceMessage(t, Flat(_newCardPositoin), {0.5f, 1}, {_newCardRect, _deckRect, _playRect, _collectionRect});
     SetMessageText(t, "Take your\nnew card!");
 }
 
@@ -83,10 +90,8 @@ void DragAndDropNewCardInDeck::DoStartAnimation(TutorialComponent& t) {
 void DragAndDropNewCardInDeck::ChangeUI(TutorialComponent& t) {
     SetMessageText(t, "Drag and drop\nin your deck!");
     const engine::Vec2 deck = Flat(_deckPosition);
-    engine::Transform& focus = *t.Focus;
-    focus.setPosition({deck.x, deck.y, focus.position().z});
-    PlaceMessage(t, (Flat(_newCardPositoin) + deck) * 0.5f, {0, 0.5f},
-                 {Flat(_newCardPositoin), deck});
+    PlaceFocus(t, deck);
+    PlaceMessage(t, (Flat(_newCardPositoin) + deck) * 0.5f, {0, 0.5f}, {_newCardRect, _deckRect});
 }
 
 void DragAndDropNewCardInDeck::ChangeAnimation(TutorialComponent& t) {

@@ -7,6 +7,7 @@
 #include "ecs/ecs.hpp"
 #include "engine/core/math.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/components.h"
 
 namespace game {
@@ -23,6 +24,11 @@ public:
     // Screen points of the collection's first card and of the deck panel.
     engine::Vec3 _newCardPositoin{0, 0, 0};
     engine::Vec3 _deckPosition{0, 0, 0};
+    // What they cover on screen: the hand and the hints keep off them.
+    engine::Rect _newCardRect{};
+    engine::Rect _deckRect{};
+    engine::Rect _playRect{};
+    engine::Rect _collectionRect{};
     engine::Sequence _sequence;
     bool _isEnabledUI = false;
     bool _messageChangedOnDroppedBack = false;

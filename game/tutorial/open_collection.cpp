@@ -28,12 +28,13 @@ void OpenCollection::Run() {
 
 void OpenCollection::EnableUI(TutorialComponent& t) {
     InterfaceComponent& ui = InterfaceFrom(interfacePool, state->InterfaceEntity, kName);
-    const engine::Vec2 button =
-        ScreenPointOf(ChildOf(ui.MenuHolder, 1, "InterfaceComponent.MenuHolder"));
+    const engine::Transform& node = ChildOf(ui.MenuHolder, 1, "InterfaceComponent.MenuHolder");
+    const engine::Rect button = ScreenRectOf(node);
     ShowOverlay(t, true);
     SetMessageText(t, "Open your\ncollection!");
-    PlaceHandAndFocus(t, button);
-    PlaceMessage(t, button, {1, 1});
+    PointAt(t, button);
+    // On a phone's screen the box finds room over the play button, which waits for this stage.
+    PlaceMessage(t, ScreenPointOf(node), {1, 1}, {button});
 }
 
 void OpenCollection::DoAnimation(TutorialComponent& t) {

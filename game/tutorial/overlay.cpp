@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
@@ -88,102 +91,226 @@ void SetMessageText(TutorialComponent& t, const char* text) {
 
 void PlaceHandAndFocus(TutorialComponent& t, engine::Vec2 point) {
     SetAt(Part(t.Hand, "Hand"), point);
-    SetAt(Part(t.Focus, "Focus"), point);
+    PlaceFocus(t, point);
+}
+
+void PlaceFocus(TutorialComponent& t, engine::Vec2 point) {
+    engine::Transform& focus = Part(t.Focus, "Focus");
+    focus.setLocalScale({1, 1, 1});
+    SetAt(focus, point);
+}
+
+namespace {
+
+// How much of `a` lies on `b`, in square pixels.
+float Overlap(const engine::Rect& a, const engine::Rect& b) {
+    const engine::Vec2 lo = glm::max(a.min, b.min);
+    const engine::Vec2 hi = glm::min(a.max(), b.max());
+    return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y);
+}
+
+// How much of `r` lies outside `screen`.
+float OffScreen(const engine::Rect& r, const engine::Rect& screen) {
+    return r.size.x * r.size.y - Overlap(r, screen);
+}
+
+engine::Rect Moved(const engine::Rect& r, engine::Vec2 by) {
+    return {r.min + by, r.size};
+}
+
+// The panel spanning the canvas: the screen, and the scale of reference pixels on it. Without
+// one (a test's bare overlay) nothing is kept on screen.
+struct Screen {
+    engine::Rect rect{};
+    float scale = 1.0f;
+    bool bounded = false;
+};
+
+Screen ScreenOf(const TutorialComponent& t) {
+    Screen s;
+    if (t.Panel)
+        if (auto* panel = t.Panel->object().getComponent<engine::RectTransform>()) {
+            s.rect = panel->screenRect();
+            s.scale = t.Panel->lossyScale().x;
+            s.bounded = true;
+        }
+    return s;
+}
+
+// The rectangle a node covers on screen, relative to its position, at its local scale 1 (the
+// hand pulses; its place is worked out at rest).
+engine::Rect ExtentAtRest(engine::Transform& node) {
+    auto* rt = node.object().getComponent<engine::RectTransform>();
+    if (!rt) return {};  // a bare point
+    const engine::Rect r = rt->screenRect();
+    const engine::Vec2 pos(node.position());
+    const engine::Vec3 scale = node.localScale();
+    const engine::Vec2 s(scale.x != 0.0f ? scale.x : 1.0f, scale.y != 0.0f ? scale.y : 1.0f);
+    return {(r.min - pos) / s, r.size / s};
+}
+
+// A little room between the ring and what it rings, in reference pixels.
+constexpr float kRingPadding = 12.0f;
+// The focus sprite's hole across, as a fraction of the sprite's size.
+constexpr float kRingHole = 0.75f;
+
+}  // namespace
+
+void PointAt(TutorialComponent& t, const engine::Rect& target,
+             std::initializer_list<engine::Rect> keepClear) {
+    const Screen screen = ScreenOf(t);
+
+    // The ring, stretched to an ellipse whose hole passes a little outside the target's corners
+    // (the target's proportions scaled by the square root of two).
+    engine::Transform& focus = Part(t.Focus, "Focus");
+    focus.setLocalScale({1, 1, 1});
+    auto* ringRect = focus.object().getComponent<engine::RectTransform>();
+    const engine::Vec2 ring = ringRect ? ringRect->screenRect().size : engine::Vec2(0);
+    if (ring.x > 0.0f && ring.y > 0.0f) {
+        const engine::Vec2 around =
+            (target.size * 1.41421356f + engine::Vec2(2.0f * kRingPadding * screen.scale)) /
+            kRingHole;
+        focus.setLocalScale({around.x / ring.x, around.y / ring.y, 1});
+    }
+    SetAt(focus, target.center());
+
+    // The hand's fingertip is its position; its picture lies around it as `extent`.
+    engine::Transform& hand = Part(t.Hand, "Hand");
+    const engine::Rect extent = ExtentAtRest(hand);
+    const engine::Vec2 lo = extent.min, hi = extent.max();
+    const engine::Vec2 c = target.center();
+    // Beside the target, the picture's middle level with the target's.
+    const float besideY = c.y - (lo.y + hi.y) * 0.5f;
+    const engine::Vec2 candidates[] = {
+        {c.x, target.min.y - hi.y},          // below, pointing up at it
+        {target.max().x - lo.x, besideY},    // to its right
+        {target.min.x - hi.x, besideY},      // to its left
+        {c.x, target.max().y - lo.y},        // above
+    };
+    engine::Vec2 best = candidates[0];
+    float bestCost = -1.0f;
+    for (size_t i = 0; i < std::size(candidates); ++i) {
+        const engine::Rect r = Moved(extent, candidates[i]);
+        float cost = 1e4f * Overlap(r, target) + static_cast<float>(i);
+        if (screen.bounded) cost += 1e4f * OffScreen(r, screen.rect);
+        for (const engine::Rect& k : keepClear) cost += Overlap(r, k);
+        if (bestCost < 0.0f || cost < bestCost) {
+            best = candidates[i];
+            bestCost = cost;
+        }
+    }
+    SetAt(hand, best);
+}
+
+engine::Rect AroundPoint(const TutorialComponent& t, engine::Vec2 point) {
+    float side = 0.0f;
+    if (t.Focus)
+        if (auto* ring = t.Focus->object().getComponent<engine::RectTransform>())
+            side = ring->screenRect().size.x * 0.5f;
+    return {point - engine::Vec2(side * 0.5f), engine::Vec2(side)};
+}
+
+namespace {
+
+// Grows `into` by the screen rectangles of `node` and of its shown children, all the way down
+// (a card's cost badge stands out past its frame).
+void AddShownRects(const engine::Transform& node, std::optional<engine::Rect>& into) {
+    if (!node.object().activeSelf()) return;
+    if (auto* rt = node.object().getComponent<engine::RectTransform>()) {
+        const engine::Rect r = rt->screenRect();
+        if (r.size.x > 0.0f && r.size.y > 0.0f) {
+            if (!into) {
+                into = r;
+            } else {
+                const engine::Vec2 lo = glm::min(into->min, r.min);
+                into = engine::Rect{lo, glm::max(into->max(), r.max()) - lo};
+            }
+        }
+    }
+    for (const engine::Transform* child : node.children()) AddShownRects(*child, into);
+}
+
+}  // namespace
+
+engine::Rect ScreenRectOf(const engine::Transform& node) {
+    std::optional<engine::Rect> r;
+    AddShownRects(node, r);
+    return r ? *r : engine::Rect{engine::Vec2(node.position()), engine::Vec2(0)};
 }
 
 void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot,
-                  std::initializer_list<engine::Vec2> keepClear) {
+                  std::initializer_list<engine::Rect> keepClear) {
     engine::Transform& message = Part(t.Message, "Message");
     engine::RectTransform& box =
         t.MessageRectTransform ? *t.MessageRectTransform : RectOf(message, "Message");
     box.pivot = pivot;
     const engine::Vec2 size = box.screenRect().size;
 
+    // What the box must not cover: the ring (its bounds), the hand where it stands, and the
+    // stage's own.
+    std::vector<engine::Rect> clear(keepClear);
     engine::Transform& focus = Part(t.Focus, "Focus");
-    auto* ringRect = focus.object().getComponent<engine::RectTransform>();
-    const float radius = ringRect ? ringRect->screenRect().size.x * 0.5f : 0.0f;
-    const engine::Vec2 centre(focus.position());
+    engine::Rect ring{engine::Vec2(focus.position()), engine::Vec2(0)};
+    if (auto* r = focus.object().getComponent<engine::RectTransform>()) ring = r->screenRect();
+    clear.push_back(ring);
+    if (auto* hand = Part(t.Hand, "Hand").object().getComponent<engine::RectTransform>())
+        clear.push_back(hand->screenRect());
 
-    // Back on screen: the panel spans the canvas, and its scale is the canvas's.
-    engine::Rect screen{};
-    float margin = 0.0f;
-    bool bounded = false;
-    if (t.Panel) {
-        if (auto* panel = t.Panel->object().getComponent<engine::RectTransform>()) {
-            screen = panel->screenRect();
-            margin = kEdgeMargin * t.Panel->lossyScale().x;
-            bounded = true;
-        }
-    }
-    auto onScreen = [&](engine::Vec2 p) {
-        if (!bounded) return p;
-        engine::Vec2 lo = p - pivot * size;
-        const engine::Vec2 minLo = screen.min + engine::Vec2(margin);
-        const engine::Vec2 maxLo = screen.max() - size - engine::Vec2(margin);
+    const Screen screen = ScreenOf(t);
+    const float margin = kEdgeMargin * screen.scale;
+    // The box's lower-left corner range that keeps it on screen.
+    const engine::Vec2 minLo = screen.rect.min + engine::Vec2(margin);
+    const engine::Vec2 maxLo = screen.rect.max() - size - engine::Vec2(margin);
+    auto onScreen = [&](engine::Vec2 lo) {
+        if (!screen.bounded) return lo;
         lo.x = maxLo.x >= minLo.x ? std::clamp(lo.x, minLo.x, maxLo.x)
-                                  : screen.center().x - size.x * 0.5f;
+                                  : screen.rect.center().x - size.x * 0.5f;
         lo.y = maxLo.y >= minLo.y ? std::clamp(lo.y, minLo.y, maxLo.y)
-                                  : screen.center().y - size.y * 0.5f;
-        return lo + pivot * size;
+                                  : screen.rect.center().y - size.y * 0.5f;
+        return lo;
     };
-    // How far the box reaches into the ring (0: clear of it).
-    auto intoRing = [&](engine::Vec2 p) {
-        const engine::Vec2 lo = p - pivot * size;
-        const engine::Vec2 nearest = glm::clamp(centre, lo, lo + size);
-        return std::max(0.0f, radius - glm::length(nearest - centre));
-    };
-
-    // How much of the box lies on the points the hand shows (a monster to take, where to drop
-    // it): each point is kept clear by half the ring's radius.
-    auto onPoints = [&](engine::Vec2 p) {
-        const engine::Vec2 lo = p - pivot * size;
-        float cover = 0.0f;
-        for (const engine::Vec2& q : keepClear) {
-            const engine::Vec2 nearest = glm::clamp(q, lo, lo + size);
-            cover += std::max(0.0f, radius * 0.5f - glm::length(nearest - q));
-        }
-        return cover;
+    auto covered = [&](engine::Vec2 lo) {
+        float area = 0.0f;
+        for (const engine::Rect& r : clear) area += Overlap({lo, size}, r);
+        return area;
     };
 
-    // Out of the focus ring on the side the pivot leaves free (below for a top pivot, above for
-    // a bottom pivot, right of a left pivot, ...). When the screen edge pushes it back onto the
-    // ring (a target near an edge), or it lies on a point the hand shows, the ring's other side,
-    // then beside the ring, whichever is first clear of both.
-    const int axis = (pivot.y <= 0.0f || pivot.y >= 1.0f) ? 1 : 0;
-    const float side = axis == 1 ? (pivot.y <= 0.0f ? 1.0f : -1.0f)
-                                 : (pivot.x <= 0.0f   ? 1.0f
-                                    : pivot.x >= 1.0f ? -1.0f
-                                                      : 0.0f);
-    engine::Vec2 best = onScreen(point);
-    if (side != 0.0f && radius > 0.0f) {
-        engine::Vec2 pushed = point, flipped = point;
-        // The pivot edge on the ring's edge, on either side.
-        pushed[axis] = centre[axis] + side * radius;
-        const float far =
-            side > 0.0f ? pivot[axis] * size[axis] : (1.0f - pivot[axis]) * size[axis];
-        flipped[axis] = centre[axis] - side * (radius + size[axis]) + side * far;
-        if (std::max(0.0f, radius - glm::length(point - centre)) <= 0.0f) pushed = point;
-        // Beside the ring, level with it, on the other axis.
-        const int across = 1 - axis;
-        engine::Vec2 lo;
-        lo[axis] = centre[axis] - size[axis] * 0.5f;
-        lo[across] = centre[across] + radius;
-        const engine::Vec2 besideHigh = lo + pivot * size;
-        lo[across] = centre[across] - radius - size[across];
-        const engine::Vec2 besideLow = lo + pivot * size;
+    // Where the stage anchors it: the pivot at the point, pushed out of the ring on the side
+    // the pivot leaves free (below for a top pivot, above for a bottom pivot, right of a left
+    // pivot, ...).
+    engine::Vec2 anchored = point;
+    const engine::Vec2 half = ring.size * 0.5f;
+    const engine::Vec2 centre = ring.center();
+    if (pivot.y <= 0.0f)
+        anchored.y = std::max(anchored.y, centre.y + half.y);
+    else if (pivot.y >= 1.0f)
+        anchored.y = std::min(anchored.y, centre.y - half.y);
+    else if (pivot.x <= 0.0f)
+        anchored.x = std::max(anchored.x, centre.x + half.x);
+    else if (pivot.x >= 1.0f)
+        anchored.x = std::min(anchored.x, centre.x - half.x);
+    const engine::Vec2 wanted = onScreen(anchored - pivot * size);
 
-        float bestCost = -1.0f;
-        for (const engine::Vec2& candidate : {pushed, flipped, besideHigh, besideLow}) {
-            const engine::Vec2 p = onScreen(candidate);
-            const float cost = intoRing(p) + onPoints(p);
-            if (bestCost < 0.0f || cost < bestCost) {
-                best = p;
-                bestCost = cost;
+    engine::Vec2 best = wanted;
+    float bestCovered = covered(wanted);
+    if (bestCovered > 0.0f && screen.bounded && maxLo.x >= minLo.x && maxLo.y >= minLo.y) {
+        // The nearest place that covers least, searched over the screen in steps of a few
+        // reference pixels (once per hint shown).
+        const float step = std::max(1.0f, 8.0f * screen.scale);
+        float bestDistance = 0.0f;
+        for (float y = minLo.y; y <= maxLo.y + step * 0.5f; y += step)
+            for (float x = minLo.x; x <= maxLo.x + step * 0.5f; x += step) {
+                const engine::Vec2 lo(std::min(x, maxLo.x), std::min(y, maxLo.y));
+                const float c = covered(lo);
+                const float d = glm::length(lo - wanted);
+                if (c < bestCovered || (c == bestCovered && d < bestDistance)) {
+                    best = lo;
+                    bestCovered = c;
+                    bestDistance = d;
+                }
             }
-            if (cost <= 0.0f) break;
-        }
     }
-    SetAt(message, best);
+    SetAt(message, best + pivot * size);
 }
 
 engine::Vec2 ScreenPointOf(const CameraComponent& camera, const engine::Vec3& world,

@@ -3,18 +3,19 @@
 // focus ring and the message box of the interface entity's TutorialComponent), placing it in
 // screen pixels, and the hand's looping sequence.
 //
-// Placement keeps the message box off what the stage points at: the box is anchored at the
-// pointed point by its pivot corner or edge as each stage asks, then pushed out by the focus
-// ring's radius along the pivot's side (below for a top pivot, above for a bottom pivot, to the
-// right for a left pivot, ...) and slid back inside the screen, at least the art direction's 60
-// reference pixels from every edge. When that edge would push it back onto the ring (a target
-// near the bottom of the screen, such as the hub's collection button), it goes to the ring's
-// other side. Designers size the ring around the target, so a box outside the ring never hides
-// the target.
+// Placement keeps the overlay off what the stage points at. A widget to touch gets the focus
+// ring drawn around all of it and the hand beside it, fingertip at its edge: below it where the
+// screen has room (the finger points up), else to its right, its left or above it, wherever the
+// hand lies on screen and off what the stage keeps clear. The message box goes where its stage
+// anchors it (by its pivot corner or edge, out of the ring on the pivot's free side) unless that
+// covers the ring, the hand, the target or what the stage keeps clear: then the nearest place
+// that covers none of them, always inside the screen and at least the art direction's 60
+// reference pixels from every edge.
 #include <initializer_list>
 
 #include "engine/core/math.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 class Engine;
@@ -45,12 +46,25 @@ InterfaceComponent& InterfaceFrom(Pool& pool, int interfaceEntity, const char* p
 void ShowOverlay(TutorialComponent& t, bool shown);
 // The message box's text ("\n" breaks lines).
 void SetMessageText(TutorialComponent& t, const char* text);
-// Hand and focus ring at `point` (screen pixels).
+// Hand and focus ring at `point` (screen pixels), the ring at its own size: the battle stages'
+// hand paths between monsters.
 void PlaceHandAndFocus(TutorialComponent& t, engine::Vec2 point);
-// The message box at `point` with its pivot at `pivot`, cleared of the focus ring and of
-// `keepClear` (the ends of the hand's path) and kept on screen (see above).
+// The focus ring alone at `point`, at its own size.
+void PlaceFocus(TutorialComponent& t, engine::Vec2 point);
+// Points at the widget whose screen rectangle is `target`: the ring around it, the hand's
+// fingertip at its edge, the hand off `keepClear` where the screen allows (see above).
+void PointAt(TutorialComponent& t, const engine::Rect& target,
+             std::initializer_list<engine::Rect> keepClear = {});
+// The message box at `point` with its pivot at `pivot`, clear of the ring, of the hand where it
+// stands and of `keepClear`, and on screen (see above).
 void PlaceMessage(TutorialComponent& t, engine::Vec2 point, engine::Vec2 pivot,
-                  std::initializer_list<engine::Vec2> keepClear = {});
+                  std::initializer_list<engine::Rect> keepClear = {});
+// A square around a screen point the hand shows (a monster to take, where to drop it), kept clear
+// of the message: half the ring's size.
+engine::Rect AroundPoint(const TutorialComponent& t, engine::Vec2 point);
+// What a widget covers on screen: its rectangle and those of its shown children. A node with
+// none is a point at its position.
+engine::Rect ScreenRectOf(const engine::Transform& node);
 // A world position as a screen point through the camera entity's camera. Throws naming
 // `presenter` when the component lacks its camera.
 engine::Vec2 ScreenPointOf(const CameraComponent& camera, const engine::Vec3& world,

@@ -53,11 +53,11 @@ bool TwoBuysMonsters::CameraIsOnBoard() {
 
 void TwoBuysMonsters::EnableUI(TutorialComponent& t) {
     InterfaceComponent& ui = InterfaceFrom(interfacePool, state->InterfaceEntity, kName);
-    const engine::Vec2 card =
-        ScreenPointOf(ChildOf(ui.HolderCards, 0, "InterfaceComponent.HolderCards"));
+    const engine::Transform& node = ChildOf(ui.HolderCards, 0, "InterfaceComponent.HolderCards");
+    const engine::Rect card = ScreenRectOf(node);
     ShowOverlay(t, true);
-    PlaceHandAndFocus(t, card);
-    PlaceMessage(t, card, {1, 0});
+    PointAt(t, card);
+    PlaceMessage(t, ScreenPointOf(node), {1, 0}, {card});
     SetMessageText(t, "Buy Monster!");
 }
 

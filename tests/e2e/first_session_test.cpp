@@ -8,6 +8,7 @@
 // folder the pictures are copied there (docs/screenshots keeps them for the README).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -255,7 +256,11 @@ TEST_F(FirstSession, HubHintsUntilTheNewCardIsInTheDeck) {
     EXPECT_EQ(first["tutorial"]["CurrentStage"], 3);
     EXPECT_EQ(first["tutorial"]["Message"], "Open your\ncollection!");
     EXPECT_TRUE(first["state"]["HubSystems"]);
-    EXPECT_EQ(Position(first, "Hand"), Position(first, "CollectionButton"));
+    // The hand points up at the button from just below it, off its label.
+    const Json hand = Position(first, "Hand"), button = Position(first, "CollectionButton");
+    EXPECT_FLOAT_EQ(hand[0].get<float>(), button[0].get<float>());
+    EXPECT_GT(button[1].get<float>() - hand[1].get<float>(), 30.0f);
+    EXPECT_LT(button[1].get<float>() - hand[1].get<float>(), 60.0f);
     const Json play = snapshot("play.json");
     EXPECT_TRUE(play["state"]["HubSystems"]);
     EXPECT_FALSE(play["state"]["PreparedSystems"]);
@@ -265,10 +270,15 @@ TEST_F(FirstSession, HubHintsUntilTheNewCardIsInTheDeck) {
     EXPECT_EQ(take["tutorial"]["CurrentStage"], 4);
     EXPECT_EQ(take["tutorial"]["Message"], "Take your\nnew card!");
     EXPECT_TRUE(take["state"]["inCollection"]);
-    // The hand is on the new card, the collection's first.
+    // The hand is beside the new card, the collection's first, in the collection's free room
+    // to its right (below it lies the deck).
     const Json* cards = FindObject(take["scene"], "Cards");
     ASSERT_TRUE(cards && !(*cards)["children"].empty());
-    EXPECT_EQ(Position(take, "Hand"), (*cards)["children"][0]["position"]);
+    const Json newCard = (*cards)["children"][0]["position"];
+    const Json beside = Position(take, "Hand");
+    EXPECT_GT(beside[0].get<float>() - newCard[0].get<float>(), 70.0f);
+    EXPECT_LT(beside[0].get<float>() - newCard[0].get<float>(), 140.0f);
+    EXPECT_LT(std::abs(beside[1].get<float>() - newCard[1].get<float>()), 60.0f);
 
     // Taken, dropped back on the collection, taken again: the hint follows.
     EXPECT_EQ(snapshot("dragging.json")["tutorial"]["Message"], "Drag and drop\nin your deck!");
