@@ -271,13 +271,23 @@ def card_background(rgb):
 
 
 def panel_background(rgb, stripes):
-    # Collection panel backgrounds: a navy plate with a soft coloured frame; the stripes tell a
-    # small collection (0) from a growing one (1).
-    c = Canvas(128)
-    c.paint(rounded_box(64, 64, 63, 63, 18), rgb)
-    c.paint(rounded_box(64, 64, 58, 58, 14), NAVY)
+    # Collection panel backgrounds, drawn nine-sliced (border 32): a navy plate inside a crisp
+    # coloured frame 8 px thick with corners of radius 28, so the frame keeps its width and its
+    # round corners on a panel of any size. The stripes in the corners tell a small collection
+    # (0) from a growing one (1).
+    c = Canvas(96)
+    c.paint(rounded_box(48, 48, 47.5, 47.5, 28), rgb)
+    c.paint(rounded_box(48, 48, 39.5, 39.5, 20), NAVY)
     for i in range(stripes):
-        c.paint(segment(20, 30 + i * 10, 108, 30 + i * 10, 2), rgb, 0.35)
+        c.paint(segment(14 + i * 6, 30, 30, 14 + i * 6, 1.5), rgb, 0.5)
+    return c
+
+
+def chevron(right):
+    # Scroll cue beside a row that goes on past its edge: a rounded chevron, white to tint.
+    c = Canvas(64)
+    s = 1 if right else -1
+    c.paint(polyline([(32 - 9 * s, 12), (32 + 11 * s, 32), (32 - 9 * s, 52)], 6), WHITE)
     return c
 
 
@@ -323,6 +333,8 @@ def interface_sprites(out):
         card_background(ELEMENTS[name]).save(os.path.join(out, "card_" + name.lower() + ".png"))
     panel_background((0x3C, 0xCB, 0x5A), 0).save(os.path.join(out, "collection_bg_0.png"))
     panel_background(GOLD, 3).save(os.path.join(out, "collection_bg_1.png"))
+    chevron(True).save(os.path.join(out, "chevron_right.png"))
+    chevron(False).save(os.path.join(out, "chevron_left.png"))
     for kind in ("Forest", "Desert", "DarkForest"):
         biome_picture(kind).save(os.path.join(out, "biome_" + kind.lower() + ".png"))
     heart = Canvas(64)

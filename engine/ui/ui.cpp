@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/sprite.h"
+#include "engine/ui/widgets.h"
 
 namespace engine {
 
@@ -39,6 +40,10 @@ void UiService::input() {
 
 void UiService::animate(float) {
     layoutAll();
+    // Scroll cues follow the content as laid out; a cue shown now is laid out before drawing.
+    bool cues = false;
+    for (ScrollView* s : scrollViews_) cues = s->updateCues() || cues;
+    if (cues) layoutAll();
 }
 
 void UiService::sceneLoaded(Scene&) {
@@ -110,6 +115,13 @@ void UiService::join(GraphicRaycaster& r) {
 void UiService::leave(GraphicRaycaster& r) {
     Leave(raycasters_, r);
 }
+void UiService::join(ScrollView& s) {
+    Join(scrollViews_, s);
+}
+void UiService::leave(ScrollView& s) {
+    Leave(scrollViews_, s);
+}
+
 void UiService::join(EventSystem& e) {
     Join(eventSystems_, e);
 }

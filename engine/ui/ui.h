@@ -14,6 +14,7 @@ class Canvas;
 class Engine;
 class EventSystem;
 class GraphicRaycaster;
+class ScrollView;
 struct RaycastResult;
 
 void InstallUi(Engine& engine);
@@ -51,6 +52,8 @@ public:
     void leave(GraphicRaycaster& r);
     void join(EventSystem& e);
     void leave(EventSystem& e);
+    void join(ScrollView& s);
+    void leave(ScrollView& s);
 
 private:
     Engine& engine_;
@@ -60,6 +63,7 @@ private:
     bool sortedStale_ = true;
     std::vector<GraphicRaycaster*> raycasters_;
     std::vector<EventSystem*> eventSystems_;
+    std::vector<ScrollView*> scrollViews_;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 
@@ -114,6 +116,29 @@ RectTransform* ScrollView::viewportRect() const {
     return viewport ? viewport : object().getComponent<RectTransform>();
 }
 
+Rect ScrollView::contentExtent() const {
+    if (!content) return {};
+    const Rect own = content->screenRect();
+    Vec2 lo = own.min, hi = own.max();
+    // Children laid out past the content's own edges (a row longer than its container) count,
+    // with the row's padding after the last one.
+    Vec2 pad(0, 0), padLow(0, 0);
+    if (auto* group = content->object().getComponent<LayoutGroup>()) {
+        const Vec3 s = content->transform().lossyScale();
+        padLow = Vec2(group->padding.left * s.x, group->padding.bottom * s.y);
+        pad = Vec2(group->padding.right * s.x, group->padding.top * s.y);
+    }
+    for (Transform* ch : content->transform().children()) {
+        if (!ch->object().activeSelf()) continue;
+        auto* rt = ch->object().getComponent<RectTransform>();
+        if (!rt) continue;
+        const Rect r = rt->screenRect();
+        lo = glm::min(lo, r.min - padLow);
+        hi = glm::max(hi, r.max() + pad);
+    }
+    return {lo, hi - lo};
+}
+
 void ScrollView::scrollBy(Vec2 screenDelta) {
     RectTransform* vp = viewportRect();
     if (!content || !vp) return;
@@ -127,7 +152,7 @@ void ScrollView::scrollBy(Vec2 screenDelta) {
     content->anchoredPosition += d * toLocal;
     content->setAnchoredPosition(content->anchoredPosition);
     // Keep the content covering the viewport: no gap at either end along a scrolled axis.
-    const Rect c = content->screenRect(), v = vp->screenRect();
+    const Rect c = contentExtent(), v = vp->screenRect();
     Vec2 fix(0, 0);
     for (int axis = 0; axis < 2; ++axis) {
         if ((axis == 0 && !horizontal) || (axis == 1 && !vertical)) continue;
@@ -141,6 +166,39 @@ void ScrollView::scrollBy(Vec2 screenDelta) {
         }
     }
     if (fix != Vec2(0, 0)) content->setAnchoredPosition(content->anchoredPosition + fix * toLocal);
+}
+
+bool ScrollView::updateCues() {
+    RectTransform* vp = viewportRect();
+    if ((!startCue && !endCue) || !content || !vp) return false;
+    const Rect c = contentExtent(), v = vp->screenRect();
+    // Half a pixel of slack: a row that just fits shows no cue.
+    bool before = false, after = false;
+    if (horizontal) {
+        before = before || c.min.x < v.min.x - 0.5f;
+        after = after || c.max().x > v.max().x + 0.5f;
+    }
+    if (vertical) {
+        before = before || c.max().y > v.max().y + 0.5f;
+        after = after || c.min.y < v.min.y - 0.5f;
+    }
+    bool changed = false;
+    for (auto [cue, shown] : {std::pair{startCue, before}, std::pair{endCue, after}})
+        if (cue && cue->activeSelf() != shown) {
+            cue->setActive(shown);
+            changed = true;
+        }
+    return changed;
+}
+
+void ScrollView::OnEnable() {
+    ui_ = UiService::Of(engine());
+    if (ui_) ui_->join(*this);
+}
+
+void ScrollView::OnDisable() {
+    if (ui_) ui_->leave(*this);
+    ui_ = nullptr;
 }
 
 }  // namespace engine

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class UiService;
+
 // Where content sits inside a rectangle (text alignment, layout groups' child alignment).
 // Integer values in content: 0 UpperLeft .. 8 LowerRight, row by row.
 enum class TextAnchor {
@@ -184,21 +186,39 @@ private:
 };
 
 // Drag to scroll: moves `content` inside `viewport` (default: this object's rectangle), which
-// clips what is drawn and what the pointer can hit. Content stays within the viewport's edges.
+// clips what is drawn and what the pointer can hit. The content's extent is its own rectangle
+// grown over whatever of its active children lies outside it (a row longer than its container,
+// with its layout group's padding); that extent stays within the viewport's edges.
+// `startCue` and `endCue` (optional) are shown while the extent goes on past the viewport's
+// start (left, or top) or end (right, or bottom), so a player sees that the row scrolls.
 class ScrollView : public Component {
 public:
     RectTransform* content = nullptr;
     RectTransform* viewport = nullptr;
     bool horizontal = false;
     bool vertical = true;
+    SceneObject* startCue = nullptr;
+    SceneObject* endCue = nullptr;
 
     static void Fields(FieldList<ScrollView>& f) {
         f("content", &ScrollView::content)("viewport", &ScrollView::viewport)(
-            "horizontal", &ScrollView::horizontal)("vertical", &ScrollView::vertical);
+            "horizontal", &ScrollView::horizontal)("vertical", &ScrollView::vertical)(
+            "startCue", &ScrollView::startCue)("endCue", &ScrollView::endCue);
     }
     RectTransform* viewportRect() const;
+    // The content's extent in screen pixels (see above).
+    Rect contentExtent() const;
     // Moves the content by a screen-space delta (pixels), clamped to the viewport.
     void scrollBy(Vec2 screenDelta);
+    // Shows or hides the cues for where the content is now; true when one changed.
+    bool updateCues();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    UiService* ui_ = nullptr;
 };
 
 }  // namespace engine

@@ -21,6 +21,22 @@ namespace game {
 
 namespace {
 constexpr float kSlideSeconds = 1.0f;
+
+// In the open collection the collection button sits on the collection panel's title band
+// (TargetCollectionName) and reads as its heading: no plate, half its size so that it takes no
+// touches off the cards below the band, and its label grown to a title (56 px x 0.5 x 2.6 =
+// 73 px at the reference size). Closing the view turns it back into a button.
+constexpr float kHeadingScale = 0.5f;
+constexpr float kHeadingLabelScale = 2.6f;
+
+void ShowAsHeading(engine::Engine& e, engine::Transform& button, bool heading) {
+    engine::Tweens& tweens = TweensOf(e);
+    tweens.fade(button.object(), heading ? 0.0f : 1.0f, kSlideSeconds);
+    tweens.scale(button.object(), heading ? kHeadingScale : 1.0f, kSlideSeconds);
+    if (button.childCount() > 0)
+        tweens.scale(button.child(0).object(), heading ? kHeadingLabelScale : 1.0f,
+                     kSlideSeconds);
+}
 constexpr const char* kCardTemplate = "CollectionCard";
 }  // namespace
 
@@ -156,6 +172,11 @@ void MenuMB::ToCollection() {
         if (Tutorial::isStage(Tutorial::Stage::OpenCollection))
             Tutorial::OpenCollection::SetCollectionIsOpened();
         _state->inCollection = true;
+        // The row opens at its first card, wherever it was scrolled to last time.
+        if (auto* row = Node(u.CollectionHolder, "InterfaceComponent.CollectionHolder")
+                            .object()
+                            .getComponent<engine::RectTransform>())
+            row->setAnchoredPosition({0, row->anchoredPosition.y});
         UpdateCollection();
         SetShown(u.Back, true, "InterfaceComponent.Back");
         MoveTo(e, Node(u.BiomHolder, "InterfaceComponent.BiomHolder"), u.deafaultPosBiom,
@@ -176,6 +197,7 @@ void MenuMB::ToCollection() {
         if (Tutorial::isStage(Tutorial::Stage::OpenCollection) ||
             Tutorial::isStage(Tutorial::Stage::DragAndDropNewCardInDeck))
             move.onComplete([] { Tutorial::DragAndDropNewCardInDeck::SetPanelIsOpened(); });
+        ShowAsHeading(e, collectionButton, true);
         MoveTo(e, *u.Back, Node(u.TargetBack, "InterfaceComponent.TargetBack").position(),
                kSlideSeconds);
         isOpen = true;
@@ -197,6 +219,7 @@ void MenuMB::ToCollection() {
     MoveTo(e, playButton, u.defaultPosPlayButton, kSlideSeconds);
     TweensOf(e).scale(playButton.object(), 1.0f, 0.5f);
     MoveTo(e, collectionButton, u.defaultPosCollectionButton, kSlideSeconds);
+    ShowAsHeading(e, collectionButton, false);
     isOpen = false;
 }
 

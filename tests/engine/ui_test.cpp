@@ -184,6 +184,35 @@ TEST_F(UiTest, DragScrollsContentWithinItsViewportAndCancelsTheClick) {
         EXPECT_NE(h.graphic->object().name(), "Item");
 }
 
+// A row longer than its container scrolls to its last child, and the cues show which way more
+// of it lies: a shelf 400 wide holding four 100-wide items, 10 apart with 10 of padding (450).
+TEST_F(UiTest, RowLongerThanItsContainerScrollsToItsEndAndCuesShowWhereMoreLies) {
+    auto* shelf = scene().findByPath("Canvas/Shelf")->getComponent<ScrollView>();
+    auto shown = [&](const char* cue) {
+        return scene().findByPath(std::string("Canvas/Shelf/") + cue)->activeSelf();
+    };
+    EXPECT_FALSE(shown("Before"));
+    EXPECT_TRUE(shown("After"));
+
+    shelf->scrollBy({-1000, 0});  // as far as it goes
+    engine->frame(1 / 60.0f);
+    const Rect view = rt("Shelf").screenRect();
+    EXPECT_NEAR(rt("Shelf/Items/I3").screenRect().max().x, view.max().x - 10 * 0.5f, 0.01f)
+        << "the last item, with the row's end padding, at the viewport's right edge";
+    EXPECT_TRUE(shown("Before"));
+    EXPECT_FALSE(shown("After"));
+
+    // Two items fewer: the row fits, goes back to the start and no cue shows.
+    scene().findByPath("Canvas/Shelf/Items/I2")->setActive(false);
+    scene().findByPath("Canvas/Shelf/Items/I3")->setActive(false);
+    engine->frame(1 / 60.0f);
+    shelf->scrollBy({0, 0});
+    engine->frame(1 / 60.0f);
+    EXPECT_NEAR(rt("Shelf/Items/I0").screenRect().min.x, view.min.x + 10 * 0.5f, 0.01f);
+    EXPECT_FALSE(shown("Before"));
+    EXPECT_FALSE(shown("After"));
+}
+
 // Layout runs once a frame, and only for a canvas something it depends on has changed in.
 TEST_F(UiTest, LayoutRunsOnlyWhenSomethingItDependsOnChanged) {
     auto* canvas = scene().find("Canvas")->getComponent<Canvas>();
