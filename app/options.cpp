@@ -52,6 +52,7 @@ const char* kHelp =
     "  --script FILE       Run the scripted steps of FILE (JSON)\n"
     "  --dump FILE         At exit, write a JSON snapshot to FILE\n"
     "  --screenshot FILE   At exit, write the last frame to FILE (PNG; needs a window)\n"
+    "  --draw-only-shots   In a window, draw only the frames screenshot steps take\n"
     "  --level N           Start the data folder at level N (1 and up): its scene, its rewards\n"
     "  --tutorial-stage N  Start the data folder at tutorial stage N (0 to 4; 5: tutorial over)\n"
     "  --version           Print the version and exit\n"
@@ -163,9 +164,11 @@ ParseResult ParseCommandLine(int argc, char** argv) {
                 std::cout << "mergefront " << engine::Application::BuildVersion() << "\n";
                 return {std::nullopt, 0};
             }
-            if (arg == "--headless" || arg == "--save-stress") {
+            if (arg == "--headless" || arg == "--save-stress" || arg == "--draw-only-shots") {
                 if (value) throw Bad{arg + " takes no value"};
-                (arg == "--headless" ? o.headless : o.saveStress) = true;
+                (arg == "--headless"      ? o.headless
+                 : arg == "--save-stress" ? o.saveStress
+                                          : o.drawOnlyShots) = true;
                 continue;
             }
             auto it = valued.find(arg);
@@ -186,8 +189,9 @@ ParseResult ParseCommandLine(int argc, char** argv) {
         if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 ||
             w > 8192 || h > 8192)
             throw Bad{"--size: expected WxH in pixels between 64 and 8192, got '" + size + "'"};
-        // The game is laid out for portrait phones only: a wider-than-tall window would push
-        // the interface's edges off screen.
+        // The game is laid out for portrait phones: a wider-than-tall size asked for at the
+        // start is most likely its two numbers swapped. (A window made wider while the game
+        // runs shows it in a portrait column in the middle.)
         if (w > h)
             throw Bad{"--size: " + size +
                       " is wider than it is tall; the game plays in a portrait window, such as " +
@@ -208,6 +212,8 @@ ParseResult ParseCommandLine(int argc, char** argv) {
             throw Bad{"--script: there is no file '" + o.scriptFile.string() + "'"};
         if (!o.screenshotFile.empty() && o.headless)
             throw Bad{"--screenshot needs a window; it cannot be used with --headless"};
+        if (o.drawOnlyShots && o.headless)
+            throw Bad{"--draw-only-shots is for a window; headless runs draw nothing anyway"};
         // Found now rather than after the whole run.
         if (!o.dumpFile.empty()) CheckWritable("--dump", o.dumpFile);
         if (!o.screenshotFile.empty()) CheckWritable("--screenshot", o.screenshotFile);

@@ -27,6 +27,9 @@ struct Options {
     std::filesystem::path scriptFile;
     std::filesystem::path dumpFile;
     std::filesystem::path screenshotFile;
+    // In a window, draw only the frames that screenshot and readability steps take: a scripted
+    // picture run then plays as fast as a headless one.
+    bool drawOnlyShots = false;
     // Written into the data folder's settings file before the game boots (game/core/
     // start_settings.h): the level to play next (1 and up) and the tutorial stage (0 to 5).
     std::optional<int> startLevel;

@@ -67,10 +67,15 @@ int Run(const Options& o) {
             script = ScriptPlayer::Load(o.scriptFile);
             if (o.headless)
                 for (size_t i = 0; i < script->steps().size(); ++i)
-                    if (script->steps()[i].kind == ScriptStep::Kind::Screenshot)
-                        throw ScriptError("script " + o.scriptFile.string() + ": step " +
-                                          std::to_string(i + 1) +
-                                          ": a screenshot needs a window; run without --headless");
+                    if (script->steps()[i].kind == ScriptStep::Kind::Screenshot ||
+                        script->steps()[i].kind == ScriptStep::Kind::Readability)
+                        throw ScriptError(
+                            "script " + o.scriptFile.string() + ": step " +
+                            std::to_string(i + 1) + ": a " +
+                            (script->steps()[i].kind == ScriptStep::Kind::Screenshot
+                                 ? "screenshot"
+                                 : "readability report") +
+                            " needs a window; run without --headless");
         } catch (const ScriptError& e) {
             std::cerr << "mergefront: " << e.what() << "\n";
             return 2;
@@ -98,6 +103,7 @@ int Run(const Options& o) {
                       << " (use --headless to run without one)\n";
             return 1;
         }
+        if (o.drawOnlyShots) window->drawOnlyShots();
     } else {
         InstallHeadless(eng);
     }
@@ -130,6 +136,17 @@ int Run(const Options& o) {
         script->onDump = [&](const std::filesystem::path& f) {
             if (!WriteSnapshot(eng, f))
                 throw ScriptError("script: dump step: cannot write '" + f.string() + "'");
+        };
+        script->onResize = [&](int w, int h) {
+            // Headless, the screen is what a window of that size would show.
+            if (window)
+                window->resize(w, h);
+            else
+                eng.setWindowSize(w, h);
+        };
+        script->onReadability = [&](const std::filesystem::path& f) {
+            if (!window || !window->readability(f))
+                throw ScriptError("script: readability step: cannot write '" + f.string() + "'");
         };
         script->onScreenshot = [&](const std::filesystem::path& f) {
             if (!window || !window->screenshot(f))

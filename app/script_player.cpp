@@ -75,7 +75,7 @@ namespace {
 
 const char* const kKnownSteps =
     "wait_frames, wait_seconds, wait_until, down, move, up, tap, drag, repeat, dump, screenshot, "
-    "quit";
+    "readability, resize, quit";
 
 ScriptStep ParseStep(const Json& s, const std::string& where);
 
@@ -178,14 +178,29 @@ ScriptStep ParseStep(const Json& s, const std::string& where) {
                                   maxFrames + ", not " + v["frames"].dump());
             st.frames = *frames;
         }
-    } else if (key == "dump" || key == "screenshot") {
+    } else if (key == "dump" || key == "screenshot" || key == "readability") {
         if (!v.is_string() || v.get<std::string>().empty())
             throw ScriptError(where + ": " + key + " takes a file name");
-        st.kind = key == "dump" ? ScriptStep::Kind::Dump : ScriptStep::Kind::Screenshot;
+        st.kind = key == "dump"         ? ScriptStep::Kind::Dump
+                  : key == "screenshot" ? ScriptStep::Kind::Screenshot
+                                        : ScriptStep::Kind::Readability;
         st.file = v.get<std::string>();
         // Found now rather than when the step is reached.
         if (const std::string why = WhyNotWritable(st.file); !why.empty())
             throw ScriptError(where + ": " + key + " cannot write '" + st.file + "': " + why);
+    } else if (key == "resize") {
+        // As large as a window may sensibly be; the game itself takes any portrait size.
+        constexpr int kMaxSide = 16384;
+        auto side = [&](size_t i) {
+            return v.is_array() && v.size() == 2 && v[i].is_number_integer() &&
+                   v[i].get<long long>() >= 1 && v[i].get<long long>() <= kMaxSide;
+        };
+        if (!side(0) || !side(1))
+            throw ScriptError(where + ": resize takes [width, height], whole pixels from 1 to " +
+                              std::to_string(kMaxSide) + ", not " + v.dump());
+        st.kind = ScriptStep::Kind::Resize;
+        st.width = v[0].get<int>();
+        st.height = v[1].get<int>();
     } else if (key == "quit") {
         if (v != true) throw ScriptError(where + ": quit takes true, not " + v.dump());
         st.kind = ScriptStep::Kind::Quit;
@@ -347,6 +362,14 @@ void ScriptPlayer::beforeFrame(engine::Engine& engine) {
                 if (onScreenshot) onScreenshot(st.file);
                 advance();
                 continue;
+            case K::Readability:
+                if (onReadability) onReadability(st.file);
+                advance();
+                continue;
+            case K::Resize:
+                if (onResize) onResize(st.width, st.height);
+                advance();
+                return;  // the new size shows from the next frame on
             case K::Quit:
                 quit_ = true;
                 advance();

@@ -40,6 +40,8 @@ struct ScriptStep {
         Drag,
         Dump,
         Screenshot,
+        Readability,  // the readability report of the frame (app/readability.h) into `file`
+        Resize,  // the window to `width` x `height` pixels
         Quit,
         WaitUntil,  // `at.objectName` active and on the screen, at most `seconds` of game time
         Repeat      // `body` up to `frames` times, ending as soon as `until` is active
@@ -48,6 +50,7 @@ struct ScriptStep {
     double seconds = 0;
     ScriptPoint at, to;
     std::string file;
+    int width = 0, height = 0;
     std::string until;
     std::vector<ScriptStep> body;
 };
@@ -61,6 +64,8 @@ public:
     // Hooks for the steps that do not drive the pointer.
     std::function<void(const std::filesystem::path&)> onDump;
     std::function<void(const std::filesystem::path&)> onScreenshot;
+    std::function<void(int width, int height)> onResize;
+    std::function<void(const std::filesystem::path&)> onReadability;
 
     // Sets up the pointer for the coming frame. Steps that take no frame (dump, screenshot)
     // run here too. Throws ScriptError when a named object cannot be resolved.

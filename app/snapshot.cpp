@@ -49,6 +49,10 @@ Json Snapshot(engine::Engine& engine) {
         scene = nullptr;
     }
     j["scene"] = scene;
+    // The window, and the game's portrait column in it (pixels, origin bottom-left).
+    const engine::Rect column = engine.screenInWindow();
+    j["screen"] = {{"window", {engine.windowSize().x, engine.windowSize().y}},
+                   {"column", {column.min.x, column.min.y, column.size.x, column.size.y}}};
     for (auto& [name, section] : engine.snapshotSections()) {
         try {
             j[name] = section();

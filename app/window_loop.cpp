@@ -1,5 +1,8 @@
 #include "app/window_loop.h"
 
+#include <fstream>
+
+#include "app/readability.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
@@ -14,7 +17,25 @@ public:
                   engine::GlRenderer& r)
         : engine_(e), window_(std::move(w)), renderer_(r) {}
     bool pumpEvents() override { return window_->pumpEvents(); }
-    void present() override { window_->swap(); }
+    void present() override {
+        if (!onlyShots_) window_->swap();
+    }
+    void resize(int width, int height) override { window_->resize(width, height); }
+    void drawOnlyShots() override {
+        renderer_.setDrawEachFrame(false);
+        onlyShots_ = true;
+    }
+    bool readability(const std::filesystem::path& file) override {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << ReadabilityReport(engine_, renderer_).dump(2) << "\n";
+        out.close();
+        if (!out) {
+            engine_.log().error("readability: cannot write '" + file.string() + "'");
+            return false;
+        }
+        engine_.log().info("readability: wrote " + file.string());
+        return true;
+    }
     bool screenshot(const std::filesystem::path& file) override {
         engine::PixelImage img;
         std::string why;
@@ -31,6 +52,7 @@ private:
     engine::Engine& engine_;
     std::unique_ptr<engine::PlatformWindow> window_;
     engine::GlRenderer& renderer_;
+    bool onlyShots_ = false;
 };
 
 }  // namespace

@@ -26,6 +26,13 @@ public:
     virtual void present() = 0;
     // Writes the last rendered frame as PNG; false (after logging) when it cannot.
     virtual bool screenshot(const std::filesystem::path& file) = 0;
+    // Resizes the window as a player dragging its border would (it arrives as a window event).
+    virtual void resize(int width, int height) = 0;
+    // Writes the readability report of the current frame (app/readability.h) as JSON; false
+    // (after logging) when it cannot.
+    virtual bool readability(const std::filesystem::path& file) = 0;
+    // Frames are drawn only when a screenshot or a readability report takes one.
+    virtual void drawOnlyShots() = 0;
 };
 
 // Headless runs: the same services with a renderer that draws nothing.

@@ -33,4 +33,16 @@ inline constexpr Vec3 kForward{0, 0, 1};
 inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kRight{1, 0, 0};
 
+// A rectangle in some space (screen pixels, reference units): its lower-left corner and its
+// size.
+struct Rect {
+    Vec2 min{0, 0};
+    Vec2 size{0, 0};
+    Vec2 max() const { return min + size; }
+    Vec2 center() const { return min + size * 0.5f; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
+};
+
 }  // namespace engine

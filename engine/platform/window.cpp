@@ -24,17 +24,33 @@ struct PlatformWindow::Impl {
     void syncSize() {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
-        if (w > 0 && h > 0) engine.setScreenSize(w, h);
+        if (w <= 0 || h <= 0) return;
+        const Vec2 before = engine.screenSize();
+        engine.setWindowSize(w, h);
+        const Rect column = engine.screenInWindow();
+        if (column.size != Vec2(float(w), float(h)) && column.size != before)
+            engine.log().info("window: " + std::to_string(w) + "x" + std::to_string(h) +
+                              " is not a portrait phone's shape; the game plays in the " +
+                              std::to_string(int(column.size.x)) + "x" +
+                              std::to_string(int(column.size.y)) + " column in its middle");
     }
 
-    // Window coordinates (top-left origin, points) to pointer pixels (bottom-left origin).
-    Vec2 toPixels(float x, float y) const {
+    // Window coordinates (top-left origin, points) to window pixels (bottom-left origin).
+    Vec2 toWindowPixels(float x, float y) const {
         int ww = 1, wh = 1, dw = 1, dh = 1;
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         const float sx = float(dw) / float(std::max(ww, 1)),
                     sy = float(dh) / float(std::max(wh, 1));
         return {x * sx, float(dh) - y * sy};
+    }
+    // Window pixels to the game's screen (its column): pointer pixels, origin bottom-left.
+    Vec2 toScreen(Vec2 windowPixels) const { return windowPixels - engine.screenInWindow().min; }
+    // Whether a press there lands on the game (not on the bars beside its column).
+    bool onScreen(Vec2 windowPixels) const { return engine.screenInWindow().contains(windowPixels); }
+    // A pointer held down and dragged over a bar stays at the column's edge.
+    Vec2 clampToScreen(Vec2 windowPixels) const {
+        return glm::clamp(toScreen(windowPixels), Vec2(0), engine.screenSize());
     }
 };
 
@@ -91,20 +107,25 @@ bool PlatformWindow::pumpEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    const Vec2 p = i.toWindowPixels(float(e.button.x), float(e.button.y));
+                    if (!i.onScreen(p)) break;  // a click on a bar is no touch of the game
                     raw.pressed = raw.pressEvent = true;
-                    raw.position = i.toPixels(float(e.button.x), float(e.button.y));
+                    raw.position = i.toScreen(p);
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+                    raw.pressed) {
                     raw.pressed = false;
                     raw.releaseEvent = true;
-                    raw.position = i.toPixels(float(e.button.x), float(e.button.y));
+                    raw.position =
+                        i.clampToScreen(i.toWindowPixels(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID && !i.fingerActive)
-                    raw.position = i.toPixels(float(e.motion.x), float(e.motion.y));
+                    raw.position =
+                        i.clampToScreen(i.toWindowPixels(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -112,8 +133,10 @@ bool PlatformWindow::pumpEvents() {
                 // Finger coordinates are fractions of the window.
                 int dw = 1, dh = 1;
                 SDL_GL_GetDrawableSize(i.window, &dw, &dh);
-                const Vec2 p(e.tfinger.x * float(dw), float(dh) - e.tfinger.y * float(dh));
+                const Vec2 w(e.tfinger.x * float(dw), float(dh) - e.tfinger.y * float(dh));
+                const Vec2 p = i.clampToScreen(w);
                 if (e.type == SDL_FINGERDOWN && !i.fingerActive) {
+                    if (!i.onScreen(w)) break;
                     i.fingerActive = true;
                     i.finger = e.tfinger.fingerId;
                     raw.pressed = raw.pressEvent = true;
@@ -133,6 +156,10 @@ bool PlatformWindow::pumpEvents() {
         }
     }
     return open;
+}
+
+void PlatformWindow::resize(int width, int height) {
+    SDL_SetWindowSize(impl_->window, width, height);
 }
 
 void PlatformWindow::swap() {

@@ -18,10 +18,15 @@ public:
     PlatformWindow(const PlatformWindow&) = delete;
     PlatformWindow& operator=(const PlatformWindow&) = delete;
 
-    // Drains the window's events into the engine: pointer state (engine.pointer().raw, pixels,
-    // origin bottom-left), the drawable size (engine.setScreenSize). False once the window is
-    // closed.
+    // Drains the window's events into the engine: pointer state (engine.pointer().raw, pixels
+    // of the game's screen, origin bottom-left), the drawable size (engine.setWindowSize: the
+    // game plays in a portrait column of it). A press on the bars beside the column is not
+    // passed on; a held pointer dragged over them stays at the column's edge. False once the
+    // window is closed.
     bool pumpEvents();
+    // Asks for a new window size, as a player dragging its border would; the size takes
+    // effect through the window's events (pumpEvents).
+    void resize(int width, int height);
     // Shows the frame drawn since the last call.
     void swap();
 

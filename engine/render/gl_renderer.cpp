@@ -200,6 +200,8 @@ struct GlRenderer::Impl {
     std::map<std::tuple<std::string, std::string, int, int, int>, TextTexture> texts;
     uint64_t frame = 0;
     std::vector<UiDrawItem> items;
+    bool drawEachFrame = true, textsShown = true;
+    std::vector<GlRenderer::DrawnText> drawnTexts;
     std::string missingFont;
 
     // This frame's posed objects and the meshes to draw, kept between frames for their storage.
@@ -355,6 +357,8 @@ struct GlRenderer::Impl {
         const Vec2 o = item.corners[0] + ux * std::round(x) + uy * std::round(y);
         const Vec2 dx = ux * float(tt.w), dy = uy * float(tt.h);
         drawQuad({o, o + dy, o + dx + dy, o + dx}, tt.tex, item.color);
+        drawnTexts.push_back(
+            {&t, {o, o + dy, o + dx + dy, o + dx}, item.clipped, item.clip, size, item.color});
     }
 
     void evictTexts() {
@@ -520,38 +524,51 @@ struct GlRenderer::Impl {
             items.clear();
             c->buildDrawList(items);
             for (const UiDrawItem& it : items) {
-                if (it.clipped) {
-                    glEnable(GL_SCISSOR_TEST);
-                    glScissor(GLint(std::floor(it.clip.min.x)), GLint(std::floor(it.clip.min.y)),
-                              GLsizei(std::ceil(it.clip.size.x)),
-                              GLsizei(std::ceil(it.clip.size.y)));
-                } else {
-                    glDisable(GL_SCISSOR_TEST);
-                }
+                // Nothing of the interface spills out of the game's screen onto the bars.
+                scissorScreen(it.clipped ? it.clip : Rect{{0, 0}, {float(w), float(h)}});
                 if (it.kind == UiDrawItem::Kind::Image && it.sprite && it.border != Vec4(0))
                     drawSliced(it, spriteTexture(it.sprite));
                 else if (it.kind == UiDrawItem::Kind::Image)
                     drawQuad(it.corners, spriteTexture(it.sprite), it.color);
-                else
+                else if (textsShown)
                     drawText(it);
             }
         }
-        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // The game's screen inside the window (the portrait column), window pixels.
+    int originX = 0, originY = 0, screenW = 1, screenH = 1;
+
+    // Scissor to a rectangle of the game's screen (screen pixels).
+    void scissorScreen(const Rect& r) const {
+        glScissor(originX + GLint(std::floor(r.min.x)), originY + GLint(std::floor(r.min.y)),
+                  GLsizei(std::ceil(r.size.x)), GLsizei(std::ceil(r.size.y)));
     }
 
     void draw() {
         ++frame;
-        const Vec2 size = engine.screenSize();
-        const int w = std::max(1, int(size.x)), h = std::max(1, int(size.y));
-        glViewport(0, 0, w, h);
+        drawnTexts.clear();
+        const Rect area = engine.screenInWindow();
+        const Vec2 window = engine.windowSize();
+        originX = int(area.min.x), originY = int(area.min.y);
+        screenW = std::max(1, int(area.size.x)), screenH = std::max(1, int(area.size.y));
+        // The bars beside (or above and below) the column, in the deepest interface navy.
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, std::max(1, int(window.x)), std::max(1, int(window.y)));
+        glClearColor(0.05f, 0.07f, 0.12f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glViewport(originX, originY, screenW, screenH);
+        glEnable(GL_SCISSOR_TEST);
+        scissorScreen({{0, 0}, {float(screenW), float(screenH)}});
         Scene* scene = engine.scene();
         if (!scene) {
             glClearColor(0.12f, 0.16f, 0.27f, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            return;
+        } else {
+            drawScene(*scene, screenW, screenH);
+            drawUi(*scene, screenW, screenH);
         }
-        drawScene(*scene, w, h);
-        drawUi(*scene, w, h);
+        glDisable(GL_SCISSOR_TEST);
         if (frame % 60 == 0) evictTexts();
     }
 };
@@ -594,13 +611,26 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::render() {
-    impl_->draw();
+    if (impl_->drawEachFrame) impl_->draw();
+}
+
+void GlRenderer::setDrawEachFrame(bool on) {
+    impl_->drawEachFrame = on;
+}
+
+void GlRenderer::setTextsShown(bool shown) {
+    impl_->textsShown = shown;
+}
+
+const std::vector<GlRenderer::DrawnText>& GlRenderer::drawnTexts() const {
+    return impl_->drawnTexts;
 }
 
 bool GlRenderer::capture(PixelImage& out) {
     impl_->draw();
     glFinish();
-    const Vec2 size = impl_->engine.screenSize();
+    // The whole window, bars and all, as the player sees it.
+    const Vec2 size = impl_->engine.windowSize();
     const int w = std::max(1, int(size.x)), h = std::max(1, int(size.y));
     std::vector<uint8_t> px(size_t(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

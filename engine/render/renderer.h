@@ -1,14 +1,18 @@
 #pragma once
 // Drawing a frame: the main camera's view of the scene's meshes, then every UI canvas over it.
 // Every graphics-library call stays inside the renderer's implementation.
+#include <array>
 #include <memory>
+#include <vector>
 
+#include "engine/core/math.h"
 #include "engine/render/png.h"
 #include "engine/runtime/service.h"
 
 namespace engine {
 
 class Engine;
+class Text;
 
 class Renderer : public Service {
 public:
@@ -33,6 +37,24 @@ public:
     bool capture(PixelImage& out) override;
     // GL_VERSION and GL_RENDERER, for the log.
     std::string description() const;
+
+    // Off: frames are drawn only when captured (scripted picture runs that nobody watches).
+    void setDrawEachFrame(bool on);
+    // Off: every text is left out of the frames drawn (the readability check compares a frame
+    // with and without its texts).
+    void setTextsShown(bool shown);
+    // A text as the last frame drawn it: the quad of its glyphs and the clip it was drawn in
+    // (screen pixels, origin bottom-left), its font size in screen pixels and its colour.
+    struct DrawnText {
+        const Text* text;
+        std::array<Vec2, 4> quad;
+        bool clipped;
+        Rect clip;
+        int pixelSize;
+        Color color;
+    };
+    // The texts of the last frame drawn, in draw order (none while texts are left out).
+    const std::vector<DrawnText>& drawnTexts() const;
 
 private:
     struct Impl;

@@ -1,5 +1,7 @@
 #include "engine/runtime/engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "engine/content/loader.h"
@@ -12,7 +14,9 @@ Engine::Engine(EngineConfig config)
     : random_(config.seed),
       project_(Project::Load(config.contentDir)),
       width_(config.screenWidth),
-      height_(config.screenHeight) {
+      height_(config.screenHeight),
+      windowWidth_(config.screenWidth),
+      windowHeight_(config.screenHeight) {
     log_.setConsole(config.consoleLog);
     if (!config.logFile.empty()) log_.openFile(config.logFile);
     app_.version = Application::BuildVersion();
@@ -29,6 +33,25 @@ Engine::Engine(EngineConfig config)
             return std::make_unique<Template>(ReadJsonFile(file));
         });
     RegisterEngineComponents();
+}
+
+Rect Engine::PortraitColumn(int w, int h) {
+    // Width over height of the widest and the narrowest portrait shape the game is laid out
+    // for (9:16 and 9:21).
+    constexpr double kWidest = 9.0 / 16.0, kNarrowest = 9.0 / 21.0;
+    w = std::max(w, 1), h = std::max(h, 1);
+    int cw = w, ch = h;
+    if (double(w) / h > kWidest) cw = std::max(1, int(std::lround(h * kWidest)));
+    if (double(w) / h < kNarrowest) ch = std::max(1, int(std::lround(w / kNarrowest)));
+    // Whole pixels, so that the column's edges fall between pixels.
+    return {Vec2(float((w - cw) / 2), float((h - ch) / 2)), Vec2(float(cw), float(ch))};
+}
+
+void Engine::setWindowSize(int w, int h) {
+    const Rect column = PortraitColumn(w, h);
+    windowWidth_ = std::max(w, 1), windowHeight_ = std::max(h, 1);
+    width_ = int(column.size.x), height_ = int(column.size.y);
+    screenOrigin_ = column.min;
 }
 
 Engine::~Engine() {

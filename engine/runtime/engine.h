@@ -55,8 +55,24 @@ public:
     Assets& assets() { return *assets_; }
     Pointer& pointer() { return pointer_; }
 
+    // The game's screen: what the camera, the canvas and the pointer work in (pixels). It is
+    // the whole window unless the window is wider than 9:16 or narrower than 9:21, the
+    // portrait shapes the game is laid out for; then it is the largest column of the nearest
+    // of those shapes, centred in the window, with bars beside it (or above and below).
     Vec2 screenSize() const { return {float(width_), float(height_)}; }
-    void setScreenSize(int w, int h) { width_ = w, height_ = h; }
+    // Where the screen is in the window: its lower-left corner (window pixels, origin
+    // bottom-left) and its size.
+    Rect screenInWindow() const { return {screenOrigin_, screenSize()}; }
+    Vec2 windowSize() const { return {float(windowWidth_), float(windowHeight_)}; }
+    // A window of this size (pixels): the screen becomes its portrait column.
+    void setWindowSize(int w, int h);
+    // The screen alone, filling a window of its size (headless runs, tests).
+    void setScreenSize(int w, int h) {
+        width_ = windowWidth_ = w, height_ = windowHeight_ = h;
+        screenOrigin_ = {0, 0};
+    }
+    // The portrait column of a window of `w` x `h` pixels (see screenSize).
+    static Rect PortraitColumn(int w, int h);
 
     // The active scene (nullptr before the first load).
     Scene* scene() { return scene_.get(); }
@@ -131,6 +147,8 @@ private:
     std::unique_ptr<Assets> assets_;
     Pointer pointer_;
     int width_, height_;
+    int windowWidth_, windowHeight_;
+    Vec2 screenOrigin_{0, 0};
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<std::type_index> serviceTypes_;
     mutable std::vector<Found> found_;

@@ -12,21 +12,10 @@
 #include <array>
 
 #include "engine/content/fields.h"
-#include "engine/core/math.h"
+#include "engine/core/math.h"  // Rect
 #include "engine/scene/component.h"
 
 namespace engine {
-
-// A rectangle in some local space: its lower-left corner and its size.
-struct Rect {
-    Vec2 min{0, 0};
-    Vec2 size{0, 0};
-    Vec2 max() const { return min + size; }
-    Vec2 center() const { return min + size * 0.5f; }
-    bool contains(Vec2 p) const {
-        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
-    }
-};
 
 class RectTransform : public Component {
 public:

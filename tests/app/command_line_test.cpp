@@ -155,6 +155,8 @@ TEST(ScriptedRun, StepsAreCheckedBeforeTheRunStarts) {
         {R"([{"repeat": 2, "steps": [{"wait_frames": 1}, {"wiggle": 1}]}])",
          "step 1.2: unknown step 'wiggle'"},
         {R"([{"timeout": 3}])", "belongs to a wait_until"},
+        {R"([{"resize": [1920]}])", "resize takes [width, height]"},
+        {R"([{"resize": [0, 1080]}])", "whole pixels from 1 to 16384"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

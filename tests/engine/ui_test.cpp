@@ -104,6 +104,35 @@ TEST_F(UiTest, ScreenResizeKeepsAnchorsAndCanvasFitsTheSmallerRatio) {
     EXPECT_NEAR(r.max().y, 1000 - 20 * canvas->scaleFactor(), 0.01f);
 }
 
+// A window of another shape than a portrait phone's shows the game in a portrait column in its
+// middle: the interface is laid out for the column, so nothing lands beyond its edges.
+TEST_F(UiTest, WindowOfAnotherShapePlaysInAPortraitColumn) {
+    struct Case {
+        int w, h;
+        Rect column;  // in the window, pixels
+    };
+    const Case cases[] = {
+        {540, 960, {{0, 0}, {540, 960}}},       // 9:16, the whole window
+        {540, 1260, {{0, 0}, {540, 1260}}},     // 9:21, the whole window
+        {1920, 1080, {{656, 0}, {608, 1080}}},  // landscape: bars left and right
+        {1000, 1000, {{218, 0}, {563, 1000}}},  // square
+        {540, 1500, {{0, 120}, {540, 1260}}},   // taller than 9:21: bars above and below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        engine->setWindowSize(c.w, c.h);
+        EXPECT_EQ(engine->screenInWindow().min, c.column.min);
+        EXPECT_EQ(engine->screenSize(), c.column.size);
+        EXPECT_EQ(engine->windowSize(), Vec2(c.w, c.h));
+        engine->frame(1 / 60.0f);
+        // The upper-right corner widget sits 10 x 20 reference units in from the column's corner.
+        const float unit = scene().find("Canvas")->getComponent<Canvas>()->scaleFactor();
+        const Rect r = rt("Corner").screenRect();
+        EXPECT_NEAR(r.max().x, c.column.size.x - 10 * unit, 0.01f);
+        EXPECT_NEAR(r.max().y, c.column.size.y - 20 * unit, 0.01f);
+    }
+}
+
 TEST_F(UiTest, WidgetMovedByCodeStaysWhereItWasPut) {
     // A dragged card: code sets its world position to the pointer's; layout must not undo it.
     RectTransform& buy = rt("Buy");

@@ -173,3 +173,30 @@ TEST_F(RenderTest, AnimatorStatePosesTheDrawnModelOnly) {
 }
 
 }  // namespace
+
+// A window dragged to landscape while the game runs shows it in a portrait column in the middle,
+// with dark bars beside it: the scene and the canvas are drawn inside the column only.
+TEST_F(RenderTest, LandscapeWindowShowsThePortraitColumnBetweenBars) {
+    window->resize(1280, 720);
+    for (int i = 0; i < 100 && engine->windowSize() != Vec2(1280, 720); ++i) {
+        window->pumpEvents();
+        engine->frame(1 / 60.0f);
+        window->swap();  // the drawable takes the window's new size with a swap
+    }
+    ASSERT_EQ(engine->windowSize(), Vec2(1280, 720)) << "the window did not take its new size";
+    ASSERT_EQ(engine->screenInWindow().min, Vec2(437, 0));
+    ASSERT_EQ(engine->screenSize(), Vec2(405, 720));
+    engine->frame(1 / 60.0f);
+    window->swap();
+    ASSERT_TRUE(renderer->capture(shot));
+    std::string err;
+    WritePng(::testing::TempDir() + "/render_test_landscape.png", shot, err);
+    ASSERT_EQ(shot.width, 1280);
+    const Rgb bar{13, 18, 31};
+    for (int x : {5, 430, 850, 1275}) ExpectNear(at({x + 0.5f, 360}), bar, 3, "a bar");
+    // The swatch, at its place in the column; the sky right inside the column's edges.
+    ExpectNear(at(widget("Canvas/Swatch").center() + Vec2(437, 0)), {229, 72, 77}, 3,
+               "red swatch in the column");
+    ExpectNear(at({437 + 3, 700}), {135, 191, 235}, 12, "sky at the column's left edge");
+    ExpectNear(at({437 + 402, 700}), {135, 191, 235}, 12, "sky at the column's right edge");
+}
