@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
+#include "game/battlefield/buy_feedback.h"
 #include "game/battlefield/monster_spawn_event_system.h"
 #include "game/combat/battle_end.h"
 #include "game/core/components.h"
@@ -103,6 +104,8 @@ void BuyCardMB::BuyUnit(int buttonId) {
             "needs a ResourcesMB",
             object().name(), scene().name()));
     ui.Resources->UpdatePlayerCoinAmount();
+    if (ui.Resources->_playerCoinAmount)
+        ShowCoinPop(engine(), *ui.Resources->_playerCoinAmount, card->Cost);
 
     const ecs::Entity e = _world->NewEntity();
     _spawnPool->Add(e).Invoke(holder->position(), engine::Quat(1, 0, 0, 0), true, card->Cost, 1,

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
 #include "game/battlefield/drop_marker_mb.h"
+#include "game/battlefield/landing_mark_mb.h"
 #include "game/battlefield/pointer_rays.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"
@@ -110,6 +111,7 @@ void DragAndDropUnitSystem::Follow(int entity) {
     if (const auto ground = PointerRay(eng, "Ground")) root.setPosition(ground->point);
     if (const auto board = PointerRay(eng, "BoardRaycast")) root.setPosition(board->point);
     SetHeld(drag.entity, true);
+    if (auto* landing = state->engine().scene()->findObjectOfType<LandingMarkMB>()) landing->Show();
 
     DropMarkerMB* marker = Marker();
     if (!marker) return;
@@ -247,6 +249,7 @@ void DragAndDropUnitSystem::EndDrag(int entity) {
     drags->Del(entity);
     touches->Del(entity);
     if (DropMarkerMB* marker = Marker()) marker->Hide();
+    if (auto* landing = state->engine().scene()->findObjectOfType<LandingMarkMB>()) landing->Hide();
 }
 
 void DragAndDropUnitSystem::SetHeld(int unit, bool held) {

@@ -8,6 +8,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
+#include "game/battlefield/buy_feedback.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"
 #include "game/core/scripts.h"
@@ -196,6 +197,7 @@ void MonsterSpawnEventSystem::Build(const MonsterSpawnEvent& e, engine::SceneObj
     AddMonstersSpecificity();
     DisableAttackZonesIfNeed();
     bar->FollowNow();
+    if (e.isFriendly) ShowSpawnBurst(eng, root, model);
 }
 
 void MonsterSpawnEventSystem::AddMonstersSpecificity() {

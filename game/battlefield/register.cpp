@@ -4,6 +4,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battlefield/buy_card_mb.h"
 #include "game/battlefield/drop_marker_mb.h"
+#include "game/battlefield/landing_mark_mb.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ namespace game {
 void RegisterBattlefield() {
     auto& r = engine::ComponentRegistry::Global();
     r.add<DropMarkerMB>("DropMarkerMB");
+    r.add<LandingMarkMB>("LandingMarkMB");
     r.add<BuyCardMB>("BuyCardMB");
     // Button bindings: {"script": "<type>", "method": "<name>", "arg": n} in content.
     engine::RegisterUiMethod<BuyCardMB>("BuyUnit", &BuyCardMB::BuyUnit);

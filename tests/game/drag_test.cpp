@@ -15,6 +15,7 @@
 #include "game/battlefield/drop_marker_mb.h"
 #include "game/battlefield/init_board.h"
 #include "game/battlefield/init_input.h"
+#include "game/battlefield/landing_mark_mb.h"
 #include "game/battlefield/input_system.h"
 #include "game/battlefield/merge_unit_system.h"
 #include "game/battlefield/monster_spawn_event_system.h"
@@ -365,6 +366,29 @@ TEST_F(DragTest, TheDropMarkerShowsWhereAReleaseWouldGo) {
     }
     release(slot(2).position());
     EXPECT_FALSE(marker().object().activeSelf());
+}
+
+// The landing point says "drop here" for as long as a monster is held, whatever the drag ends
+// in: its ring pulses and its arrow bobs, and both go once the finger lets go.
+TEST_F(DragTest, TheLandingCueShowsWhileAMonsterIsHeld) {
+    LandingMarkMB& landing = *engine->scene()->findObjectOfType<LandingMarkMB>();
+    buy(0);
+    int from = 0;  // the slot the monster waits on
+    for (To to : {To::EmptySlot, To::Nowhere, To::Ground}) {
+        SCOPED_TRACE(static_cast<int>(to));
+        EXPECT_FALSE(landing.shown());
+        press(slot(from).position());
+        hold(kBoardArea);
+        ASSERT_TRUE(landing.shown());
+        const engine::Vec3 ring = landing._ring->transform().localScale();
+        const engine::Vec3 arrow = landing._arrow->transform().localPosition();
+        for (int i = 0; i < 10; ++i) hold(kBoardArea);
+        EXPECT_GT(landing._ring->transform().localScale().x, ring.x + 0.01f);
+        EXPECT_GT(landing._arrow->transform().localPosition().y, arrow.y + 0.05f);
+        release(at(to));
+        EXPECT_FALSE(landing.shown());
+        if (to == To::EmptySlot) from = 2;
+    }
 }
 
 // Two level-1 monsters (100 health, 10 damage, bounty 5) merge: the survivor is level 2 with
