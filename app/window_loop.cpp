@@ -18,7 +18,10 @@ public:
         : engine_(e), window_(std::move(w)), renderer_(r) {}
     bool pumpEvents() override { return window_->pumpEvents(); }
     void present() override {
-        if (!onlyShots_) window_->swap();
+        // Drawing only for shots, the frames are not shown; but the drawable takes a new
+        // window size only with a swap, so one follows every resize.
+        if (!onlyShots_ || engine_.windowSize() != swappedAt_) window_->swap();
+        swappedAt_ = engine_.windowSize();
     }
     void resize(int width, int height) override { window_->resize(width, height); }
     void drawOnlyShots() override {
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<engine::PlatformWindow> window_;
     engine::GlRenderer& renderer_;
     bool onlyShots_ = false;
+    engine::Vec2 swappedAt_{0, 0};  // the window size at the last swap
 };
 
 }  // namespace

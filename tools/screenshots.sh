@@ -4,6 +4,7 @@
 # portrait column:
 #
 #   tools/screenshots.sh [build/release/mergefront]
+#   SHOTS=battle tools/screenshots.sh    # only the runs whose name starts so
 #
 # Each picture is one run on a data folder of its own (tools/write_saves.py puts the deck and
 # the collection in); the runs draw only the frames they take (--draw-only-shots). The seed is
@@ -21,6 +22,7 @@ trap 'rm -rf "$work"' EXIT
 # written to docs/screenshots/X.
 run() {
     local name=$1 size=$2 setup=$3 args=$4 steps=$5 data=$work/$1-$2
+    [[ -n ${SHOTS:-} && $name != "$SHOTS"* ]] && return 0
     rm -rf "$data"
     mkdir -p "$data"
     if [ -n "$setup" ]; then
@@ -40,10 +42,11 @@ run() {
 
 # The battle from the hub: Play, the camera flight, then the steps given.
 battle() {
-    echo '{"wait_until": "PlayButton", "timeout": 5}, {"tap": "PlayButton"},
+    echo '{"wait_until": "PlayButton", "timeout": 5}, {"wait_seconds": 1}, {"tap": "PlayButton"},
           {"wait_until": "BuyCard0", "timeout": 5}, {"wait_seconds": 2.5}, '"$1"
 }
-buy() { echo '{"wait_seconds": 2.5}, {"tap": "BuyCard'"$1"'"}, {"wait_frames": 2}'; }
+# Waits for the income to pay for the card, then buys it.
+buy() { echo '{"wait_seconds": 4}, {"tap": "BuyCard'"$1"'"}, {"wait_frames": 2}'; }
 send() { echo '{"drag": {"from": "Board/Slot'"$1"'", "to": "ForLanding", "frames": 15}}, {"wait_frames": 2}'; }
 
 for size in 1080x1920 720x1280; do
@@ -65,13 +68,13 @@ for size in 1080x1920 720x1280; do
     for biome in forest:3:Vuvov,Slev,Tinki desert:8:Slev,Vuvov,Sparky darkforest:12:Tinki,Sparky,Bable; do
         IFS=: read -r name level deck <<< "$biome"
         run "battle_$name" "$size" "$deck|" "--level $level --tutorial-stage 5" \
-            "$(battle "$(buy 0), $(buy 1), $(buy 2), $(send 0), $(send 1), $(buy 0), $(buy 1),
-                       {\"wait_seconds\": 1.5}, {\"screenshot\": \"battle_${name}_$size.png\"}")"
+            "$(battle "$(buy 0), $(buy 1), $(buy 2), $(buy 0), $(buy 1), $(send 0), $(send 1),
+                       {\"wait_seconds\": 1}, {\"screenshot\": \"battle_${name}_$size.png\"}")"
     done
 
-    run fight "$size" "Sparky,Tinki,Bable|" "--level 12 --tutorial-stage 5" \
-        "$(battle "$(buy 0), $(send 0), $(buy 1), $(send 0), $(buy 2), $(send 0), $(buy 0), $(send 0),
-                   {\"wait_seconds\": 5}, {\"screenshot\": \"fight_$size.png\"}")"
+    run fight "$size" "Sparky,Tinki,Bable|" "--level 4 --tutorial-stage 5" \
+        "$(battle "$(buy 0), $(buy 1), $(buy 2), $(buy 0), $(send 0), $(send 1), $(send 2), $(send 3),
+                   {\"wait_seconds\": 1.6}, {\"screenshot\": \"fight_$size.png\"}")"
 
     run reward "$size" "" "--tutorial-stage 5" \
         "$(battle '{"repeat": 400, "until": "RewardPanel", "steps": [
@@ -84,6 +87,6 @@ done
 
 # A window made landscape while the game runs: the game goes on in a portrait column.
 run landscape 540x960 "Tinki,Sparky,Bable|Vuvov,Slev" "--level 12 --tutorial-stage 5" \
-    '{"wait_until": "PlayButton", "timeout": 5}, {"resize": [1920, 1080]}, {"wait_seconds": 1.5},
+    '{"wait_until": "PlayButton", "timeout": 5}, {"wait_seconds": 1}, {"resize": [1920, 1080]}, {"wait_seconds": 1.5},
      {"tap": "PlayButton"}, {"wait_until": "BuyCard0", "timeout": 5}, {"wait_seconds": 3},
      {"tap": "BuyCard0"}, {"wait_seconds": 1}, {"screenshot": "landscape_1920x1080.png"}'
