@@ -138,7 +138,7 @@ TEST_F(FirstSession, AWholeFirstSessionFromAnEmptyDataFolder) {
     steps.push_back({{"wait_seconds", 1}});
     steps.push_back({{"dump", path("done.json")}});
     steps.push_back({{"quit", true}});
-    play(steps, "session");
+    play(steps, "session", "--draw-only-shots");
     ASSERT_FALSE(HasFatalFailure());
 
     const Json buy = snapshot("1-buy.json");
@@ -250,7 +250,7 @@ TEST_F(FirstSession, HubHintsUntilTheNewCardIsInTheDeck) {
     steps.push_back({{"wait_seconds", 1}});
     steps.push_back({{"dump", path("done.json")}});
     steps.push_back({{"quit", true}});
-    play(steps, "hub", "--level 2 --tutorial-stage 3");
+    play(steps, "hub", "--draw-only-shots --level 2 --tutorial-stage 3");
 
     const Json first = snapshot("collection.json");
     EXPECT_EQ(first["tutorial"]["CurrentStage"], 3);
