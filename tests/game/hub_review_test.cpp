@@ -211,6 +211,8 @@ TEST_F(MenuTest, OpeningAndClosingTheCollection) {
         EXPECT_EQ(u.MenuHolder->child(0).child(0).position(), Vec3(100, 800, 0));
         EXPECT_EQ(u.MenuHolder->child(0).child(0).localScale(), Vec3(0.75f, 0.75f, 0.75f));
         EXPECT_EQ(u.MenuHolder->child(1).position(), Vec3(300, 800, 0));
+        // There the collection button heads the view: half its size (its label grown back).
+        EXPECT_EQ(u.MenuHolder->child(1).localScale(), Vec3(0.5f, 0.5f, 0.5f));
         EXPECT_EQ(u.Back->position(), Vec3(50, 900, 0));
         EXPECT_EQ(u.BiomHolder->position(), u.deafaultPosBiom);
 
@@ -227,6 +229,7 @@ TEST_F(MenuTest, OpeningAndClosingTheCollection) {
         EXPECT_EQ(u.MenuHolder->child(0).child(0).position(), u.defaultPosPlayButton);
         EXPECT_EQ(u.MenuHolder->child(0).child(0).localScale(), Vec3(1, 1, 1));
         EXPECT_EQ(u.MenuHolder->child(1).position(), u.defaultPosCollectionButton);
+        EXPECT_EQ(u.MenuHolder->child(1).localScale(), Vec3(1, 1, 1));
         EXPECT_EQ(u.BiomHolder->position(), Vec3(200, 0, 0));  // TargetBiom
     }
 }
