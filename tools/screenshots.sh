@@ -76,7 +76,8 @@ for size in 1080x1920 720x1280; do
         "$(battle "$(buy 0), $(buy 1), $(buy 2), $(buy 0), $(send 0), $(send 1), $(send 2), $(send 3),
                    {\"wait_seconds\": 1.6}, {\"screenshot\": \"fight_$size.png\"}")"
 
-    run reward "$size" "" "--tutorial-stage 5" \
+    # At level 2 with Vuvov and Sparky, and Tinki in the collection, the win brings a new Slev.
+    run reward "$size" "Vuvov,-,Sparky|Tinki" "--level 2 --tutorial-stage 5" \
         "$(battle '{"repeat": 400, "until": "RewardPanel", "steps": [
                       {"tap": "BuyCard0"}, {"wait_frames": 2},
                       {"drag": {"from": "Board/Slot0", "to": "ForLanding", "frames": 10}},
