@@ -1,5 +1,7 @@
 #include "engine/analytics/analytics.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/fields.h"
 #include "engine/runtime/engine.h"
 

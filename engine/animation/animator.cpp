@@ -1,5 +1,7 @@
 #include "engine/animation/animator.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

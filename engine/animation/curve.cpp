@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/content/load_context.h"
+
 namespace engine {
 
 namespace {
@@ -91,6 +95,12 @@ void FieldCodec<AnimationCurve>::Read(const Json& j, AnimationCurve& c, LoadCont
         keys.push_back(kf);
     }
     c = AnimationCurve(std::move(keys));
+}
+
+template <>
+const FieldType& FieldTypeOf<AnimationCurve>() {
+    static const FieldType t = CustomFieldType<AnimationCurve>();
+    return t;
 }
 
 Json FieldCodec<AnimationCurve>::Write(const AnimationCurve& c) {

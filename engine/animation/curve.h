@@ -42,5 +42,7 @@ struct FieldCodec<AnimationCurve> {
     static void Read(const Json& j, AnimationCurve& c, LoadContext& ctx);
     static Json Write(const AnimationCurve& c);
 };
+template <>
+const FieldType& FieldTypeOf<AnimationCurve>();
 
 }  // namespace engine

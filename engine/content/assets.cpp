@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 Json ReadJsonFile(const std::filesystem::path& file) {
@@ -48,6 +50,32 @@ Asset* Assets::load(std::type_index type, const std::string& id) {
     Asset* raw = a.get();
     cache_[key] = std::move(a);
     return raw;
+}
+
+bool Assets::existsOfType(const std::type_info& type, const std::string& id) const {
+    auto k = kinds_.find(std::type_index(type));
+    return k != kinds_.end() && std::filesystem::exists(fileOf(k->second, id));
+}
+
+void Assets::registerRecordKind(const std::type_info& type, std::string typeName,
+                                const FieldListBase& fields,
+                                void* (*create)(std::unique_ptr<Asset>& out)) {
+    kinds_[std::type_index(type)] =
+        Kind{"records", ".json",
+             [typeName, &fields, create](const std::filesystem::path& file, const std::string& id,
+                                         Assets& assets) {
+                 Json j = ReadJsonFile(file);
+                 std::string where = "content: record '" + id + "'";
+                 if (!j.is_object() || !j.contains("type") || j["type"] != typeName)
+                     throw ContentError(where + " (" + file.string() + "): expected \"type\": \"" +
+                                        typeName + "\"");
+                 std::unique_ptr<Asset> rec;
+                 void* record = create(rec);
+                 j.erase("type");
+                 RecordLoadContext ctx(assets, where);
+                 ReadRecord(j, record, fields, ctx);
+                 return rec;
+             }};
 }
 
 std::vector<std::string> Assets::listKind(std::type_index type) const {

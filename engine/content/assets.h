@@ -15,6 +15,7 @@
 #include <typeindex>
 
 #include "engine/content/fields.h"
+#include "engine/content/load_context.h"
 
 namespace engine {
 
@@ -35,7 +36,14 @@ public:
     // Asset records: JSON files in content/records/ whose "type" member names the record type
     // and whose other members are its fields.
     template <class T>
-    void registerRecord(std::string typeName);
+    void registerRecord(std::string typeName) {
+        registerRecordKind(typeid(T), std::move(typeName), FieldList<T>::Get(),
+                           [](std::unique_ptr<Asset>& out) -> void* {
+                               auto* record = new T();
+                               out.reset(record);
+                               return record;
+                           });
+    }
 
     // The asset, loaded on first use; throws ContentError naming the id and file when it is
     // missing or broken.
@@ -56,8 +64,12 @@ public:
     }
     template <class T>
     bool exists(const std::string& id) const {
-        auto k = kinds_.find(std::type_index(typeid(T)));
-        return k != kinds_.end() && std::filesystem::exists(fileOf(k->second, id));
+        return existsOfType(typeid(T), id);
+    }
+    // The same by type, for readers that know the asset type only at run time (field lists).
+    bool existsOfType(const std::type_info& type, const std::string& id) const;
+    Asset* getOfType(const std::type_info& type, const std::string& id) {
+        return load(std::type_index(type), id);
     }
     // Every id of a kind present in the content folder, sorted.
     template <class T>
@@ -80,6 +92,10 @@ private:
         Loader loader;
     };
     Asset* load(std::type_index type, const std::string& id);
+    // `create` makes an empty record, owned by `out`, and gives the record itself.
+    void registerRecordKind(const std::type_info& type, std::string typeName,
+                            const FieldListBase& fields,
+                            void* (*create)(std::unique_ptr<Asset>& out));
     std::filesystem::path fileOf(const Kind& k, const std::string& id) const {
         return root_ / k.folder / (id + k.extension);
     }
@@ -123,50 +139,5 @@ private:
     Assets& assets_;
     std::string where_;
 };
-
-template <class T>
-void Assets::registerRecord(std::string typeName) {
-    registerKind<T>(
-        "records", ".json",
-        [typeName](const std::filesystem::path& file, const std::string& id, Assets& assets) {
-            Json j = ReadJsonFile(file);
-            std::string where = "content: record '" + id + "'";
-            if (!j.is_object() || !j.contains("type") || j["type"] != typeName)
-                throw ContentError(where + " (" + file.string() + "): expected \"type\": \"" +
-                                   typeName + "\"");
-            auto rec = std::make_unique<T>();
-            j.erase("type");
-            RecordLoadContext ctx(assets, where);
-            ReadFields(j, *rec, ctx);
-            return rec;
-        });
-}
-
-template <class T>
-T* ResolveAsset(Assets& assets, const std::string& id, const std::string& where) {
-    try {
-        if (!assets.exists<T>(id)) throw ContentError("no such asset");
-        return assets.get<T>(id);
-    } catch (const ContentError& e) {
-        throw ContentError(where + ": asset '" + id + "': " + e.what());
-    }
-}
-
-template <class T>
-T* ResolveAssetOrWarn(LoadContext& ctx, const std::string& id) {
-    Assets& assets = ctx.assets();
-    if (!assets.exists<T>(id)) {
-        ctx.warn(ctx.at() + ": asset '" + id +
-                 "' is not in the content any more; the reference is left empty");
-        return nullptr;
-    }
-    try {
-        return assets.get<T>(id);
-    } catch (const ContentError& e) {
-        ctx.warn(ctx.at() + ": asset '" + id + "' cannot be loaded (" + e.what() +
-                 "); the reference is left empty");
-        return nullptr;
-    }
-}
 
 }  // namespace engine

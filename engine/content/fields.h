@@ -11,23 +11,26 @@
 // assets (the asset's id string), and pointers to scene objects, transforms or components
 // (a path string "Parent/Child" inside the same scene or template; resolved once the whole
 // tree exists). null or "" is an empty reference.
+//
+// A field list records, for each field, its name, where the member sits and a description of its
+// kind (FieldType); reading and writing JSON happens in fields.cpp, so declaring fields costs a
+// header no JSON. Reading needs engine/content/load_context.h, and code that handles the JSON
+// values themselves includes <nlohmann/json.hpp>.
 #include <array>
-#include <functional>
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
-#include <limits>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <glm/fwd.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/content/asset.h"
-#include "engine/core/math.h"
 #include "engine/scene/component.h"
-#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -36,121 +39,138 @@ using Json = nlohmann::ordered_json;
 class SceneObject;
 class Transform;
 class Assets;
+class LoadContext;
+class FieldListBase;
 
 // A content error: names the file, the object and the field, and says what is wrong.
 struct ContentError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// What field readers need while a file is being turned into objects.
-class LoadContext {
-public:
-    virtual ~LoadContext() = default;
-    virtual Assets& assets() = 0;
-    // Where we are, for messages: "scene Level_01: object 'Board': BaseTagMB.SpawnPoint".
-    virtual std::string where() const = 0;
-    // Queues a reference to be resolved once the tree exists; `set` receives the object the
-    // path names (never null: an unknown path is reported as a content error).
-    virtual void deferReference(const std::string& path, std::function<void(SceneObject&)> set) = 0;
-
-    // Tolerant reads (save files, which another version of the game may have written): a member
-    // the record does not know is skipped, an asset id the content lacks or cannot load is a
-    // warning and an empty reference, and a number outside what its field holds is clamped to
-    // the field's range with a warning. Strict reads (content) refuse all three.
-    virtual bool tolerant() const { return false; }
-    // What a tolerant read mended on the way; each message names the member.
-    virtual void warn(const std::string& message) { (void)message; }
-
-    // The member being read below where(), "DeckPlayer[0].Health", kept by the readers.
-    const std::string& member() const { return member_; }
-    // where() and the member, the prefix of every message about a value.
-    virtual std::string at() const {
-        return member_.empty() ? where() : where() + ": field '" + member_ + "'";
-    }
-    // Names a member, or an entry of an array, for as long as it is being read.
-    class Member {
-    public:
-        Member(LoadContext& ctx, const std::string& name) : ctx_(ctx), size_(ctx.member_.size()) {
-            if (!ctx.member_.empty()) ctx.member_ += '.';
-            ctx.member_ += name;
-        }
-        Member(LoadContext& ctx, size_t index) : ctx_(ctx), size_(ctx.member_.size()) {
-            ctx.member_ += '[';
-            ctx.member_ += std::to_string(index);
-            ctx.member_ += ']';
-        }
-        ~Member() { ctx_.member_.resize(size_); }
-        Member(const Member&) = delete;
-        Member& operator=(const Member&) = delete;
-
-    private:
-        LoadContext& ctx_;
-        size_t size_;
-    };
-
-private:
-    std::string member_;
-};
-
-template <class T>
-struct FieldCodec;
-
-template <class T, class = void>
-struct HasFields : std::false_type {};
-
 template <class R>
 class FieldList;
 
+template <class T, class = void>
+struct HasFields : std::false_type {};
 template <class T>
 struct HasFields<T, std::void_t<decltype(T::Fields(std::declval<FieldList<T>&>()))>>
     : std::true_type {};
 
-template <class R>
-class FieldList {
+// How one kind of value is read and written. Built once per value type (FieldTypeOf) and shared
+// by every field of that type.
+struct FieldType {
+    enum class Kind : unsigned char {
+        kBool,
+        kInteger,      // `size` bytes, `isSigned`; `isEnum` writes it as a signed number
+        kNumber,       // float (`size` 4) or double (8)
+        kString,       // std::string
+        kVector,       // std::vector of `element`
+        kArray,        // `count` elements of `element`, `stride` bytes apart
+        kRecord,       // a type with Fields, as a JSON object
+        kAsset,        // T* to an asset of type `target`, by id
+        kSceneObject,  // SceneObject*, by path
+        kTransform,    // Transform*, by path
+        kComponent,    // T* to a component, by path
+        kCustom,       // `read` and `write` do it all
+    };
+    Kind kind = Kind::kCustom;
+    unsigned char size = 0;
+    bool isSigned = false;
+    bool isEnum = false;
+    const FieldType* element = nullptr;
+    size_t count = 0;
+    size_t stride = 0;
+    // kVector: the length, clear-and-resize to n value-initialised entries, the i-th entry.
+    size_t (*length)(const void* value) = nullptr;
+    void (*resize)(void* value, size_t n) = nullptr;
+    void* (*at)(void* value, size_t i) = nullptr;
+    // kRecord
+    const FieldListBase& (*fields)() = nullptr;
+    // kAsset, kComponent: stores the target in the pointer at `slot` (an Asset* or Component*)
+    // and says whether it is of the field's type; `get` reads the pointer back as an Asset* or
+    // Component*; `matches` tells a component of the field's type.
+    const std::type_info* target = nullptr;
+    bool (*set)(void* slot, void* targetObject) = nullptr;
+    const void* (*get)(const void* slot) = nullptr;
+    bool (*matches)(const Component& c) = nullptr;
+    // kCustom
+    void (*read)(const Json& j, void* value, LoadContext& ctx) = nullptr;
+    void (*write)(const void* value, Json& out) = nullptr;
+};
+
+// The FieldType of a member type. Specialised (declared here or next to the type, defined in a
+// .cpp file) for the vectors, the quaternion, AnimationCurve and other types with their own JSON.
+template <class T>
+const FieldType& FieldTypeOf();
+
+template <>
+const FieldType& FieldTypeOf<bool>();
+template <>
+const FieldType& FieldTypeOf<std::string>();
+template <>
+const FieldType& FieldTypeOf<glm::vec2>();
+template <>
+const FieldType& FieldTypeOf<glm::vec3>();
+template <>
+const FieldType& FieldTypeOf<glm::vec4>();
+template <>
+const FieldType& FieldTypeOf<glm::quat>();
+
+// The shared descriptions of integers and numbers (fields.cpp).
+const FieldType& IntegerFieldType(size_t size, bool isSigned, bool isEnum);
+const FieldType& NumberFieldType(size_t size);
+
+class FieldListBase {
 public:
     struct Field {
         std::string name;
-        std::function<void(R&, const Json&, LoadContext&)> read;
-        std::function<Json(const R&)> write;
-        // The member itself, for copies between records (CopyFields); null for shown values.
-        std::type_index type = typeid(void);
-        std::function<const void*(const R&)> address;
-        std::function<void(R&, const void*)> assign;
+        const FieldType* type = nullptr;            // null for shown values
+        const std::type_info* valueType = nullptr;  // the member's type; null for shown values
+        // The member of a record (null for shown values), and a copy between two of them.
+        void* (*address)(void* record, const Field& field) = nullptr;
+        void (*assign)(void* to, const void* from) = nullptr;
+        // Shown values: writes the value of a record.
+        void (*show)(const void* record, const Field& field, Json& out) = nullptr;
+        // The member pointer (or the function of a shown value), kept as its bytes.
+        alignas(void*) unsigned char member[2 * sizeof(void*)] = {};
     };
 
-    template <class M>
-    FieldList& operator()(const char* name, M R::*member) {
-        fields_.push_back(Field{name,
-                                [member](R& r, const Json& j, LoadContext& ctx) {
-                                    FieldCodec<M>::Read(j, r.*member, ctx);
-                                },
-                                [member](const R& r) { return FieldCodec<M>::Write(r.*member); },
-                                typeid(M),
-                                [member](const R& r) -> const void* { return &(r.*member); },
-                                [member](R& r, const void* from) {
-                                    if constexpr (std::is_copy_assignable_v<M>)
-                                        r.*member = *static_cast<const M*>(from);
-                                }});
-        return *this;
-    }
-    // A value that snapshots show but content never sets (a live handle, a derived figure).
-    FieldList& shown(const char* name, std::function<Json(const R&)> write) {
-        fields_.push_back(Field{name,
-                                [name = std::string(name)](R&, const Json&, LoadContext& ctx) {
-                                    throw ContentError(ctx.at() + ": '" + name +
-                                                       "' is shown, never read");
-                                },
-                                std::move(write),
-                                typeid(void),
-                                nullptr,
-                                nullptr});
-        return *this;
-    }
     const std::vector<Field>& fields() const { return fields_; }
     const Field* find(const std::string& name) const {
         for (auto& f : fields_)
             if (f.name == name) return &f;
         return nullptr;
+    }
+
+protected:
+    std::vector<Field> fields_;
+};
+
+template <class R>
+class FieldList : public FieldListBase {
+public:
+    template <class M>
+    FieldList& operator()(const char* name, M R::*member) {
+        static_assert(sizeof member <= sizeof(Field::member), "member pointer too large");
+        Field f;
+        f.name = name;
+        f.type = &FieldTypeOf<M>();
+        f.valueType = &typeid(M);
+        f.address = &MemberAt<M>;
+        f.assign = &Assign<M>;
+        std::memcpy(f.member, &member, sizeof member);
+        fields_.push_back(std::move(f));
+        return *this;
+    }
+    // A value that snapshots show but content never sets (a live handle, a derived figure).
+    FieldList& shown(const char* name, Json (*write)(const R&)) {
+        static_assert(sizeof write <= sizeof(Field::member), "function pointer too large");
+        Field f;
+        f.name = name;
+        f.show = &Show;
+        std::memcpy(f.member, &write, sizeof write);
+        fields_.push_back(std::move(f));
+        return *this;
     }
 
     static const FieldList& Get() {
@@ -163,37 +183,58 @@ public:
     }
 
 private:
-    std::vector<Field> fields_;
+    template <class M>
+    static void* MemberAt(void* record, const Field& field) {
+        M R::*member;
+        std::memcpy(&member, field.member, sizeof member);
+        return &(static_cast<R*>(record)->*member);
+    }
+    template <class M>
+    static void Assign(void* to, const void* from) {
+        if constexpr (std::is_copy_assignable_v<M>)
+            *static_cast<M*>(to) = *static_cast<const M*>(from);
+    }
+    // Instantiated only where shown() is called, which has the JSON library.
+    static void Show(const void* record, const Field& field, Json& out) {
+        Json (*write)(const R&);
+        std::memcpy(&write, field.member, sizeof write);
+        out = write(*static_cast<const R*>(record));
+    }
 };
+
+// ---- reading and writing (fields.cpp) ----
+
+namespace detail {
+// Json, as a type that depends on T: a template that returns it by value is then checked only
+// where it is used, by code that has the JSON library.
+template <class T>
+struct DependentJson {
+    using type = Json;
+};
+template <class T>
+using JsonFor = typename DependentJson<T>::type;
+}  // namespace detail
 
 // Sets the fields a JSON object names, leaves the others. An unknown member is a content error
 // (skipped by tolerant reads and with `allowUnknown`).
+void ReadRecord(const Json& j, void* record, const FieldListBase& fields, LoadContext& ctx,
+                bool allowUnknown = false);
+Json WriteRecord(const void* record, const FieldListBase& fields);
+// One value of a kind.
+void ReadValue(const FieldType& type, const Json& j, void* value, LoadContext& ctx);
+Json WriteValue(const FieldType& type, const void* value);
+// See CopyFields.
+void CopyRecord(const void* from, const FieldListBase& fromFields, void* to,
+                const FieldListBase& toFields, std::initializer_list<const char*> skip);
+
 template <class R>
 void ReadFields(const Json& j, R& r, LoadContext& ctx, bool allowUnknown = false) {
-    if (!j.is_object()) throw ContentError(ctx.at() + ": expected an object of fields");
-    const auto& list = FieldList<R>::Get();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const auto* field = list.find(it.key());
-        if (!field) {
-            if (allowUnknown || ctx.tolerant()) continue;
-            throw ContentError(ctx.at() + ": unknown field '" + it.key() + "'");
-        }
-        LoadContext::Member m(ctx, it.key());
-        try {
-            field->read(r, it.value(), ctx);
-        } catch (const ContentError&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw ContentError(ctx.at() + ": " + e.what());
-        }
-    }
+    ReadRecord(j, &r, FieldList<R>::Get(), ctx, allowUnknown);
 }
 
 template <class R>
-Json WriteFields(const R& r) {
-    Json j = Json::object();
-    for (auto& f : FieldList<R>::Get().fields()) j[f.name] = f.write(r);
-    return j;
+detail::JsonFor<R> WriteFields(const R& r) {
+    return WriteRecord(&r, FieldList<R>::Get());
 }
 
 // Copies every field of `from` that `to` has under the same name, except those in `skip`: the
@@ -201,220 +242,140 @@ Json WriteFields(const R& r) {
 // field of the same name but another type is a programming error (std::logic_error).
 template <class To, class From>
 void CopyFields(const From& from, To& to, std::initializer_list<const char*> skip = {}) {
-    const auto& source = FieldList<From>::Get();
-    for (auto& t : FieldList<To>::Get().fields()) {
-        if (!t.assign) continue;
-        bool skipped = false;
-        for (const char* s : skip) skipped = skipped || t.name == s;
-        const auto* f = skipped ? nullptr : source.find(t.name);
-        if (!f || !f->address) continue;
-        if (f->type != t.type)
-            throw std::logic_error("CopyFields: field '" + t.name +
-                                   "' has different types in the two records; rename one or "
-                                   "skip it");
-        t.assign(to, f->address(from));
-    }
+    CopyRecord(&from, FieldList<From>::Get(), &to, FieldList<To>::Get(), skip);
 }
 
-// Resolves an asset id to the asset of type T (throws ContentError naming the id if missing).
-template <class T>
-T* ResolveAsset(Assets& assets, const std::string& id, const std::string& where);
-// For tolerant reads: the asset, or null with a warning when the content lacks it or cannot
-// load it.
-template <class T>
-T* ResolveAssetOrWarn(LoadContext& ctx, const std::string& id);
-
-// An integer member in range for I; out of range: clamped with a warning (tolerant) or refused.
-template <class I>
-I ReadIntegerField(const Json& j, LoadContext& ctx) {
-    if (!j.is_number_integer()) throw ContentError(ctx.at() + ": expected an integer");
-    constexpr I lo = std::numeric_limits<I>::min(), hi = std::numeric_limits<I>::max();
-    bool low = false, high = false;
-    if (j.is_number_unsigned()) {
-        const auto x = j.get<unsigned long long>();
-        high = x > static_cast<unsigned long long>(hi);
-        if (!high) return static_cast<I>(x);
-    } else {
-        const auto x = j.get<long long>();
-        if constexpr (std::is_signed_v<I>)
-            low = x < static_cast<long long>(lo);
-        else
-            low = x < 0;
-        high = x > 0 && static_cast<unsigned long long>(x) > static_cast<unsigned long long>(hi);
-        if (!low && !high) return static_cast<I>(x);
-    }
-    const I clamped = low ? lo : hi;
-    if (!ctx.tolerant())
-        throw ContentError(ctx.at() + ": " + j.dump() + " is out of range (" +
-                           std::to_string(lo) + " to " + std::to_string(hi) + ")");
-    ctx.warn(ctx.at() + ": " + j.dump() + " is out of range; read as " + std::to_string(clamped));
-    return clamped;
-}
-
-// A number member; for a float, one past the float range is clamped (tolerant) or refused, so
-// that what was read always writes back as a number (an infinity would be written as null).
-template <class F>
-F ReadNumberField(const Json& j, LoadContext& ctx) {
-    if (!j.is_number()) throw ContentError(ctx.at() + ": expected a number");
-    const double x = j.get<double>();
-    if constexpr (std::is_same_v<F, float>) {
-        constexpr double hi = std::numeric_limits<float>::max();
-        if (!(x <= hi && x >= -hi)) {
-            const float clamped = static_cast<float>(x > 0 ? hi : -hi);
-            if (!ctx.tolerant())
-                throw ContentError(ctx.at() + ": " + j.dump() + " is out of the float range");
-            ctx.warn(ctx.at() + ": " + j.dump() + " is out of range; read as " +
-                     Json(clamped).dump());
-            return clamped;
-        }
-    }
-    return static_cast<F>(x);
-}
-
-// ---- codecs ----
-
+// One value, for readers of hand-laid-out files (a transform's "position").
 template <class T>
 struct FieldCodec {
     static void Read(const Json& j, T& v, LoadContext& ctx) {
-        if constexpr (std::is_same_v<T, bool>) {
-            if (!j.is_boolean()) throw ContentError(ctx.at() + ": expected true or false");
-            v = j.get<bool>();
-        } else if constexpr (std::is_enum_v<T>) {
-            v = static_cast<T>(ReadIntegerField<std::underlying_type_t<T>>(j, ctx));
-        } else if constexpr (std::is_integral_v<T>) {
-            v = ReadIntegerField<T>(j, ctx);
-        } else if constexpr (std::is_floating_point_v<T>) {
-            v = ReadNumberField<T>(j, ctx);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-            if (!j.is_string()) throw ContentError(ctx.at() + ": expected a string");
-            v = j.get<std::string>();
-        } else if constexpr (HasFields<T>::value) {
-            ReadFields(j, v, ctx);
-        } else {
-            static_assert(sizeof(T) == 0, "no FieldCodec for this field type");
-        }
+        ReadValue(FieldTypeOf<T>(), j, &v, ctx);
     }
-    static Json Write(const T& v) {
-        if constexpr (std::is_enum_v<T>) {
-            return static_cast<long long>(v);
-        } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
-            return v;
-        } else if constexpr (HasFields<T>::value) {
-            return WriteFields(v);
-        } else {
-            static_assert(sizeof(T) == 0, "no FieldCodec for this field type");
-        }
-    }
+    static detail::JsonFor<T> Write(const T& v) { return WriteValue(FieldTypeOf<T>(), &v); }
 };
 
-template <glm::length_t N>
-struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
-    using V = glm::vec<N, float, glm::defaultp>;
-    static void Read(const Json& j, V& v, LoadContext& ctx) {
-        if (!j.is_array() || j.size() != N)
-            throw ContentError(ctx.at() + ": expected an array of " + std::to_string(N) +
-                               " numbers");
-        for (glm::length_t i = 0; i < N; ++i) {
-            if (!j[i].is_number()) throw ContentError(ctx.at() + ": expected numbers");
-            v[i] = j[i].get<float>();
-        }
-    }
-    static Json Write(const V& v) {
-        Json a = Json::array();
-        for (glm::length_t i = 0; i < N; ++i) a.push_back(v[i]);
-        return a;
-    }
-};
-
-template <>
-struct FieldCodec<Quat> {
-    static void Read(const Json& j, Quat& q, LoadContext& ctx) {
-        Vec3 e;
-        FieldCodec<Vec3>::Read(j, e, ctx);
-        q = QuatFromEuler(e);
-    }
-    static Json Write(const Quat& q) { return FieldCodec<Vec3>::Write(EulerFromQuat(q)); }
-};
-
+// A kCustom FieldType from FieldCodec<T>'s Read and Write; for the .cpp file that defines a
+// FieldTypeOf specialisation (it needs the JSON library).
 template <class T>
-struct FieldCodec<std::vector<T>> {
-    static void Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) throw ContentError(ctx.at() + ": expected an array");
-        v.clear();
-        v.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
-            LoadContext::Member m(ctx, i);
-            FieldCodec<T>::Read(j[i], v[i], ctx);
-        }
-    }
-    static Json Write(const std::vector<T>& v) {
-        Json a = Json::array();
-        for (auto& x : v) a.push_back(FieldCodec<T>::Write(x));
-        return a;
-    }
-};
+FieldType CustomFieldType() {
+    FieldType t;
+    t.kind = FieldType::Kind::kCustom;
+    t.read = [](const Json& j, void* v, LoadContext& ctx) {
+        FieldCodec<T>::Read(j, *static_cast<T*>(v), ctx);
+    };
+    t.write = [](const void* v, Json& out) {
+        out = FieldCodec<T>::Write(*static_cast<const T*>(v));
+    };
+    return t;
+}
 
-// std::vector<bool> has proxy elements; content never uses it.
-template <>
-struct FieldCodec<std::vector<bool>>;
+// ---- the generic kinds ----
 
+namespace detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsArray : std::false_type {};
 template <class T, size_t N>
-struct FieldCodec<std::array<T, N>> {
-    static void Read(const Json& j, std::array<T, N>& v, LoadContext& ctx) {
-        if (!j.is_array() || j.size() != N)
-            throw ContentError(ctx.at() + ": expected an array of " + std::to_string(N) +
-                               " entries");
-        for (size_t i = 0; i < N; ++i) {
-            LoadContext::Member m(ctx, i);
-            FieldCodec<T>::Read(j[i], v[i], ctx);
-        }
-    }
-    static Json Write(const std::array<T, N>& v) {
-        Json a = Json::array();
-        for (auto& x : v) a.push_back(FieldCodec<T>::Write(x));
-        return a;
-    }
-};
-
-// Pointers: assets by id, scene objects / transforms / components by path.
+struct IsArray<std::array<T, N>> : std::true_type {};
 template <class T>
-struct FieldCodec<T*> {
-    static void Read(const Json& j, T*& p, LoadContext& ctx) {
-        p = nullptr;
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-        if (!j.is_string())
-            throw ContentError(ctx.at() + ": expected a reference string or null");
-        const std::string s = j.get<std::string>();
-        if constexpr (std::is_base_of_v<Asset, T>) {
-            p = ctx.tolerant() ? ResolveAssetOrWarn<T>(ctx, s)
-                               : ResolveAsset<T>(ctx.assets(), s, ctx.at());
-        } else if constexpr (std::is_same_v<T, SceneObject>) {
-            ctx.deferReference(s, [&p](SceneObject& o) { p = &o; });
-        } else if constexpr (std::is_same_v<T, Transform>) {
-            ctx.deferReference(s, [&p](SceneObject& o) { p = &o.transform(); });
-        } else if constexpr (std::is_base_of_v<Component, T>) {
-            std::string where = ctx.at();
-            ctx.deferReference(s, [&p, where, s](SceneObject& o) {
-                p = o.getComponent<T>();
-                if (!p)
-                    throw ContentError(where + ": object '" + s +
-                                       "' has no component of the field's type");
-            });
-        } else {
-            static_assert(sizeof(T) == 0,
-                          "pointer fields name assets, objects, transforms or components");
-        }
+struct AlwaysFalse : std::false_type {};
+}  // namespace detail
+
+template <class T>
+const FieldType& FieldTypeOf() {
+    if constexpr (std::is_enum_v<T>) {
+        using U = std::underlying_type_t<T>;
+        static const FieldType& t = IntegerFieldType(sizeof(U), std::is_signed_v<U>, true);
+        return t;
+    } else if constexpr (std::is_integral_v<T>) {
+        static const FieldType& t = IntegerFieldType(sizeof(T), std::is_signed_v<T>, false);
+        return t;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        static const FieldType& t = NumberFieldType(sizeof(T));
+        return t;
+    } else if constexpr (detail::IsVector<T>::value) {
+        using E = typename T::value_type;
+        static_assert(!std::is_same_v<E, bool>, "std::vector<bool> has proxy elements; use bytes");
+        static const FieldType t = [] {
+            FieldType v;
+            v.kind = FieldType::Kind::kVector;
+            v.element = &FieldTypeOf<E>();
+            v.length = [](const void* p) { return static_cast<const T*>(p)->size(); };
+            v.resize = [](void* p, size_t n) {
+                auto& vec = *static_cast<T*>(p);
+                vec.clear();
+                vec.resize(n);
+            };
+            v.at = [](void* p, size_t i) -> void* { return &(*static_cast<T*>(p))[i]; };
+            return v;
+        }();
+        return t;
+    } else if constexpr (detail::IsArray<T>::value) {
+        using E = typename T::value_type;
+        static const FieldType t = [] {
+            FieldType v;
+            v.kind = FieldType::Kind::kArray;
+            v.element = &FieldTypeOf<E>();
+            v.count = std::tuple_size_v<T>;
+            v.stride = sizeof(E);
+            return v;
+        }();
+        return t;
+    } else if constexpr (HasFields<T>::value) {
+        static const FieldType t = [] {
+            FieldType v;
+            v.kind = FieldType::Kind::kRecord;
+            v.fields = []() -> const FieldListBase& { return FieldList<T>::Get(); };
+            return v;
+        }();
+        return t;
+    } else if constexpr (std::is_pointer_v<T>) {
+        using P = std::remove_pointer_t<T>;
+        // Objects and transforms first: they are only declared here.
+        static const FieldType t = [] {
+            FieldType v;
+            if constexpr (std::is_same_v<P, SceneObject>) {
+                v.kind = FieldType::Kind::kSceneObject;
+            } else if constexpr (std::is_same_v<P, Transform>) {
+                v.kind = FieldType::Kind::kTransform;
+            } else if constexpr (std::is_base_of_v<Asset, P>) {
+                v.kind = FieldType::Kind::kAsset;
+                v.target = &typeid(P);
+                v.set = [](void* slot, void* target) {
+                    P* p = dynamic_cast<P*>(static_cast<Asset*>(target));
+                    *static_cast<P**>(slot) = p;
+                    return p != nullptr;
+                };
+                v.get = [](const void* slot) -> const void* {
+                    return static_cast<const Asset*>(*static_cast<P* const*>(slot));
+                };
+            } else if constexpr (std::is_base_of_v<Component, P>) {
+                v.kind = FieldType::Kind::kComponent;
+                v.target = &typeid(P);
+                v.set = [](void* slot, void* target) {
+                    P* p = dynamic_cast<P*>(static_cast<Component*>(target));
+                    *static_cast<P**>(slot) = p;
+                    return p != nullptr;
+                };
+                v.get = [](const void* slot) -> const void* {
+                    return static_cast<const Component*>(*static_cast<P* const*>(slot));
+                };
+                v.matches = [](const Component& c) {
+                    return dynamic_cast<const P*>(&c) != nullptr;
+                };
+            } else {
+                static_assert(detail::AlwaysFalse<T>::value,
+                              "pointer fields name assets, objects, transforms or components");
+            }
+            return v;
+        }();
+        return t;
+    } else {
+        static_assert(detail::AlwaysFalse<T>::value, "no FieldType for this field type");
     }
-    static Json Write(T* const& p) {
-        if (!p) return nullptr;
-        if constexpr (std::is_base_of_v<Asset, T>) {
-            return p->id();
-        } else if constexpr (std::is_same_v<T, SceneObject>) {
-            return p->name();
-        } else {
-            return p->object().name();
-        }
-    }
-};
+}
 
 }  // namespace engine

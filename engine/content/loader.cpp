@@ -1,5 +1,7 @@
 #include "engine/content/loader.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/animation/animator.h"
 #include "engine/content/assets.h"
 #include "engine/content/template.h"

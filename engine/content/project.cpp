@@ -1,5 +1,7 @@
 #include "engine/content/project.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <stdexcept>
 

@@ -8,9 +8,12 @@ namespace engine {
 
 class Template : public Asset {
 public:
-    explicit Template(Json root) : root_(std::move(root)), serial_(NextSerial()) {}
+    explicit Template(const Json& root);
+    ~Template() override;
+    Template(const Template&) = delete;
+    Template& operator=(const Template&) = delete;
     // The root object's description (the file's "root" member, format in docs/content.md).
-    const Json& description() const { return root_; }
+    const Json& description() const { return *root_; }
     // Unique for every template made in the process: a template replaced under its id may
     // come back at the old one's address, so pools key by this, not by the address.
     unsigned long long serial() const { return serial_; }
@@ -20,7 +23,7 @@ private:
         static unsigned long long next = 0;
         return ++next;
     }
-    Json root_;
+    Json* root_;  // owned; a pointer so that this header needs no JSON library
     unsigned long long serial_;
 };
 

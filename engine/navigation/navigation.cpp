@@ -1,5 +1,7 @@
 #include "engine/navigation/navigation.h"
 
+#include <nlohmann/json.hpp>
+
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>

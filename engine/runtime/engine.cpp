@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <nlohmann/json.hpp>
+
 #include <system_error>
 
 #include "engine/content/loader.h"

@@ -1,7 +1,6 @@
 #pragma once
 // Component types by name, so that content files can attach them: engine components and the
 // game's scene scripts register once at start-up (process-wide).
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,13 +14,17 @@ class ComponentRegistry {
 public:
     struct Entry {
         std::string name;
-        std::function<std::unique_ptr<Component>()> create;
+        std::unique_ptr<Component> (*create)() = nullptr;
+        // The editor fields (null when the type has none), and the component as the record they
+        // describe.
+        const FieldListBase* fields = nullptr;
+        void* (*record)(Component& c) = nullptr;
         // Sets the fields a JSON object names (content error on unknown ones).
-        std::function<void(Component&, const Json&, LoadContext&)> readFields;
-        std::function<Json(const Component&)> writeFields;
+        void readFields(Component& c, const Json& j, LoadContext& ctx) const;
+        Json writeFields(const Component& c) const;
         // Copies every editor field of `from` (same type) into `to`: a pooled instance gets
         // back the values its template gave it.
-        std::function<void(Component& to, const Component& from)> copyFields;
+        void copyFields(Component& to, const Component& from) const;
     };
 
     static ComponentRegistry& Global();
@@ -31,26 +34,9 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         Entry e;
         e.name = name;
-        e.create = [] { return std::make_unique<T>(); };
-        e.readFields = [](Component& c, const Json& j, LoadContext& ctx) {
-            if constexpr (HasFields<T>::value) {
-                ReadFields(j, static_cast<T&>(c), ctx);
-            } else if (!j.empty()) {
-                throw ContentError(ctx.where() + ": this component has no editor fields");
-            }
-        };
-        e.writeFields = [](const Component& c) {
-            if constexpr (HasFields<T>::value)
-                return WriteFields(static_cast<const T&>(c));
-            else
-                return Json::object();
-        };
-        e.copyFields = [](Component& to, const Component& from) {
-            if constexpr (HasFields<T>::value)
-                for (auto& f : FieldList<T>::Get().fields())
-                    if (f.assign && f.address)
-                        f.assign(static_cast<T&>(to), f.address(static_cast<const T&>(from)));
-        };
+        e.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+        if constexpr (HasFields<T>::value) e.fields = &FieldList<T>::Get();
+        e.record = [](Component& c) -> void* { return &static_cast<T&>(c); };
         byName_[name] = e;
         byType_[std::type_index(typeid(T))] = name;
     }

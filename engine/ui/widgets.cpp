@@ -2,12 +2,34 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/content/load_context.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
+
+void FieldCodec<std::optional<int>>::Read(const Json& j, std::optional<int>& v, LoadContext& ctx) {
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
+    if (!j.is_number_integer()) throw ContentError(ctx.where() + ": expected an integer or null");
+    v = j.get<int>();
+}
+
+Json FieldCodec<std::optional<int>>::Write(const std::optional<int>& v) {
+    return v ? Json(*v) : Json(nullptr);
+}
+
+template <>
+const FieldType& FieldTypeOf<std::optional<int>>() {
+    static const FieldType t = CustomFieldType<std::optional<int>>();
+    return t;
+}
 
 namespace {
 

@@ -133,6 +133,14 @@ void RegisterUiMethod(const std::string& method, void (T::*fn)()) {
                             [fn](Component& c, std::optional<int>) { (static_cast<T&>(c).*fn)(); });
 }
 
+template <>
+struct FieldCodec<std::optional<int>> {
+    static void Read(const Json& j, std::optional<int>& v, LoadContext& ctx);
+    static Json Write(const std::optional<int>& v);
+};
+template <>
+const FieldType& FieldTypeOf<std::optional<int>>();
+
 // One onClick binding from content: {"target": "Path/To/Obj", "script": "BuyCardMB",
 // "method": "BuyUnit", "arg": 0}. "arg" may be left out.
 struct ButtonCall {
@@ -144,20 +152,6 @@ struct ButtonCall {
         f("target", &ButtonCall::target)("script", &ButtonCall::script)(
             "method", &ButtonCall::method)("arg", &ButtonCall::arg);
     }
-};
-
-template <>
-struct FieldCodec<std::optional<int>> {
-    static void Read(const Json& j, std::optional<int>& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v.reset();
-            return;
-        }
-        if (!j.is_number_integer())
-            throw ContentError(ctx.where() + ": expected an integer or null");
-        v = j.get<int>();
-    }
-    static Json Write(const std::optional<int>& v) { return v ? Json(*v) : Json(nullptr); }
 };
 
 // A press and a release on the same interactable button clicks it (the EventSystem decides).

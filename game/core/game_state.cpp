@@ -1,5 +1,7 @@
 #include "game/core/game_state.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/core/resources_mb.h"
 
 #include <fmt/format.h>

@@ -1,5 +1,7 @@
 #include "game/core/save_files.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>

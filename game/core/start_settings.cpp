@@ -1,5 +1,7 @@
 #include "game/core/start_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <filesystem>

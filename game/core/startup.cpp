@@ -1,5 +1,7 @@
 #include "game/core/startup.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include "engine/runtime/engine.h"

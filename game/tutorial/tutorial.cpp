@@ -1,5 +1,7 @@
 #include "game/tutorial/tutorial.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "engine/runtime/engine.h"

@@ -1,6 +1,8 @@
 // Analytics events: one JSON object per line in the data folder's analytics.jsonl, and a log line.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 

@@ -8,6 +8,8 @@
 // extend the check; docs/content.md "## Interface" describes the same nodes for designers.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <sstream>

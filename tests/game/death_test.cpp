@@ -1,6 +1,8 @@
 // Deaths: what a death does to the dying entity and to those who targeted it, the bounty and
 // who gets it, deaths without gold, repeated death events, and a fallen base ending the battle.
 #include "engine/navigation/navigation.h"
+
+#include <nlohmann/json.hpp>
 #include "game/combat/die_event_system.h"
 #include "game/combat/drop_gold_event_system.h"
 #include "game/combat/reset_is_target_component_after_death.h"

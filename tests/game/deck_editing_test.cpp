@@ -3,6 +3,8 @@
 // decides from what lies under the finger, changes the cards on screen and in the data, and
 // saves both files.
 #include <filesystem>
+
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/tween/tweens.h"

@@ -1,5 +1,7 @@
 // The starting deck, the battle deck laid out as buy cards, and buying from it.
 #include "engine/ui/widgets.h"
+
+#include <nlohmann/json.hpp>
 #include "game/battlefield/buy_card_mb.h"
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"

@@ -2,6 +2,8 @@
 // sliding in and out (background, card widgets, the collection button's lock) and the
 // tutorial's hold on both.
 #include "engine/ui/widgets.h"
+
+#include <nlohmann/json.hpp>
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"
 #include "game/hub/menu_mb.h"

@@ -1,6 +1,8 @@
 // The reward of a won battle on the shipped game (five monsters in the catalogue): which card it
 // gives or upgrades, what reaches the save files, and the reveal that leads to the next level.
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
 #include <filesystem>
 #include <string>
 #include <vector>

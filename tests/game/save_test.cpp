@@ -1,6 +1,8 @@
 // Save files: first run, loading, missing and damaged files, another version's settings, asset
 // ids inside cards, and the crash-safe write.
 #include <array>
+
+#include <nlohmann/json.hpp>
 #include <fstream>
 #include <functional>
 #include <limits>

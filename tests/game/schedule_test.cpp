@@ -2,6 +2,8 @@
 // and torn down; the mode flags and the tutorial gate read as each step is reached; the save at
 // quit.
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
 #include <fstream>
 #include <functional>
 #include <map>

@@ -4,6 +4,8 @@
 // bounty, and a unit reaching the enemy tower with its last health wins the level.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/animation/animator.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"

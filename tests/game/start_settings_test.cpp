@@ -2,6 +2,8 @@
 // afterwards, what it keeps, and a damaged file that is left alone.
 #include "game/core/start_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 
 #include "engine/animation/animator.h"

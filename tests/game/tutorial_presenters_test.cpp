@@ -3,6 +3,8 @@
 // stage), the battle stages chaining within one frame, the settings written only when the last
 // stage ends, and a retry of the first battle with its flags already set.
 #include <functional>
+
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/scene/camera.h"

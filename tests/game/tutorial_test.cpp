@@ -1,6 +1,8 @@
 // The tutorial's stage state: moving from stage to stage, in memory and in the settings file,
 // and the per-stage flags.
 #include "game/tutorial/tutorial.h"
+
+#include <nlohmann/json.hpp>
 #include "ecs/ecs.hpp"
 #include "game/core/game_state.h"
 #include "game/core/save_files.h"
