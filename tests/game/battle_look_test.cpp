@@ -4,6 +4,8 @@
 // from small; all of it is over within a second.
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
