@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -102,16 +103,26 @@ void PlaceFocus(TutorialComponent& t, engine::Vec2 point) {
 
 namespace {
 
+// Rectangles that meet along an edge touch, they do not overlap: less than this, in pixels, is
+// the rounding of their sums.
+constexpr float kTouching = 0.01f;
+
 // How much of `a` lies on `b`, in square pixels.
 float Overlap(const engine::Rect& a, const engine::Rect& b) {
     const engine::Vec2 lo = glm::max(a.min, b.min);
     const engine::Vec2 hi = glm::min(a.max(), b.max());
-    return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y);
+    const float w = hi.x - lo.x, h = hi.y - lo.y;
+    return w > kTouching && h > kTouching ? w * h : 0.0f;
 }
 
-// How much of `r` lies outside `screen`.
+// How much of `r` lies outside `screen`, in square pixels.
 float OffScreen(const engine::Rect& r, const engine::Rect& screen) {
-    return r.size.x * r.size.y - Overlap(r, screen);
+    const engine::Vec2 lo = glm::max(r.min, screen.min);
+    const engine::Vec2 hi = glm::min(r.max(), screen.max());
+    const engine::Vec2 in = glm::max(hi - lo, engine::Vec2(0));
+    const engine::Vec2 out = glm::max(r.size - in - engine::Vec2(kTouching), engine::Vec2(0));
+    // The strips outside, each way, and their corner.
+    return out.x * in.y + out.y * in.x + out.x * out.y;
 }
 
 engine::Rect Moved(const engine::Rect& r, engine::Vec2 by) {
@@ -188,13 +199,13 @@ void PointAt(TutorialComponent& t, const engine::Rect& target,
         {c.x, target.max().y - lo.y},        // above
     };
     engine::Vec2 best = candidates[0];
-    float bestCost = -1.0f;
+    float bestCost = std::numeric_limits<float>::max();
     for (size_t i = 0; i < std::size(candidates); ++i) {
         const engine::Rect r = Moved(extent, candidates[i]);
         float cost = 1e4f * Overlap(r, target) + static_cast<float>(i);
         if (screen.bounded) cost += 1e4f * OffScreen(r, screen.rect);
         for (const engine::Rect& k : keepClear) cost += Overlap(r, k);
-        if (bestCost < 0.0f || cost < bestCost) {
+        if (cost < bestCost) {
             best = candidates[i];
             bestCost = cost;
         }

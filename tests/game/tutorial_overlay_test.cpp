@@ -1,4 +1,4 @@
-// The tutorial overlay placed on a phone's screen (540x960) over targets where the game's
+// The tutorial overlay placed on phone screens (540x960, 720x1280, 1080x1920) over targets where the game's
 // screens have them, with the hand, ring and message box the shipped interface gives them: the
 // ring's hole takes in the whole target, the hand points from beside it without lying on it
 // (below where there is room, else to a side), and the message box stays on screen, off the
@@ -24,6 +24,11 @@ using engine::Vec2;
 float Overlap(const Rect& a, const Rect& b) {
     const Vec2 lo = glm::max(a.min, b.min), hi = glm::min(a.max(), b.max());
     return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y);
+}
+
+// Less than a square pixel in common: side by side, up to rounding.
+bool Apart(const Rect& a, const Rect& b) {
+    return Overlap(a, b) < 1.0f;
 }
 
 bool Inside(const Rect& r, const Rect& screen, float margin) {
@@ -94,10 +99,14 @@ protected:
     TutorialComponent t;
 };
 
-TEST_F(OverlayPlacement, NothingCoversTheTarget) {
+class OverlayPlacementAt : public OverlayPlacement, public ::testing::WithParamInterface<Vec2> {};
+
+TEST_P(OverlayPlacementAt, NothingCoversTheTarget) {
+    engine->setScreenSize(int(GetParam().x), int(GetParam().y));
+    engine->frame(1.0f / 60);
     const Case cases[] = {
         // The first buy card, on the tray at the bottom edge: no room below it.
-        {"buy card", {70, 80}, {284, 444}, {1, 0}, false, Side::Right},
+        {"buy card", {65, 70}, {297, 452}, {1, 0}, false, Side::Right},
         // The hub's collection button, low in the middle.
         {"collection button", {320, 200}, {440, 160}, {1, 1}, false, Side::Below},
         // The collection's first card with the deck under it.
@@ -112,7 +121,7 @@ TEST_F(OverlayPlacement, NothingCoversTheTarget) {
         const Rect deck = place(std::string(c.name) + " deck", deckAt, deckSize);
         const Rect screen = Of(panel);
         const float scale = panel->lossyScale().x;
-        ASSERT_NEAR(screen.size.x, 540.0f, 0.5f);
+        ASSERT_NEAR(screen.size.x, GetParam().x, 0.5f);
         const std::vector<Rect> kept = c.deckBelow ? std::vector<Rect>{deck} : std::vector<Rect>{};
         if (c.deckBelow)
             PointAt(t, target, {deck});
@@ -134,8 +143,8 @@ TEST_F(OverlayPlacement, NothingCoversTheTarget) {
         const Rect h = Of(hand);
         const Vec2 tip(hand->position());
         EXPECT_TRUE(Inside(h, screen, 0));
-        EXPECT_EQ(Overlap(h, target), 0.0f);
-        for (const Rect& k : kept) EXPECT_EQ(Overlap(h, k), 0.0f);
+        EXPECT_TRUE(Apart(h, target));
+        for (const Rect& k : kept) EXPECT_TRUE(Apart(h, k));
         switch (c.hand) {
             case Side::Below:
                 EXPECT_NEAR(h.max().y, target.min.y, 0.5f);
@@ -148,7 +157,7 @@ TEST_F(OverlayPlacement, NothingCoversTheTarget) {
                 EXPECT_NEAR(h.max().x, target.min.x, 0.5f);
                 break;
         }
-        EXPECT_GT(tip.y, target.min.y - 20.0f);
+        EXPECT_GT(tip.y, target.min.y - h.size.y * 0.2f);
         EXPECT_LT(tip.y, target.max().y);
 
         // The message box, on screen away from the edges, covers none of it.
@@ -159,16 +168,23 @@ TEST_F(OverlayPlacement, NothingCoversTheTarget) {
             PlaceMessage(t, target.center(), c.pivot, {target});
         const Rect m = Of(message);
         EXPECT_TRUE(Inside(m, screen, 60.0f * scale));
-        EXPECT_EQ(Overlap(m, target), 0.0f);
-        EXPECT_EQ(Overlap(m, h), 0.0f);
-        EXPECT_EQ(Overlap(m, ring), 0.0f);
-        for (const Rect& k : kept) EXPECT_EQ(Overlap(m, k), 0.0f);
+        EXPECT_TRUE(Apart(m, target));
+        EXPECT_TRUE(Apart(m, h));
+        EXPECT_TRUE(Apart(m, ring));
+        for (const Rect& k : kept) EXPECT_TRUE(Apart(m, k));
 
         // The battle stages' ring, back at its own size on a point.
         PlaceHandAndFocus(t, screen.center());
         EXPECT_NEAR(Of(focus).size.x, 360.0f * scale, 0.5f);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Phones, OverlayPlacementAt,
+                         ::testing::Values(Vec2(540, 960), Vec2(720, 1280), Vec2(1080, 1920)),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.x)) + "x" +
+                                    std::to_string(int(info.param.y));
+                         });
 
 }  // namespace
 }  // namespace game::test
