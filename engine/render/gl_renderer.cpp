@@ -482,9 +482,12 @@ struct GlRenderer::Impl {
         glUniform3fv(glGetUniformLocation(meshProgram, "uAmbient"), 1, &ambient[0]);
         const GLint uMvp = glGetUniformLocation(meshProgram, "uMvp"),
                     uModel = glGetUniformLocation(meshProgram, "uModel"),
-                    uColor = glGetUniformLocation(meshProgram, "uColor");
+                    uColor = glGetUniformLocation(meshProgram, "uColor"),
+                    uRim = glGetUniformLocation(meshProgram, "uRim");
+        const Vec3 eye = cam->transform().position();
+        glUniform3fv(glGetUniformLocation(meshProgram, "uEye"), 1, &eye[0]);
         collectPoses(scene);
-        drawOutlines(vp, cam->transform().position(), w, h);
+        drawOutlines(vp, eye, w, h);
         glUseProgram(meshProgram);
         // Opaque first, then translucent ones, so those blend over what is behind them.
         for (int pass = 0; pass < 2; ++pass) {
@@ -497,6 +500,8 @@ struct GlRenderer::Impl {
                 glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp[0][0]);
                 glUniformMatrix4fv(uModel, 1, GL_FALSE, &model[0][0]);
                 glUniform4fv(uColor, 1, &m->color[0]);
+                // Outlined shapes (the monsters) also get the light rim inside their outline.
+                glUniform1f(uRim, m->outline.a > 0 ? 1.0f : 0.0f);
                 const Mesh& mesh = this->mesh(m->shapeKind());
                 glBindVertexArray(mesh.vao);
                 glDrawArrays(GL_TRIANGLES, 0, mesh.count);

@@ -14,22 +14,32 @@ layout(location = 1) in vec3 aNormal;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 out vec3 vNormal;
+out vec3 vWorld;
 void main() {
     vNormal = mat3(uModel) * aNormal;
+    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
     gl_Position = uMvp * vec4(aPos, 1.0);
 })";
 
 inline constexpr const char* kMeshFs = R"(
 in vec3 vNormal;
+in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uLightDir;   // direction the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uEye;        // camera position, world space
+uniform float uRim;       // strength of the light rim along the silhouette (0: none)
 out vec4 oColor;
 void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
-    oColor = vec4(uColor.rgb * (uAmbient + diffuse * uLightColor), uColor.a);
+    vec3 lit = uColor.rgb * (uAmbient + diffuse * uLightColor);
+    // Brightest where the surface turns away from the eye, inside the dark outline: the shape
+    // stands off dark ground as the outline makes it stand off light ground.
+    float edge = 1.0 - abs(dot(n, normalize(uEye - vWorld)));
+    lit += uRim * pow(edge, 3.0) * vec3(0.55, 0.55, 0.5);
+    oColor = vec4(lit, uColor.a);
 })";
 
 // The dark outline round a model: its back faces pushed out along their normals by a fixed
