@@ -10,8 +10,9 @@
 // BM_FightStepDense/N: every monster within one detection radius of the lane's middle, the
 // worst case for sensing (every zone sees every body).
 //
-// Monsters and bases get health no fight of these lengths can use up, so the fight stays a
-// fight: nobody dies and nobody wins while the frames are measured (a benchmark in which anyone
+// Monsters and bases get health no fight of these lengths can use up, and the bases send no
+// squads, so the fight stays the same fight: nobody dies, nobody comes and nobody wins while
+// the frames are measured (a benchmark in which anyone
 // died before its measured frames stops with an error). The kinds are the catalogue's, Sparky
 // excepted (see SpawnFight).
 #include <benchmark/benchmark.h>
@@ -108,6 +109,11 @@ std::string SpawnFight(bench::FirstBattle& battle, int n, bool dense) {
     MoveBase(world, enemyBase, std::max(BasePosition(world, enemyBase).z, z1 + kBaseClearance));
     if (!StretchGround(battle.engine(), z0, z1))
         return "the ground has no BoxCollider or no navigation mesh could be built";
+    // The bases send no squads of their own: the N monsters are the whole fight, and what is
+    // measured is a fight, not the building of new monsters.
+    std::vector<ecs::Entity> spawners;
+    for (ecs::Entity e : world.Filter<ecs::Inc<game::MonsterSpawner>>()) spawners.push_back(e);
+    for (ecs::Entity e : spawners) world.GetPool<game::MonsterSpawner>().Del(e);
 
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);

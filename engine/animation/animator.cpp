@@ -61,6 +61,18 @@ void AnimatorController::validate(const std::string& where) const {
     }
 }
 
+void AnimatorController::resolve() {
+    for (auto& t : transitions) {
+        t.fromState = t.from == kAnyState ? -1 : stateIndex(t.from);
+        t.toState = stateIndex(t.to);
+        for (auto& c : t.conditions) {
+            c.parameterIndex = -1;
+            for (size_t i = 0; i < parameters.size(); ++i)
+                if (parameters[i].name == c.parameter) c.parameterIndex = static_cast<int>(i);
+        }
+    }
+}
+
 std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j,
                                                                  const std::string& id,
                                                                  Assets& assets) {
@@ -69,6 +81,7 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j,
     auto c = std::make_unique<AnimatorController>();
     ReadFields(j, *c, ctx);
     c->validate(where);
+    c->resolve();
     return c;
 }
 
@@ -165,26 +178,26 @@ float Animator::normalizedTime() const {
     return clip->loop ? n : std::min(n, 1.0f);
 }
 
+// params_ follows the controller's parameter list, so conditions index it directly.
 bool Animator::conditionsHold(const AnimatorTransition& t) {
     for (auto& c : t.conditions) {
-        const Param* p = nullptr;
-        for (auto& q : params_)
-            if (q.name == c.parameter) p = &q;
-        if (!p) return false;
-        if (p->trigger ? !p->value : p->value != c.equals) return false;
+        if (c.parameterIndex < 0 || c.parameterIndex >= static_cast<int>(params_.size()))
+            return false;
+        const Param& p = params_[static_cast<size_t>(c.parameterIndex)];
+        if (p.trigger ? !p.value : p.value != c.equals) return false;
     }
     return true;
 }
 
 void Animator::consumeTriggers(const AnimatorTransition& t) {
     for (auto& c : t.conditions)
-        for (auto& q : params_)
-            if (q.name == c.parameter && q.trigger) q.value = false;
+        if (c.parameterIndex >= 0 && c.parameterIndex < static_cast<int>(params_.size()))
+            if (Param& p = params_[static_cast<size_t>(c.parameterIndex)]; p.trigger)
+                p.value = false;
 }
 
 int Animator::readyTransition() {
     const auto& ts = active_->transitions;
-    const std::string& current = active_->states[state_].name;
     const float length = active_->states[state_].clip.length;
     auto ready = [&](const AnimatorTransition& t) {
         if (t.exitTime >= 0 && time_ + 1e-6f < t.exitTime * length) return false;
@@ -192,10 +205,10 @@ int Animator::readyTransition() {
     };
     // "Any" transitions first (death beats everything), then the state's own, in file order.
     for (size_t i = 0; i < ts.size(); ++i)
-        if (ts[i].from == kAnyState && ts[i].to != current && ready(ts[i]))
+        if (ts[i].fromAny() && ts[i].toState != state_ && ready(ts[i]))
             return static_cast<int>(i);
     for (size_t i = 0; i < ts.size(); ++i)
-        if (ts[i].from == current && ready(ts[i])) return static_cast<int>(i);
+        if (ts[i].fromState == state_ && ready(ts[i])) return static_cast<int>(i);
     return -1;
 }
 
@@ -225,20 +238,24 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
     for (size_t i = 0; i < clip.events.size() && due.size() < kMaxEventsPerAdvance; ++i) {
         const float te = clip.events[i].time;
         if (!clip.loop || clip.length <= 0) {
-            if (crossed(te)) due.push_back({te, i});
+            if (crossed(te)) due.push_back({te, i, due.size()});
             continue;
         }
         const double first = std::floor(from / clip.length), last = std::floor(to / clip.length);
         for (double k = first; k <= last && due.size() < kMaxEventsPerAdvance; ++k) {
             const float t = static_cast<float>(k * clip.length + te);
-            if (crossed(t)) due.push_back({t, i});
+            if (crossed(t)) due.push_back({t, i, due.size()});
         }
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const DueEvent& a, const DueEvent& b) { return a.at < b.at; });
+    // Not stable_sort, which takes a buffer from the heap: the listing order breaks ties.
+    std::sort(due.begin(), due.end(), [](const DueEvent& a, const DueEvent& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
     const unsigned gen = generation_;
     for (const DueEvent& d : due) {
-        const std::string function = clip.events[d.index].function;  // the clip may go away
+        // The controller stays while the engine's assets do, even if this animator switches
+        // to another one under the event.
+        const std::string& function = clip.events[d.index].function;
         refreshReceivers();
         bool heard = false;
         // The receivers there when the event fired, by index: one may add components (the list
@@ -253,7 +270,7 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
             if (gen != generation_ || !isActiveAndEnabled()) return;
             refreshReceivers();
         }
-        if (!heard && warned_.insert("event:" + function).second)
+        if (!heard && !unheard_.contains(function) && unheard_.insert(function).second)
             engine().log().warning(
                 "object '" + object().name() + "': animation event '" + function + "' of clip '" +
                 clip.name + "' has no receiver (no AnimationEventReceiver script on the object)");
@@ -269,7 +286,7 @@ void Animator::advance(float dt) {
         if (const int t = readyTransition(); t >= 0) {
             if (hop == kMaxHops) break;
             consumeTriggers(active_->transitions[t]);
-            enter(active_->stateIndex(active_->transitions[t].to));
+            enter(active_->transitions[t].toState);
             continue;
         }
         const AnimatorState& st = active_->states[state_];
@@ -279,9 +296,8 @@ void Animator::advance(float dt) {
         // Stop at the next exit time of a transition out of this state, to take it on time.
         float target = time_ + stride;
         bool atExit = false;
-        const std::string& name = st.name;
         for (auto& t : active_->transitions) {
-            if (t.exitTime < 0 || (t.from != name && t.from != kAnyState)) continue;
+            if (t.exitTime < 0 || (t.fromState != state_ && !t.fromAny())) continue;
             const float at = t.exitTime * st.clip.length;
             if (at > time_ + 1e-6f && at < target) target = at, atExit = true;
         }

@@ -91,6 +91,7 @@ struct AnimatorState {
 struct AnimatorCondition {
     std::string parameter;
     bool equals = true;  // bools only
+    int parameterIndex = -1;  // in the controller's parameters, found when it loads
     static void Fields(FieldList<AnimatorCondition>& f) {
         f("parameter", &AnimatorCondition::parameter)("equals", &AnimatorCondition::equals);
     }
@@ -101,6 +102,11 @@ struct AnimatorTransition {
     std::string to;
     std::vector<AnimatorCondition> conditions;
     float exitTime = -1;  // normalized; negative: none
+    // Found when the controller loads, so that advancing compares no names: state indices,
+    // fromState -1 for "Any".
+    int fromState = -1;
+    int toState = -1;
+    bool fromAny() const { return fromState < 0; }
     static void Fields(FieldList<AnimatorTransition>& f) {
         f("from", &AnimatorTransition::from)("to", &AnimatorTransition::to)(
             "conditions", &AnimatorTransition::conditions)("exitTime",
@@ -124,6 +130,8 @@ public:
     int stateIndex(const std::string& name) const;
     // Throws ContentError naming the controller and the bad state, parameter or transition.
     void validate(const std::string& where) const;
+    // Fills the transitions' and conditions' indices from their names (after validate).
+    void resolve();
     // Parses a controller description (the file's JSON); `id` names it in errors.
     static std::unique_ptr<AnimatorController> FromJson(const Json& j, const std::string& id,
                                                         Assets& assets);
@@ -200,6 +208,7 @@ private:
     bool freshState_ = false;       // time-0 events still to fire
     unsigned generation_ = 0;       // bumps when state or controller change under an event
     std::set<std::string> warned_;  // parameter names already warned about
+    std::set<std::string, std::less<>> unheard_;  // clip events warned about: no receiver
     // The object's clip event receivers, found again only when its component list grows.
     void refreshReceivers();
     std::vector<std::pair<Component*, AnimationEventReceiver*>> receivers_;
@@ -207,6 +216,7 @@ private:
     struct DueEvent {
         float at;
         size_t index;
+        size_t order;  // when listed: equal times fire in this order
     };
     std::vector<DueEvent> due_;  // fireEvents' scratch list
     bool joined_ = false;

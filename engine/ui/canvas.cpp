@@ -243,13 +243,14 @@ std::vector<Graphic*> Canvas::graphicsInDrawOrder() const {
 
 void Canvas::buildDrawList(std::vector<UiDrawItem>& out) const {
     auto f = [&](SceneObject& o, bool clipped, const Rect& clip) {
-        for (auto* g : o.getComponents<Graphic>()) {
-            if (!g->enabled() || g->color.a <= 0) continue;
+        for (auto& component : o.components()) {
+            auto* g = dynamic_cast<Graphic*>(component.get());
+            if (!g || !g->enabled() || g->color.a <= 0) continue;
             RectTransform* rt = g->rectTransform();
             if (!rt) continue;
             UiDrawItem item;
             auto c = rt->worldCorners();
-            if (auto* img = dynamic_cast<Image*>(g)) {
+            if (const Image* img = g->asImage()) {
                 item.kind = UiDrawItem::Kind::Image;
                 item.sprite = img->sprite;
                 if (img->sliced()) item.border = img->border;
@@ -267,7 +268,7 @@ void Canvas::buildDrawList(std::vector<UiDrawItem>& out) const {
                     c = {t.transformPoint({a.x, a.y, 0}), t.transformPoint({a.x, b.y, 0}),
                          t.transformPoint({b.x, b.y, 0}), t.transformPoint({b.x, a.y, 0})};
                 }
-            } else if (auto* txt = dynamic_cast<Text*>(g)) {
+            } else if (const Text* txt = g->asText()) {
                 if (txt->text.empty()) continue;
                 item.kind = UiDrawItem::Kind::Text;
                 item.text = txt;

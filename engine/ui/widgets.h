@@ -36,10 +36,17 @@ Vec2 AnchorFraction(TextAnchor a);
 
 // Anything drawn by the canvas: a colour (alpha multiplies the picture) and whether it
 // blocks and receives pointer rays.
+class Image;
+class Text;
+
 class Graphic : public Component {
 public:
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;
+
+    // What kind of graphic this is, without a cast (the draw list asks for every widget).
+    virtual const Image* asImage() const { return nullptr; }
+    virtual const Text* asText() const { return nullptr; }
 
     RectTransform* rectTransform() const;
     float alpha() const { return color.a; }
@@ -64,6 +71,7 @@ public:
     bool sliced() const {
         return sprite && (border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0);
     }
+    const Image* asImage() const override { return this; }
 };
 
 class Text : public Graphic {
@@ -82,6 +90,7 @@ public:
             "wrap", &Text::wrap)("bold", &Text::bold)("font", &Text::font)(
             "raycastTarget", static_cast<bool Text::*>(&Text::raycastTarget));
     }
+    const Text* asText() const override { return this; }
 };
 
 // Shows a value between minValue and maxValue as the width of a fill image: the layout sets

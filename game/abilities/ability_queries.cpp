@@ -84,6 +84,26 @@ engine::Template* AbilityEffect::Find(GameState& state) {
     return nullptr;
 }
 
+template <class Make>
+engine::SceneObject* AbilityEffect::Clone(GameState& state, Make&& make) {
+    if (broken_) return nullptr;
+    try {
+        return &make();
+    } catch (const std::exception& e) {
+        reportBroken(state, e);
+        return nullptr;
+    }
+}
+
+void AbilityEffect::reportBroken(GameState& state, const std::exception& e) {
+    // A template that cannot be built would otherwise stop the whole fight group here.
+    broken_ = true;
+    state.engine().log().error(fmt::format(
+        "The effect template MonstersEffects.{} cannot be built ({}), so the ability plays "
+        "unseen for the rest of the scene; fix the template",
+        field_, e.what()));
+}
+
 engine::SceneObject* AbilityEffect::SpawnAt(GameState& state, const engine::Vec3& at) {
     engine::Template* t = Find(state);
     if (!t) return nullptr;
@@ -98,22 +118,6 @@ engine::SceneObject* AbilityEffect::SpawnOn(GameState& state, engine::Transform&
     return Clone(state, [&]() -> engine::SceneObject& {
         return state.engine().scene()->instantiate(*t, &parent);
     });
-}
-
-engine::SceneObject* AbilityEffect::Clone(GameState& state,
-                                          const std::function<engine::SceneObject&()>& make) {
-    if (broken_) return nullptr;
-    try {
-        return &make();
-    } catch (const std::exception& e) {
-        // A template that cannot be built would otherwise stop the whole fight group here.
-        broken_ = true;
-        state.engine().log().error(fmt::format(
-            "The effect template MonstersEffects.{} cannot be built ({}), so the ability plays "
-            "unseen for the rest of the scene; fix the template",
-            field_, e.what()));
-        return nullptr;
-    }
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 // What the four monster abilities share: the sphere queries that find the units around a
 // monster, the lookup from a found collider to its unit entity, the rounding of halved values,
 // and the cloning of their effect templates.
-#include <functional>
+#include <exception>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -62,7 +62,10 @@ public:
 
 private:
     engine::Template* Find(GameState& state);
-    engine::SceneObject* Clone(GameState& state, const std::function<engine::SceneObject&()>& make);
+    // `make` builds the instance (a template function: no std::function to allocate per clone).
+    template <class Make>
+    engine::SceneObject* Clone(GameState& state, Make&& make);
+    void reportBroken(GameState& state, const std::exception& e);
     Slot slot_;
     const char* field_;
     bool reported_ = false;  // the missing template has been reported

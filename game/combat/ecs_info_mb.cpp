@@ -39,9 +39,11 @@ bool EcsInfoMB::AttackReady(const char* operation) {
 void EcsInfoMB::DealMeleeDamage() {
     if (!AttackReady("DealMeleeDamage")) return;
     const float damage = _damageComponentPool->Get(_objectEntity).Value;
-    // A copy: the list may change while events are made (it does not today, but it is cheap).
-    const std::vector<int> hit = _targetablePool->Get(_objectEntity).EntitysInMeleeZone;
-    for (int victim : hit)
+    // A copy: the list may change while events are made (it does not today). Kept from swing to
+    // swing, so that it costs no allocation.
+    const std::vector<int>& inZone = _targetablePool->Get(_objectEntity).EntitysInMeleeZone;
+    hit_.assign(inZone.begin(), inZone.end());
+    for (int victim : hit_)
         _damagingEventPool->Add(_world->NewEntity()).Invoke(victim, _objectEntity, damage);
 }
 

@@ -56,6 +56,7 @@ public:
     }
 
 private:
+    std::vector<int> hit_;  // the melee swing's victims
     // The attacker's Targetable and damage, or false after an error naming the object.
     bool AttackReady(const char* operation);
 
