@@ -30,6 +30,7 @@
 #include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
+#include "game/battlefield/components.h"
 #include "game/combat/healthbar_mb.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"

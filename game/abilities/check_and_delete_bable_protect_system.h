@@ -3,6 +3,7 @@
 // its BableProtectionComponent, shield left or not. The shield slider of its health bar goes
 // with it, so that the bar never shows a shield the unit no longer has.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

@@ -9,6 +9,7 @@
 // shield is not refilled until the component has expired (CheckAndDeleteBableProtectSystem).
 #include "ecs/ecs.hpp"
 #include "game/abilities/ability_queries.h"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

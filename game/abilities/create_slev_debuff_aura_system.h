@@ -10,6 +10,7 @@
 // collider looked at, and "Найдено коллайдеров: N. Найдено врагов: M" to the log.
 #include "ecs/ecs.hpp"
 #include "game/abilities/ability_queries.h"
+#include "game/abilities/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

@@ -12,6 +12,7 @@
 // naming the entity and is dropped.
 #include "ecs/ecs.hpp"
 #include "game/abilities/ability_queries.h"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

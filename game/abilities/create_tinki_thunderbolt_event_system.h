@@ -15,6 +15,8 @@
 #include "ecs/ecs.hpp"
 #include "engine/core/math.h"
 #include "game/abilities/ability_queries.h"
+#include "game/abilities/components.h"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

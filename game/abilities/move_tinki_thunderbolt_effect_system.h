@@ -5,7 +5,7 @@
 // Every thunderbolt of the battle is visited every frame (their lists are short: one effect per
 // chained unit plus one).
 #include "ecs/ecs.hpp"
-#include "game/core/components.h"
+#include "game/abilities/components.h"
 
 namespace game {
 

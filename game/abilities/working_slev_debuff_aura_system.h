@@ -6,6 +6,7 @@
 // the maximum taken is given back, the current health is not (the bar shows the restored
 // maximum). Dead units and units on the board are left alone: a dead unit keeps its debuff.
 #include "ecs/ecs.hpp"
+#include "game/abilities/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

@@ -9,12 +9,14 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 #include "game/battlefield/buy_feedback.h"
+#include "game/battlefield/components.h"
 #include "game/battlefield/monster_spawn_event_system.h"
 #include "game/combat/battle_end.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
-#include "game/core/scripts.h"
+#include "game/core/interface_component.h"
 #include "game/core/resources_mb.h"
+#include "game/core/scripts.h"
 #include "game/core/ui_nodes.h"
 
 namespace game {

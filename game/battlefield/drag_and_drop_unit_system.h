@@ -18,6 +18,8 @@
 // and its drag component removed, so no monster is left detached with its collider off.
 #include "ecs/ecs.hpp"
 #include "engine/core/math.h"
+#include "game/battlefield/components.h"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

@@ -8,7 +8,7 @@
 // with the countdown where the previous one left it. A frame that takes it to 0 or below pays
 // once and restarts it at the full period (the overshoot is dropped).
 #include "ecs/ecs.hpp"
-#include "game/core/components.h"
+#include "game/battlefield/components.h"
 #include "game/core/game_state.h"
 
 namespace game {

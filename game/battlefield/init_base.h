@@ -12,6 +12,7 @@
 // (progress bar, activation) are skipped. With two friendly bases the later one in scene order
 // is the player base (a warning names both).
 #include "ecs/ecs.hpp"
+#include "game/battlefield/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

@@ -4,7 +4,7 @@
 // is written to the log as a warning; a scene without one of them is a warning naming what is
 // missing, and touches then reach the board but no interface widget.
 #include "ecs/ecs.hpp"
-#include "game/core/components.h"
+#include "game/battlefield/components.h"
 #include "game/core/game_state.h"
 
 namespace game {

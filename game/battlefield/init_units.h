@@ -7,6 +7,8 @@
 // A unit object without its Rigidbody, Animator or NavMeshAgent is an error in the log naming
 // the unit, the scene and what is missing; it gets no entity (the rest of the scene is built).
 #include "ecs/ecs.hpp"
+#include "game/battlefield/components.h"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

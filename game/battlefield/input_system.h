@@ -8,8 +8,10 @@
 // A release in the same frame removes TouchEvent again; the drag system then puts the monster
 // back (DragAndDropUnitSystem).
 #include "ecs/ecs.hpp"
+#include "game/battlefield/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 
 namespace engine {
 class SceneObject;

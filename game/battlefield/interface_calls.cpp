@@ -6,8 +6,8 @@
 #include "engine/ui/widgets.h"
 #include "game/battlefield/buy_card_mb.h"
 #include "game/combat/progress_mb.h"
-#include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 
 namespace game {
 

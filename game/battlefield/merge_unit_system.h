@@ -11,6 +11,8 @@
 // error in the log naming both units; the event is dropped and both units stay as they were.
 #include "ecs/ecs.hpp"
 #include "engine/core/math.h"
+#include "game/battlefield/components.h"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

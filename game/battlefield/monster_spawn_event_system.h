@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "ecs/ecs.hpp"
+#include "game/battlefield/components.h"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

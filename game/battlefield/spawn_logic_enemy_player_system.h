@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "ecs/ecs.hpp"
+#include "game/battlefield/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "game/combat/components.h"
 #include "game/combat/ecs_info_mb.h"
-#include "game/core/components.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/combat/base_damaging_zone_mb.h"
 
+#include "game/combat/components.h"
 #include "game/combat/ecs_info_mb.h"
-#include "game/core/components.h"
 
 namespace game {
 

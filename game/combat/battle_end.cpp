@@ -5,9 +5,11 @@
 #include "engine/analytics/analytics.h"
 #include "engine/runtime/engine.h"
 #include "engine/tween/tweens.h"
+#include "game/combat/components.h"
+#include "game/combat/progress_mb.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
-#include "game/combat/progress_mb.h"
+#include "game/core/interface_component.h"
 #include "game/core/resources_mb.h"
 
 namespace game {

@@ -12,8 +12,10 @@
 // multiplier negative, and such a hit deals 0. Events naming no entity, or a dead victim, are
 // dropped; a victim that is neither unit nor base is an error line. Every event is deleted.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 
 namespace game {
 

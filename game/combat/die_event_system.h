@@ -12,6 +12,7 @@
 // entity lacks are skipped (no Targetable: nothing to let go of; no ViewComponent: no layer, no
 // hiding, no effects).
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

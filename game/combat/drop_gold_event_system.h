@@ -8,8 +8,10 @@
 // An entity without DroppingGoldComponent or FractionComponent pays nothing (an error line
 // naming it); a bounty of 0 or less is refused by the purse with its own line.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 
 namespace game {
 

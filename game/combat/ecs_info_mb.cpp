@@ -6,6 +6,8 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
 #include "game/combat/combat_effects.h"
+#include "game/combat/components.h"
+#include "game/core/components.h"
 
 namespace game {
 

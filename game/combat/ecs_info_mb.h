@@ -13,7 +13,6 @@
 #include "engine/animation/animator.h"
 #include "engine/content/fields.h"
 #include "engine/scene/script.h"
-#include "game/core/components.h"
 
 namespace engine {
 class Collider;
@@ -21,6 +20,10 @@ class SceneObject;
 }  // namespace engine
 
 namespace game {
+
+struct DamageComponent;
+struct DamagingEvent;
+struct Targetable;
 
 class EcsInfoMB : public engine::Script, public engine::AnimationEventReceiver {
 public:

@@ -10,6 +10,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/canvas.h"
+#include "game/core/components.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
 

@@ -15,7 +15,6 @@
 #include "engine/content/fields.h"
 #include "engine/scene/script.h"
 #include "engine/ui/widgets.h"
-#include "game/core/components.h"
 
 namespace engine {
 class SceneObject;
@@ -24,6 +23,7 @@ class SceneObject;
 namespace game {
 
 class GameState;
+struct CameraComponent;
 
 class HealthbarMB : public engine::Script {
 public:

@@ -2,6 +2,7 @@
 // Marks the living units on the field that have something in their detection zone with
 // InFightTag, and unmarks them when it empties.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 
 namespace game {

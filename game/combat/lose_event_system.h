@@ -5,8 +5,10 @@
 // board stay); the battle systems stop. Level and settings stay as they are and nothing is
 // saved: the panel's retry plays the same level again.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 
 namespace game {
 

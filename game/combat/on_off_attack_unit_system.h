@@ -3,6 +3,7 @@
 // list has an entry and "Range" while the range list has one (both may be). Written only when
 // they change; a unit whose detection zone empties is no longer visited and keeps its flags.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 
 namespace game {

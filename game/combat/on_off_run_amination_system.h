@@ -2,6 +2,7 @@
 // Shows walking: the animator's "isRunning" is true exactly while the unit is not stopped
 // (IsForcedStoppedTag). Written only when it changes.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 
 namespace game {

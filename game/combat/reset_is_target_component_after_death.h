@@ -3,6 +3,7 @@
 // as its target (its IsTarget.OfEntitys) loses that target and one entry for the dead entity in
 // each of its three zone lists, per listing; then the dead entity's IsTarget goes.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 
 namespace game {

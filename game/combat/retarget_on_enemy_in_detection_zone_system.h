@@ -3,6 +3,7 @@
 // No back-reference is recorded (the unit is not added to the target's IsTarget), and an empty
 // detection list leaves the target as it is.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 
 namespace game {

@@ -3,6 +3,7 @@
 // IsForcedStoppedTag (so it is no longer steered) and its path is cleared on every frame while a
 // body is in reach. The tag goes as soon as both attack lists are empty.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 
 namespace game {

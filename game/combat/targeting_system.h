@@ -7,6 +7,7 @@
 // confirming its base run after run (and every dead unit, which falls back to its base too)
 // does not grow the list for the whole battle.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 

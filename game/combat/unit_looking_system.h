@@ -3,6 +3,7 @@
 // heading changes (the point looked at is the target's x and z at the unit's own height). A
 // target whose object is gone is skipped.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 
 namespace game {

@@ -3,6 +3,7 @@
 // following it frame by frame. The destination is written only when it differs from the target's
 // position (a target that has not moved keeps the agent's path as it is).
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 
 namespace game {

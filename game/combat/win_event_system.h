@@ -7,8 +7,10 @@
 // rewards every third level; every unit still on the field dies (units on the board stay); and
 // the settings file is written.
 #include "ecs/ecs.hpp"
+#include "game/combat/components.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 
 namespace game {
 

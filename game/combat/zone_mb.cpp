@@ -5,8 +5,8 @@
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
+#include "game/combat/components.h"
 #include "game/combat/ecs_info_mb.h"
-#include "game/core/components.h"
 
 namespace game {
 

@@ -11,6 +11,7 @@
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "game/core/components.h"
+#include "game/core/interface_component.h"
 #include "game/core/save_files.h"
 #include "game/tutorial/tutorial.h"
 

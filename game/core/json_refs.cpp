@@ -20,11 +20,11 @@
 #include "game/combat/healthbar_mb.h"
 #include "game/combat/progress_mb.h"
 #include "game/core/components.h"
+#include "game/core/resources_mb.h"
 #include "game/core/scripts.h"
 #include "game/hub/biom_panel_mb.h"
 #include "game/hub/menu_mb.h"
 #include "game/hub/panels.h"
-#include "game/core/resources_mb.h"
 #include "game/hub/reward_mb.h"
 
 namespace game {
@@ -80,13 +80,6 @@ template void PointerToJson(ordered_json&, const StartDeckForDevelop*);
 
 void to_json(ordered_json& j, const MonsterVisualAndAnimations& v) {
     j = engine::WriteFields(v);
-}
-
-void to_json(ordered_json& j, const TinkiThunderboltEffect& e) {
-    j = ordered_json::object();
-    j["isMoved"] = e.isMoved;
-    j["Object"] = e.Object;
-    j["Destination"] = e.Destination;
 }
 
 }  // namespace game

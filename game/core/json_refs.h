@@ -34,6 +34,11 @@ class Text;
 
 namespace game {
 
+struct MonsterVisualAndAnimations;
+
+// Nested records print the way saves write them.
+void to_json(nlohmann::ordered_json& j, const MonsterVisualAndAnimations& v);
+
 // Defined for each pointee type in json_refs.cpp, where the type is complete: component
 // headers only declare most of the types they point at.
 template <class T>

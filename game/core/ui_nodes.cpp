@@ -7,8 +7,8 @@
 #include "engine/analytics/analytics.h"
 #include "engine/runtime/engine.h"
 #include "engine/tween/tweens.h"
-#include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 
 namespace game {
 

@@ -12,7 +12,9 @@
 // settles the card back to scale 1 over 0.2 s; GameState.isDrag clears when that ends.
 #include "ecs/ecs.hpp"
 #include "engine/core/math.h"
-#include "game/core/components.h"
+#include "game/battlefield/components.h"
+#include "game/core/interface_component.h"
+#include "game/hub/components.h"
 
 namespace game {
 

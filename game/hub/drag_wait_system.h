@@ -6,7 +6,9 @@
 // scrolling, lifts the card over both panels (last child of CollectionMenu, world position
 // kept), lets rays pass through it and shrinks it to 0.8 over 0.2 s.
 #include "ecs/ecs.hpp"
-#include "game/core/components.h"
+#include "game/battlefield/components.h"
+#include "game/core/interface_component.h"
+#include "game/hub/components.h"
 
 namespace game {
 

@@ -4,7 +4,8 @@
 // never goes into the deck; the player moves it there in the collection view. A card of a
 // monster the player owns already, or of no monster, is not added (a warning says so).
 #include "ecs/ecs.hpp"
-#include "game/core/components.h"
+#include "game/core/interface_component.h"
+#include "game/hub/components.h"
 
 namespace game {
 

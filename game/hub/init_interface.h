@@ -21,7 +21,9 @@
 // A missing one throws std::runtime_error naming it and the scene; the warning line written
 // last names the step that did not complete.
 #include "ecs/ecs.hpp"
-#include "game/core/components.h"
+#include "game/core/interface_component.h"
+#include "game/hub/components.h"
+#include "game/tutorial/components.h"
 
 namespace game {
 

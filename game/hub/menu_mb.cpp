@@ -9,12 +9,13 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 #include "game/combat/progress_mb.h"
-#include "game/core/components.h"
 #include "game/core/game_state.h"
-#include "game/core/scripts.h"
-#include "game/hub/panels.h"
+#include "game/core/interface_component.h"
 #include "game/core/resources_mb.h"
+#include "game/core/scripts.h"
 #include "game/core/ui_nodes.h"
+#include "game/hub/components.h"
+#include "game/hub/panels.h"
 #include "game/tutorial/tutorial.h"
 
 namespace game {

@@ -8,10 +8,12 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/widgets.h"
-#include "game/core/components.h"
+#include "game/combat/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 #include "game/core/scripts.h"
 #include "game/core/ui_nodes.h"
+#include "game/hub/components.h"
 
 namespace game {
 

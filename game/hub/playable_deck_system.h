@@ -4,7 +4,8 @@
 // place of an empty slot is hidden, so the cards keep their deck places. Then the buy panel's
 // overlays are refreshed for the current gold.
 #include "ecs/ecs.hpp"
-#include "game/core/components.h"
+#include "game/core/interface_component.h"
+#include "game/hub/components.h"
 
 namespace game {
 

@@ -9,8 +9,8 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
-#include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 #include "game/core/scripts.h"
 #include "game/core/ui_nodes.h"
 

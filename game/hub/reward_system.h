@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "ecs/ecs.hpp"
-#include "game/core/components.h"
+#include "game/combat/components.h"
+#include "game/core/interface_component.h"
+#include "game/hub/components.h"
 
 namespace game {
 
 class GameState;
+struct UnitData;
 class CardInfo;
 class MonsterStorage;
 

@@ -11,6 +11,7 @@
 #include "engine/core/math.h"
 #include "engine/tween/tweens.h"
 #include "game/core/components.h"
+#include "game/tutorial/components.h"
 
 namespace game {
 

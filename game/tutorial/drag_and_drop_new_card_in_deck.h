@@ -8,7 +8,8 @@
 #include "engine/core/math.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/rect_transform.h"
-#include "game/core/components.h"
+#include "game/core/interface_component.h"
+#include "game/tutorial/components.h"
 
 namespace game {
 

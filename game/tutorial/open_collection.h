@@ -5,7 +5,8 @@
 // for the collection panel to finish sliding in.
 #include "ecs/ecs.hpp"
 #include "engine/tween/tweens.h"
-#include "game/core/components.h"
+#include "game/core/interface_component.h"
+#include "game/tutorial/components.h"
 
 namespace game {
 

@@ -17,7 +17,9 @@
 #include "engine/ui/widgets.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 #include "game/core/ui_nodes.h"
+#include "game/tutorial/components.h"
 #include "game/tutorial/tutorial.h"
 
 namespace game {

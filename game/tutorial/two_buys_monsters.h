@@ -7,6 +7,8 @@
 #include "ecs/ecs.hpp"
 #include "engine/tween/tweens.h"
 #include "game/core/components.h"
+#include "game/core/interface_component.h"
+#include "game/tutorial/components.h"
 
 namespace game {
 

@@ -5,11 +5,13 @@
 
 #include "engine/ui/widgets.h"
 #include "game/battlefield/buy_card_mb.h"
+#include "game/battlefield/components.h"
 #include "game/combat/lose_event_system.h"
 #include "game/combat/progress_mb.h"
 #include "game/combat/win_event_system.h"
-#include "game/core/save_files.h"
 #include "game/core/resources_mb.h"
+#include "game/core/save_files.h"
+#include "game/hub/components.h"
 #include "tests/game/interface_fixture.h"
 
 namespace game::test {

@@ -13,6 +13,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battlefield/gold_adding_timer_system.h"
 #include "game/combat/progress_mb.h"
+#include "game/core/components.h"
 #include "game/core/startup.h"
 #include "game/hub/init_base_deck.h"
 #include "game/hub/init_interface.h"

@@ -12,6 +12,7 @@
 #include "engine/physics/collider.h"
 #include "game/combat/attack_zones_mb.h"
 #include "game/combat/base_damaging_zone_mb.h"
+#include "game/combat/components.h"
 #include "game/combat/detection_zone_mb.h"
 #include "game/combat/ecs_info_mb.h"
 #include "tests/game/battle_fixture.h"

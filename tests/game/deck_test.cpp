@@ -3,9 +3,12 @@
 
 #include <nlohmann/json.hpp>
 #include "game/battlefield/buy_card_mb.h"
+#include "game/battlefield/components.h"
+#include "game/core/components.h"
+#include "game/core/resources_mb.h"
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"
-#include "game/core/resources_mb.h"
+#include "game/hub/components.h"
 #include "tests/game/interface_fixture.h"
 
 namespace game::test {

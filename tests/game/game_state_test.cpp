@@ -8,6 +8,7 @@
 #include "ecs/ecs.hpp"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 #include "tests/game/fixture.h"
 
 namespace game::test {

@@ -14,10 +14,12 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
-#include "game/core/components.h"
+#include "game/battlefield/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 #include "game/core/save_files.h"
 #include "game/core/startup.h"
+#include "game/hub/components.h"
 #include "game/tutorial/tutorial.h"
 #include "tests/game/fixture.h"
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"
+#include "game/hub/components.h"
 #include "game/hub/menu_mb.h"
 #include "game/hub/panels.h"
 #include "tests/game/interface_fixture.h"

@@ -7,8 +7,8 @@
 
 #include "engine/runtime/engine.h"
 #include "engine/ui/ui.h"
-#include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 #include "game/core/startup.h"
 #include "game/tutorial/tutorial.h"
 #include "tests/game/fixture.h"

@@ -5,8 +5,9 @@
 
 #include "engine/ui/widgets.h"
 #include "game/combat/progress_mb.h"
-#include "game/hub/panels.h"
 #include "game/core/resources_mb.h"
+#include "game/hub/panels.h"
+#include "game/tutorial/components.h"
 #include "tests/game/interface_fixture.h"
 
 namespace game::test {

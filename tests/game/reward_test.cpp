@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ui/widgets.h"
+#include "game/combat/components.h"
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"
 #include "game/hub/menu_mb.h"

@@ -6,6 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
+#include "game/combat/components.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"
 #include "game/core/scripts.h"

@@ -3,6 +3,7 @@
 // tutorial stage shows), and curve values outside [0, 1].
 #include "engine/animation/curve.h"
 #include "engine/scene/camera.h"
+#include "game/core/components.h"
 #include "game/core/scripts.h"
 #include "tests/game/battle_fixture.h"
 

@@ -1,0 +1,38 @@
+#pragma once
+// The abilities' own components: the Slev debuff and the Tinki thunderbolt with its effects.
+// References to scene objects, transforms and components are ObjectRefs (they read null once
+// the object is freed); a fresh component from Pool::Add has every field zero, false or null
+// unless a default is given below.
+#include <vector>
+
+#include "ecs/ecs.hpp"
+#include "engine/core/math.h"
+#include "engine/scene/object_ref.h"
+#include "game/core/json_refs.h"
+
+namespace game {
+
+struct SlevAuraDebuff {
+    bool isWork = false;
+    float CroppedHealthValueBeforeDebuff = 0;  // health taken away by the debuff
+    float TimerToClearCurrentValue = 0;
+    float TimerToClearMaxValue = 0;
+};
+ECS_COMPONENT(SlevAuraDebuff, isWork, CroppedHealthValueBeforeDebuff, TimerToClearCurrentValue,
+              TimerToClearMaxValue)
+
+// One moving thunderbolt effect, owned by its thunderbolt's list.
+struct TinkiThunderboltEffect {
+    bool isMoved = false;
+    engine::ObjectRef<engine::SceneObject> Object;  // the effect instance
+    engine::Vec3 Destination{0, 0, 0};
+};
+void to_json(nlohmann::ordered_json& j, const TinkiThunderboltEffect& e);
+
+struct ThunderboltComponent {
+    bool isCausedDamage = false;
+    std::vector<TinkiThunderboltEffect> ThunderboltEffects;
+};
+ECS_COMPONENT(ThunderboltComponent, isCausedDamage, ThunderboltEffects)
+
+}  // namespace game
