@@ -6,7 +6,8 @@
 // unless a default is given below.
 #include <vector>
 
-#include "ecs/ecs.hpp"
+#include "ecs/component.hpp"
+#include "ecs/fwd.hpp"
 #include "engine/scene/object_ref.h"
 #include "game/core/json_refs.h"
 

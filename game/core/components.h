@@ -9,7 +9,7 @@
 // or null unless a default is given below; event producers rely on that for fields they leave out.
 #include <vector>
 
-#include "ecs/ecs.hpp"
+#include "ecs/component.hpp"
 #include "engine/scene/object_ref.h"
 #include "game/core/enums.h"
 #include "game/core/json_refs.h"

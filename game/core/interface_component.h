@@ -5,7 +5,7 @@
 // unless a default is given below.
 #include <vector>
 
-#include "ecs/ecs.hpp"
+#include "ecs/component.hpp"
 #include "engine/core/math.h"
 #include "engine/scene/object_ref.h"
 #include "game/core/json_refs.h"

@@ -9,6 +9,7 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
+#include "game/combat/components.h"
 #include "game/core/game_state.h"
 #include "game/core/interface_component.h"
 #include "game/core/scripts.h"

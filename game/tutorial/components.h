@@ -3,7 +3,7 @@
 // References to scene objects, transforms and components are ObjectRefs (they read null once
 // the object is freed); a fresh component from Pool::Add has every field zero, false or null
 // unless a default is given below.
-#include "ecs/ecs.hpp"
+#include "ecs/component.hpp"
 #include "engine/scene/object_ref.h"
 #include "game/core/json_refs.h"
 
