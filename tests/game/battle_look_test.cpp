@@ -16,6 +16,7 @@
 #include "game/battlefield/buy_feedback.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
+#include "game/core/interface_component.h"
 #include "game/core/resources_mb.h"
 #include "game/core/scripts.h"
 #include "game/core/start_settings.h"

@@ -12,6 +12,7 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
+#include "game/tutorial/components.h"
 #include "game/tutorial/overlay.h"
 #include "tests/game/interface_fixture.h"
 
