@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 namespace spdlog {
 class logger;
@@ -141,7 +141,7 @@ private:
     std::size_t tail_ = 0;
     std::size_t limit_ = kDefaultMemoryLimit;
     std::size_t dropped_ = 0;
-    fmt::memory_buffer format_;
+    std::string format_;  // reused by writef: clear() keeps its capacity
 };
 
 }  // namespace engine

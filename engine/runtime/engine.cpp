@@ -7,6 +7,7 @@
 
 #include <system_error>
 
+#include "engine/content/assets.h"
 #include "engine/content/loader.h"
 #include "engine/content/template.h"
 #include "engine/scene/camera.h"

@@ -17,7 +17,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/content/assets.h"
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/content/project.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -28,6 +29,9 @@
 #include "engine/scene/scene.h"
 
 namespace engine {
+
+using Json = nlohmann::ordered_json;
+class Assets;
 
 struct EngineConfig {
     std::filesystem::path contentDir;

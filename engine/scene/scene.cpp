@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/content/assets.h"
 #include "engine/content/loader.h"
 #include "engine/content/template.h"
 #include "engine/runtime/engine.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/content/assets.h"
 #include "engine/content/template.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"

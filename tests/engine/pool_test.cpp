@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/content/template.h"
+#include "engine/content/assets.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/object_ref.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/content/template.h"
+#include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object_ref.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/assets.h"
 #include "engine/content/template.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"

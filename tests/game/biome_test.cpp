@@ -2,6 +2,7 @@
 // build of 16 scenes with biomes starting at scenes 1, 6 and 11; and content that breaks the
 // panel's rules.
 #include "engine/ui/sprite.h"
+#include "engine/content/assets.h"
 #include "game/hub/biom_panel_mb.h"
 #include "tests/game/interface_fixture.h"
 

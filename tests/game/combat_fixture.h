@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/animation/animator.h"
+#include "engine/content/assets.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "game/combat/attack_zones_mb.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/animation/animator.h"
+#include "engine/content/assets.h"
 #include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"

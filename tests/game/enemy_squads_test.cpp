@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/animation/animator.h"
+#include "engine/content/assets.h"
 #include "engine/content/template.h"
 #include "game/battlefield/spawn_logic_enemy_player_system.h"
 #include "game/core/records.h"

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/content/template.h"
+#include "engine/content/assets.h"
 #include "engine/scene/camera.h"
 #include "engine/ui/canvas.h"
 #include "game/combat/healthbar_mb.h"

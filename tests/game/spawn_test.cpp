@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/animation/animator.h"
+#include "engine/content/assets.h"
 #include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
 #include "game/combat/components.h"
