@@ -91,7 +91,10 @@ bool MergeUnitSystem::Merge(int survivor, int removed) {
     damages->Get(survivor).Value *= 2;
     if (droppingGold->Has(survivor)) droppingGold->Get(survivor).GoldValue *= 2;
     // 7.
-    if (view.HealthBarMB) view.HealthBarMB->UpdateHealth(health.CurrentValue);
+    if (view.HealthBarMB) {
+        view.HealthBarMB->UpdateHealth(health.CurrentValue);
+        view.HealthBarMB->FollowNow();  // onto the new model's head this frame
+    }
     // 8. The element's effect on the survivor.
     if (state->EffectsPool && elements->Has(survivor)) {
         if (engine::Template* effect = state->EffectsPool->ElementalEffects.GetElementalEffect(

@@ -1,9 +1,11 @@
 // How the shipped battle shows what happens on the board (level 1's scene after the camera
 // flight, the starting Vuvov card): a bought monster stands square to the camera and faces it
 // on every slot, its price pops out of the coin counter and it appears in a burst, springing up
-// from small; all of it is over within a second.
+// from small; all of it, like every effect of the game, is over within a second.
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/content/template.h"
@@ -133,6 +135,25 @@ TEST_F(BattleLookTest, ABuyPopsThePriceAndTheMonsterAppearsInABurst) {
     EXPECT_FALSE(popRef);
     EXPECT_EQ(unit->transform().find("SpawnBurst"), nullptr);
     EXPECT_NEAR(model->transform().localScale().x, full, 1e-3f);
+}
+
+// Every effect is short: each template ends itself within a second of being placed.
+TEST(BattleEffects, EveryEffectEndsItselfWithinASecond) {
+    namespace fs = std::filesystem;
+    const fs::path templates = fs::path(MERGEFRONT_CONTENT_DIR) / "templates";
+    std::vector<fs::path> files{templates / "ui" / "CoinPop.json"};
+    for (const auto& f : fs::directory_iterator(templates / "effects")) files.push_back(f.path());
+    ASSERT_GE(files.size(), 14u);  // the element bursts, hits, shots, coins, abilities, the buy
+    for (const fs::path& f : files) {
+        SCOPED_TRACE(f.filename().string());
+        std::ifstream in(f);
+        const nlohmann::json root = nlohmann::json::parse(in);
+        float lifetime = -1;
+        for (const auto& c : root.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "AutoDestroy") lifetime = c.value("lifetime", 1.0f);
+        EXPECT_GT(lifetime, 0) << "no AutoDestroy on the root";
+        EXPECT_LT(lifetime, 1.0f);
+    }
 }
 
 }  // namespace
