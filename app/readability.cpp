@@ -111,7 +111,9 @@ Json ReadabilityReport(engine::Engine& engine, engine::GlRenderer& renderer) {
         const auto& t = texts[i];
         const engine::SceneObject& object = t.text->object();
         const std::string path = PathOf(object), words = t.text->text;
-        const double size = t.pixelSize / std::max(CanvasScale(object), 1e-6f);
+        // The size it is laid out at, before the renderer rounds it to whole pixels.
+        const double size = t.text->fontSize * object.transform().lossyScale().y /
+                            std::max(CanvasScale(object), 1e-6f);
         Json label{{"path", path}, {"text", words}, {"size", std::round(size * 10) / 10}};
         Box box = Intersect(boxes[i], screen);
         if (t.clipped)
