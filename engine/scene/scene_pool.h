@@ -40,7 +40,7 @@ struct PooledInstance {
 
 struct TemplatePool {
     // Instances parked per template beyond this are freed: a burst does not hold its peak forever.
-    static constexpr size_t kMaxParked = 256;
+    static constexpr size_t kMaxParked = 4096;
 
     std::vector<std::unique_ptr<PooledInstance>> instances;  // in the scene or parked
     std::unordered_map<unsigned long long, std::vector<PooledInstance*>> parked;
