@@ -8,9 +8,9 @@
 #include "game/core/game_state.h"
 #include "game/core/interface_component.h"
 #include "game/core/startup.h"
+#include "game/core/tutorial.h"
 #include "game/game.h"
 #include "game/hub/menu_mb.h"
-#include "game/tutorial/tutorial.h"
 
 namespace bench {
 

@@ -5,20 +5,20 @@
 #include "engine/animation/animator.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
-#include "engine/ui/ui.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/ui.h"
 #include "engine/ui/widgets.h"
 #include "game/abilities/register.h"
 #include "game/battlefield/register.h"
 #include "game/combat/register.h"
+#include "game/core/game_state.h"
 #include "game/core/register.h"
 #include "game/core/scripts.h"
-#include "game/core/game_state.h"
 #include "game/core/startup.h"
+#include "game/core/tutorial.h"
 #include "game/hub/register.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "engine/animation/curve.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 #include "game/battlefield/pointer_rays.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include "engine/tween/tweens.h"
 #include "game/combat/healthbar_mb.h"
 #include "game/core/scripts.h"
+#include "game/core/tutorial.h"
 #include "game/core/ui_nodes.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

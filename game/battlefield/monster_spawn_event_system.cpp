@@ -12,7 +12,7 @@
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"
 #include "game/core/scripts.h"
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 
 namespace game {
 

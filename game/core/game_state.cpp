@@ -13,7 +13,7 @@
 #include "game/core/components.h"
 #include "game/core/interface_component.h"
 #include "game/core/save_files.h"
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 //
 // The converters are nlohmann's serializer specialisations, so no overload lives in the
 // engine's or glm's namespaces and a pointer type nobody converts fails at link time (add it to
-// json_refs.cpp) instead of printing "<ptr>".
+// json_refs.cpp of the folder that owns the type) instead of printing "<ptr>".
 #include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>

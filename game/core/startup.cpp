@@ -6,7 +6,7 @@
 
 #include "engine/runtime/engine.h"
 #include "game/core/save_files.h"
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 
 namespace game {
 

@@ -12,10 +12,10 @@
 #include "engine/ui/widgets.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
+#include "game/core/tutorial.h"
+#include "game/core/ui_nodes.h"
 #include "game/hub/card_widgets.h"
 #include "game/hub/menu_mb.h"
-#include "game/core/ui_nodes.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

@@ -13,14 +13,14 @@
 #include "game/battlefield/buy_card_mb.h"
 #include "game/combat/progress_mb.h"
 #include "game/core/game_state.h"
+#include "game/core/resources_mb.h"
 #include "game/core/scripts.h"
+#include "game/core/tutorial.h"
+#include "game/core/ui_nodes.h"
 #include "game/hub/biom_panel_mb.h"
 #include "game/hub/menu_mb.h"
 #include "game/hub/panels.h"
-#include "game/core/resources_mb.h"
 #include "game/hub/reward_mb.h"
-#include "game/core/ui_nodes.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

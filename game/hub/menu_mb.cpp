@@ -14,10 +14,10 @@
 #include "game/core/interface_component.h"
 #include "game/core/resources_mb.h"
 #include "game/core/scripts.h"
+#include "game/core/tutorial.h"
 #include "game/core/ui_nodes.h"
 #include "game/hub/components.h"
 #include "game/hub/panels.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 #include "engine/runtime/engine.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
+#include "game/core/tutorial.h"
 #include "game/core/ui_nodes.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

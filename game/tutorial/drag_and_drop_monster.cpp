@@ -5,8 +5,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game/core/game_state.h"
+#include "game/core/tutorial.h"
 #include "game/tutorial/overlay.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

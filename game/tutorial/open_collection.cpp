@@ -2,9 +2,9 @@
 
 #include "engine/scene/transform.h"
 #include "game/core/game_state.h"
+#include "game/core/tutorial.h"
 #include "game/core/ui_nodes.h"
 #include "game/tutorial/overlay.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

@@ -18,9 +18,9 @@
 #include "game/core/components.h"
 #include "game/core/game_state.h"
 #include "game/core/interface_component.h"
+#include "game/core/tutorial.h"
 #include "game/core/ui_nodes.h"
 #include "game/tutorial/components.h"
-#include "game/tutorial/tutorial.h"
 
 namespace game {
 

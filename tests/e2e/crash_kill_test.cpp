@@ -120,7 +120,7 @@ TEST_F(CrashKill, EveryKillLeavesTheLastCompletedSaveLoadable) {
         cfg.dataDir = data;
         cfg.consoleLog = false;
         engine::Engine eng(cfg);
-        game::RegisterGame(eng);
+        game::InstallServices(eng);
         ecs::World world;
         game::GameState s(&world, nullptr, nullptr, nullptr, eng);
         SCOPED_TRACE("kill " + std::to_string(k + 1) + ", last completed round " +

@@ -7,11 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/animation/animator.h"
-#include "engine/navigation/navigation.h"
-#include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
-#include "engine/ui/ui.h"
 #include "game/core/game_state.h"
 #include "game/core/records.h"
 #include "game/core/save_files.h"
@@ -33,12 +29,8 @@ protected:
         cfg.dataDir = dir / "data";
         cfg.consoleLog = false;
         engine::Engine engine(cfg);
-        game::RegisterGame(engine);
         // The services the executable installs: the catalogue's records name their asset kinds.
-        engine::InstallPhysics(engine);
-        engine::InstallAnimation(engine);
-        engine::InstallNavigation(engine);
-        engine::InstallUi(engine);
+        game::InstallServices(engine);
         auto* catalogue = engine.assets().get<game::GetMonster>("MonsterCatalogue");
         ASSERT_NE(catalogue, nullptr);
         game::Deck deck;

@@ -15,10 +15,10 @@
 #include "game/combat/progress_mb.h"
 #include "game/core/components.h"
 #include "game/core/startup.h"
+#include "game/core/tutorial.h"
 #include "game/hub/init_base_deck.h"
 #include "game/hub/init_interface.h"
 #include "game/hub/playable_deck_system.h"
-#include "game/tutorial/tutorial.h"
 #include "tests/game/fixture.h"
 
 namespace game::test {

@@ -3,8 +3,8 @@
 #include "engine/navigation/navigation.h"
 
 #include <nlohmann/json.hpp>
+#include "game/battlefield/drop_gold_event_system.h"
 #include "game/combat/die_event_system.h"
-#include "game/combat/drop_gold_event_system.h"
 #include "game/combat/reset_is_target_component_after_death.h"
 #include "tests/game/combat_fixture.h"
 

@@ -16,8 +16,8 @@
 #include "game/battlefield/drop_marker_mb.h"
 #include "game/battlefield/init_board.h"
 #include "game/battlefield/init_input.h"
-#include "game/battlefield/landing_mark_mb.h"
 #include "game/battlefield/input_system.h"
+#include "game/battlefield/landing_mark_mb.h"
 #include "game/battlefield/merge_unit_system.h"
 #include "game/battlefield/monster_spawn_event_system.h"
 #include "game/combat/ecs_info_mb.h"
@@ -46,18 +46,11 @@ protected:
         BattleFixture::SetUp();
         Tutorial::ResetForTests();
         Tutorial::CurrentStage = Stage::TutorialsOver;
-        EcsStartup::GroupFiller() = [](GroupId g, ecs::Systems& s) {
-            if (g == GroupId::GlobalInit) {
-                s.Add(new StandInInterface());
-                s.Add(new InitInput());
-                s.Add(new InputSystem());
-            }
-            if (g == GroupId::Prepared) {
-                s.Add(new InitBoard());
-                s.Add(new DragAndDropUnitSystem());
-                s.Add(new MergeUnitSystem());
-                s.Add(new MonsterSpawnEventSystem());
-            }
+        // The game's schedule, narrowed to the touch, drag, merge and spawn path: no camera
+        // flight, no bases, no fight.
+        runs = [](GroupId, const ecs::System& s) {
+            return IsOneOf<InitInput, InputSystem, InitBoard, DragAndDropUnitSystem,
+                           MergeUnitSystem, MonsterSpawnEventSystem>(s);
         };
         restart();
     }

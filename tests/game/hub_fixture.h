@@ -19,8 +19,8 @@
 #include "game/core/interface_component.h"
 #include "game/core/save_files.h"
 #include "game/core/startup.h"
+#include "game/core/tutorial.h"
 #include "game/hub/components.h"
-#include "game/tutorial/tutorial.h"
 #include "tests/game/fixture.h"
 
 namespace game::test {

@@ -10,7 +10,7 @@
 #include "game/core/game_state.h"
 #include "game/core/interface_component.h"
 #include "game/core/startup.h"
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 #include "tests/game/fixture.h"
 
 namespace game::test {

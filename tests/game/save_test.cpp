@@ -14,8 +14,8 @@
 #include "game/core/game_state.h"
 #include "game/core/nrbf.h"
 #include "game/core/save_files.h"
+#include "game/core/tutorial.h"
 #include "game/hub/init_base_deck.h"
-#include "game/tutorial/tutorial.h"
 #include "tests/game/fixture.h"
 
 namespace game::test {

@@ -13,7 +13,7 @@
 #include "ecs/ecs.hpp"
 #include "game/core/save_files.h"
 #include "game/core/startup.h"
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 #include "tests/game/fixture.h"
 
 namespace game::test {

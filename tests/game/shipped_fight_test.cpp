@@ -18,8 +18,8 @@
 #include "game/core/save_files.h"
 #include "game/core/start_settings.h"
 #include "game/core/startup.h"
+#include "game/core/tutorial.h"
 #include "game/hub/menu_mb.h"
-#include "game/tutorial/tutorial.h"
 #include "tests/game/fixture.h"
 
 namespace game::test {

@@ -1,6 +1,6 @@
 // The tutorial's stage state: moving from stage to stage, in memory and in the settings file,
 // and the per-stage flags.
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 
 #include <nlohmann/json.hpp>
 #include "ecs/ecs.hpp"

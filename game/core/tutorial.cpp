@@ -1,4 +1,4 @@
-#include "game/tutorial/tutorial.h"
+#include "game/core/tutorial.h"
 
 #include <nlohmann/json.hpp>
 

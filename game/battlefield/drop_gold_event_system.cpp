@@ -1,4 +1,4 @@
-#include "game/combat/drop_gold_event_system.h"
+#include "game/battlefield/drop_gold_event_system.h"
 
 #include <fmt/format.h>
 
