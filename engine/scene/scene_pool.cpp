@@ -40,8 +40,10 @@ size_t Scene::parkedCount(const Template& t) const {
 }
 
 void Scene::keepForReuse(const Template& t, SceneObject& root) {
-    auto [verdict, first] = pool_->reusable.try_emplace(t.serial(), true);
-    if (first)
+    // Not a structured binding: Clang 14 does not let the lambda below capture one.
+    const auto emplaced = pool_->reusable.try_emplace(t.serial(), true);
+    const auto verdict = emplaced.first;
+    if (emplaced.second)
         root.forEachInTree([&](SceneObject& o) {
             for (auto& c : o.components_)
                 if (!c->reusable() || !ComponentRegistry::Global().find(c->typeName()))

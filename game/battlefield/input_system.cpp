@@ -12,7 +12,7 @@
 #include "engine/ui/widgets.h"
 #include "game/battlefield/pointer_rays.h"
 #include "game/combat/ecs_info_mb.h"
-#include "game/hub/menu_mb.h"
+#include "game/core/ui_nodes.h"
 
 namespace game {
 
@@ -114,7 +114,11 @@ void InputSystem::PressCard(engine::SceneObject& card) {
             card.name()));
         return;
     }
-    interfaces->Get(state->InterfaceEntity).MainMenu->ToCollection();
+    if (!OpenCollection(*interfaces->Get(state->InterfaceEntity).MainMenu))
+        state->engine().log().error(fmt::format(
+            "InputSystem: card '{}' was touched in the hub but no collection opener is set, so "
+            "the collection stays closed; the game's set-up (InstallServices) sets the hub's",
+            card.name()));
 }
 
 }  // namespace game

@@ -81,4 +81,16 @@ void SendLevelStart(engine::Engine& engine, const GameState& state) {
                           ActiveScene(engine).name());
 }
 
+namespace {
+void (*collectionOpener)(MenuMB&) = nullptr;
+}  // namespace
+
+void SetCollectionOpener(void (*open)(MenuMB& menu)) { collectionOpener = open; }
+
+bool OpenCollection(MenuMB& menu) {
+    if (!collectionOpener) return false;
+    collectionOpener(menu);
+    return true;
+}
+
 }  // namespace game

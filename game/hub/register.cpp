@@ -2,6 +2,7 @@
 
 #include "engine/scene/registry.h"
 #include "engine/ui/widgets.h"
+#include "game/core/ui_nodes.h"
 #include "game/hub/biom_panel_mb.h"
 #include "game/hub/menu_mb.h"
 #include "game/hub/panels.h"
@@ -29,6 +30,9 @@ void RegisterHub() {
     engine::RegisterUiMethod<RewardMB>("OpenNewCard", &RewardMB::OpenNewCard);
     engine::RegisterUiMethod<RewardPanelMB>("OpenNewCard", &RewardPanelMB::OpenNewCard);
     engine::RegisterUiMethod<StartDeckForDevelop>("GetBaseDeck", &StartDeckForDevelop::GetBaseDeck);
+
+    // A card pressed on the main menu opens the collection through the battlefield's input.
+    SetCollectionOpener([](MenuMB& menu) { menu.ToCollection(); });
 }
 
 }  // namespace game
