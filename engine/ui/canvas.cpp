@@ -234,8 +234,8 @@ void WalkUi(SceneObject& o, bool clipped, Rect clip, F& f) {
 std::vector<Graphic*> Canvas::graphicsInDrawOrder() const {
     std::vector<Graphic*> out;
     auto f = [&](SceneObject& o, bool, const Rect&) {
-        for (auto* g : o.getComponents<Graphic>())
-            if (g->enabled()) out.push_back(g);
+        for (auto& c : o.components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) out.push_back(g);
     };
     WalkUi(object(), false, {}, f);
     return out;
@@ -300,8 +300,9 @@ std::vector<RaycastResult> GraphicRaycaster::raycast(Vec2 screen) const {
     if (!isActiveAndEnabled()) return hits;
     int depth = 0;
     auto f = [&](SceneObject& o, bool clipped, const Rect& clip) {
-        for (auto* g : o.getComponents<Graphic>()) {
-            if (!g->enabled()) continue;
+        for (auto& c : o.components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (!g || !g->enabled()) continue;
             const int d = depth++;
             if (!g->raycastTarget) continue;
             if (clipped && !clip.contains(screen)) continue;
