@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +35,22 @@ protected:
                                 (windowed ? "--fixed-dt 0.0166667 " : "--headless ") +
                                 "--data-dir '" + (dir / "data").string() + "' " + args + " > '" +
                                 (dir / (name + ".out")).string() + "' 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n(output in " << name << ".out)";
+        const int status = std::system(cmd.c_str());
+        ASSERT_EQ(status, 0) << cmd << "\nlast lines of " << name << ".out:\n"
+                             << tail(dir / (name + ".out"), 40);
+    }
+    // The last `lines` lines of a run's output, so that a run failing on a loaded CI machine says
+    // why in the test's own log (the folder is gone once the test ends).
+    static std::string tail(const fs::path& file, std::size_t lines) {
+        std::ifstream in(file);
+        std::vector<std::string> kept;
+        for (std::string line; std::getline(in, line);) {
+            kept.push_back(std::move(line));
+            if (kept.size() > lines) kept.erase(kept.begin());
+        }
+        std::string text;
+        for (const std::string& line : kept) text += line + "\n";
+        return text.empty() ? "(no output)\n" : text;
     }
     // A run of `frames` frames; returns its snapshot at exit.
     Json run(int frames, const std::string& name) {

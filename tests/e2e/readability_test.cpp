@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/engine.h"
+#include "game/core/game_state.h"
+#include "game/core/records.h"
+#include "game/core/save_files.h"
+#include "game/game.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -43,12 +48,30 @@ protected:
         screens.clear();
     }
     // A player past the tutorial with a Tinki, a Sparky and a Bable in the deck and the other
-    // kinds in the collection: every element's label shows on the cards.
+    // kinds in the collection: every element's label shows on the cards. The saves are written by
+    // the game's own save code, as the game would have written them.
     std::string pastTheTutorial(int level) {
-        const std::string cmd = std::string("python3 '") + MERGEFRONT_CONTENT_DIR +
-                                "/../tools/write_saves.py' '" + (dir / "data").string() +
-                                "' --deck Tinki,Sparky,Bable --collection Vuvov,Slev";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        engine::EngineConfig cfg;
+        cfg.contentDir = MERGEFRONT_CONTENT_DIR;
+        cfg.dataDir = dir / "data";
+        cfg.consoleLog = false;
+        engine::Engine engine(cfg);
+        game::InstallServices(engine);
+        auto card = [&](const char* kind) {
+            const auto* monster = engine.assets().get<game::MonsterStorage>(std::string("monsters/") + kind);
+            EXPECT_NE(monster, nullptr) << "no monster record " << kind;
+            return monster ? game::CardFromMonster(*monster) : game::UnitData{};
+        };
+        game::Deck deck;
+        deck.DeckPlayer[0] = card("Tinki");
+        deck.DeckPlayer[1] = card("Sparky");
+        deck.DeckPlayer[2] = card("Bable");
+        game::Collection collection;
+        collection.CollectionUnits.push_back(card("Vuvov"));
+        collection.CollectionUnits.push_back(card("Slev"));
+        game::WriteSaveFile(dir / "data" / "Deck.Save", game::SaveText(game::ToJson(deck)));
+        game::WriteSaveFile(dir / "data" / "Collection.Save",
+                            game::SaveText(game::ToJson(collection)));
         return "--tutorial-stage 5 --level " + std::to_string(level);
     }
     std::vector<std::string> screens;
