@@ -40,14 +40,7 @@ protected:
 
 TEST_F(BattleToTheEnd, MonstersFightUntilTheEnemyTowerFalls) {
     // Send Vuvovs down the lane as fast as income pays for them, until the reward shows.
-    steps.push_back({{"repeat", 400},
-                     {"until", "RewardPanel"},
-                     {"steps", Json::array({
-                                   {{"tap", "BuyCard0"}},
-                                   {{"wait_frames", 2}},
-                                   {{"drag", {{"from", "Board/Slot0"}, {"to", "ForLanding"}, {"frames", 10}}}},
-                                   {{"wait_seconds", 1}},
-                               })}});
+    steps.push_back(e2e::SendVuvovsUntilTheReward());
     steps.push_back({{"wait_frames", 2}});
     dump("won");
     playBattle();

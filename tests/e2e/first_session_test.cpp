@@ -105,15 +105,7 @@ TEST_F(FirstSession, AWholeFirstSessionFromAnEmptyDataFolder) {
     steps.push_back({{"wait_seconds", 1.5}});
     steps.push_back({{"dump", path("fight.json")}});
     // A Vuvov after it whenever income pays for one, until the victory panel shows.
-    steps.push_back(
-        {{"repeat", 400},
-         {"until", "RewardPanel"},
-         {"steps", Json::array({
-                       {{"tap", "BuyCard0"}},
-                       {{"wait_frames", 2}},
-                       {{"drag", {{"from", "Board/Slot0"}, {"to", "ForLanding"}, {"frames", 10}}}},
-                       {{"wait_seconds", 1}},
-                   })}});
+    steps.push_back(e2e::SendVuvovsUntilTheReward());
     steps.push_back({{"wait_seconds", 1.5}});  // the panel fades in
     picture(steps, "4-win");
     steps.push_back({{"tap", "Reward"}});

@@ -77,6 +77,19 @@ protected:
     bool windowed = false;
 };
 
+// Script steps that buy a Vuvov whenever income pays for one and send it down the lane, until
+// the victory's reward panel shows: how the end-to-end runs win a battle with the starting card.
+inline Json SendVuvovsUntilTheReward() {
+    return {{"repeat", 400},
+            {"until", "RewardPanel"},
+            {"steps", Json::array({
+                          {{"tap", "BuyCard0"}},
+                          {{"wait_frames", 2}},
+                          {{"drag", {{"from", "Board/Slot0"}, {"to", "ForLanding"}, {"frames", 10}}}},
+                          {{"wait_seconds", 1}},
+                      })}};
+}
+
 // The first scene object with this name in a snapshot's scene tree, or null.
 inline const Json* FindObject(const Json& scene, const std::string& name) {
     const Json* list = scene.is_array() ? &scene : scene.is_object() ? &scene["objects"] : nullptr;

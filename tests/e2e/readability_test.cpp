@@ -107,14 +107,7 @@ TEST_F(Readability, VictoryRewardAndDefeat) {
                               {{"tap", "PlayButton"}},
                               {{"wait_until", "BuyCard0"}, {"timeout", 5}},
                               {{"wait_seconds", 2.5}},
-                              {{"repeat", 400},
-                               {"until", "RewardPanel"},
-                               {"steps", Json::array({
-                                             {{"tap", "BuyCard0"}},
-                                             {{"wait_frames", 2}},
-                                             {{"drag", {{"from", "Board/Slot0"}, {"to", "ForLanding"}, {"frames", 10}}}},
-                                             {{"wait_seconds", 1}},
-                                         })}},
+                              e2e::SendVuvovsUntilTheReward(),
                               {{"wait_seconds", 1.5}}});
     measure(steps, "victory");
     steps.push_back({{"tap", "Reward"}});

@@ -26,44 +26,19 @@
 #include "game/core/startup.h"
 #include "game/core/tutorial.h"
 #include "game/hub/menu_mb.h"
-#include "tests/game/fixture.h"
+#include "tests/game/shipped_battle.h"
 
 namespace game::test {
 namespace {
 
-class BattleLookTest : public GameFixture {
+class BattleLookTest : public ShippedBattleFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        Tutorial::ResetForTests();
-        MakeEngine(MERGEFRONT_CONTENT_DIR);
-        engine::InstallUi(*engine);
-        engine::InstallPhysics(*engine);
-        engine::InstallAnimation(*engine);
-        engine::InstallNavigation(*engine);
-        ASSERT_EQ(WriteStartSettings(*engine, {1, 5}), "");
-        ASSERT_TRUE(engine->loadSceneNow(1));
-        engine->frame(kDt);
-        startup = engine->scene()->findObjectOfType<EcsStartup>();
-        ASSERT_TRUE(startup && startup->state());
-        ui().MainMenu->Play();
-        runFor(3.5f);  // the camera flight ends at the battle pose
+        ShippedBattleFixture::SetUp();
         state().AddPlayerGold(500);
-    }
-    void TearDown() override {
-        engine.reset();
-        Tutorial::ResetForTests();
-        GameFixture::TearDown();
-    }
-    GameState& state() { return *startup->state(); }
-    InterfaceComponent& ui() {
-        return startup->world()->GetPool<InterfaceComponent>().Get(state().InterfaceEntity);
     }
     engine::Transform& board() {
         return *startup->world()->GetPool<ViewComponent>().Get(state().BoardEntity).Transform;
-    }
-    void runFor(float seconds) {
-        for (float t = 0; t < seconds; t += kDt) engine->frame(kDt);
     }
     // The monster's root on slot `i`, or null.
     engine::SceneObject* onSlot(int i) {
@@ -71,9 +46,6 @@ protected:
         return slot.childCount() ? &slot.child(0).object() : nullptr;
     }
     engine::Text& coins() { return *ui().Resources->_playerCoinAmount; }
-
-    static constexpr float kDt = 1.0f / 60;
-    EcsStartup* startup = nullptr;
 };
 
 // Seen from that high, a monster standing straight up would show its top and lean away from

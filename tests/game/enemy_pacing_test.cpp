@@ -59,11 +59,7 @@ class EnemyPacing : public GameFixture {
 protected:
     void SetUp() override {
         data = FreshFolder();
-        MakeEngine(MERGEFRONT_CONTENT_DIR);
-        engine::InstallPhysics(*engine);
-        engine::InstallAnimation(*engine);
-        engine::InstallNavigation(*engine);
-        engine::InstallUi(*engine);
+        MakeEngine(MERGEFRONT_CONTENT_DIR);  // with the services the executable installs
         Tutorial::ResetForTests();
         Tutorial::CurrentStage = Tutorial::Stage::TutorialsOver;
     }

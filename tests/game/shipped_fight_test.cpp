@@ -20,44 +20,16 @@
 #include "game/core/startup.h"
 #include "game/core/tutorial.h"
 #include "game/hub/menu_mb.h"
-#include "tests/game/fixture.h"
+#include "tests/game/shipped_battle.h"
 
 namespace game::test {
 namespace {
 
-class ShippedFightTest : public GameFixture {
+class ShippedFightTest : public ShippedBattleFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        Tutorial::ResetForTests();
-        MakeEngine(MERGEFRONT_CONTENT_DIR);
-        engine::InstallUi(*engine);
-        engine::InstallPhysics(*engine);
-        engine::InstallAnimation(*engine);
-        engine::InstallNavigation(*engine);
-        ASSERT_EQ(WriteStartSettings(*engine, {1, 5}), "");
-        ASSERT_TRUE(engine->loadSceneNow(1));
-        engine->frame(kDt);
-        startup = engine->scene()->findObjectOfType<EcsStartup>();
-        ASSERT_TRUE(startup && startup->state());
-        InterfaceComponent& ui = world().GetPool<InterfaceComponent>().Get(state().InterfaceEntity);
-        ui.MainMenu->Play();
-        runFor(3.5f);  // the camera flight switches the fight on
+        ShippedBattleFixture::SetUp();
         ASSERT_TRUE(state().FightSystems);
-    }
-    void TearDown() override {
-        engine.reset();
-        Tutorial::ResetForTests();
-        GameFixture::TearDown();
-    }
-    ecs::World& world() { return *startup->world(); }
-    GameState& state() { return *startup->state(); }
-    template <class T>
-    ecs::Pool<T>& pool() {
-        return world().GetPool<T>();
-    }
-    void runFor(float seconds) {
-        for (float t = 0; t < seconds; t += kDt) engine->frame(kDt);
     }
     const MonsterStorage& kind(MonstersID::Value id) {
         for (MonsterStorage* m : state()._monsterStorage->monster)
