@@ -31,12 +31,12 @@ def nrbf_string(text):
     return bytes(out + data + b"\x0b")  # message end
 
 
-def card(content, spec, unique):
-    if spec == "-":
+def card(content, entry, unique):
+    if entry == "-":
         return {"LevelCard": 0, "UniqueID": 0, "MonsterID": 0, "Damage": 0.0, "Health": 0.0,
                 "MoveSpeed": 0.0, "Cost": 0, "Sprite": None, "VisualAndAnimations": [],
                 "Prefabs": [], "Elemental": 0}
-    name, _, level = spec.partition(":")
+    name, _, level = entry.partition(":")
     path = os.path.join(content, "records", "monsters", name + ".json")
     try:
         with open(path) as f:
