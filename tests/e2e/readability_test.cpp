@@ -33,17 +33,29 @@ protected:
         steps.push_back({{"readability", path(screen + ".readability.json")}});
         screens.push_back(screen);
     }
-    // Plays the steps at 720x1280 and checks every screen measured on the way.
+    // Plays the steps at the smallest and the middle phone size, each from the same saves, and
+    // checks every screen measured on the way: thin strokes at the small size lose contrast to
+    // their edges, so a label can pass at one size and fail at the other.
     void playAndCheck(Json steps, const std::string& args, const std::string& name) {
         steps.push_back({{"quit", true}});
-        play(steps, name, "--size 720x1280 --draw-only-shots " + args);
-        for (const std::string& screen : screens) {
-            SCOPED_TRACE(screen);
-            const Json report = snapshot(screen + ".readability.json");
-            int judged = 0;
-            for (const Json& label : report["labels"]) judged += label["shown"].get<bool>();
-            EXPECT_GT(judged, 0) << "no label measured on the " << screen << " screen";
-            for (const Json& p : report["problems"]) ADD_FAILURE() << p.get<std::string>();
+        const fs::path start = dir / "data-at-start";
+        fs::remove_all(start);
+        fs::create_directories(dir / "data");
+        fs::copy(dir / "data", start, fs::copy_options::recursive);
+        for (const char* size : {"540x960", "720x1280"}) {
+            SCOPED_TRACE(size);
+            fs::remove_all(dir / "data");
+            fs::copy(start, dir / "data", fs::copy_options::recursive);
+            for (const std::string& screen : screens) fs::remove(dir / (screen + ".readability.json"));
+            play(steps, name + "-" + size, std::string("--size ") + size + " --draw-only-shots " + args);
+            for (const std::string& screen : screens) {
+                SCOPED_TRACE(screen);
+                const Json report = snapshot(screen + ".readability.json");
+                int judged = 0;
+                for (const Json& label : report["labels"]) judged += label["shown"].get<bool>();
+                EXPECT_GT(judged, 0) << "no label measured on the " << screen << " screen";
+                for (const Json& p : report["problems"]) ADD_FAILURE() << p.get<std::string>();
+            }
         }
         screens.clear();
     }
