@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/alloc_counter.h"
+#include "bench/measure.h"
 #include "bench/first_battle.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
@@ -183,14 +183,7 @@ void RunFight(benchmark::State& state, bool dense) {
         state.SkipWithError(err.c_str());
         return;
     }
-    std::uint64_t allocations = 0;
-    {
-        bench::AllocationScope counted;
-        for (auto _ : state) battle.frame();
-        allocations = counted.count();
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    bench::MeasureFrames(state, battle);
     state.counters["per_monster"] = benchmark::Counter(
         n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["overlaps"] =

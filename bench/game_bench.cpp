@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "bench/alloc_counter.h"
+#include "bench/measure.h"
 #include "bench/first_battle.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
@@ -38,14 +38,7 @@ void BM_BattleFrame(benchmark::State& state) {
         return;
     }
     battle.frames(120);  // the purchase tweens end
-    std::uint64_t allocations = 0;
-    {
-        bench::AllocationScope counted;
-        for (auto _ : state) battle.frame();
-        allocations = counted.count();
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    bench::MeasureFrames(state, battle);
     state.counters["objects"] = static_cast<double>(battle.engine().scene()->objectCount());
 }
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);

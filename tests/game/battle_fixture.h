@@ -4,9 +4,12 @@
 // scene's ProgressMB, and preparation mode switched on as the interface set-up would.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ecs/ecs.hpp"
 #include "engine/animation/animator.h"
+#include "engine/content/assets.h"
+#include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
@@ -96,6 +99,22 @@ protected:
         for (ecs::Entity e : world().Filter<ecs::Inc<ViewComponent>>())
             if (pool<ViewComponent>().Get(e).GameObject == o) found = e;
         return found;
+    }
+
+    // The test content's visuals for `levels` monster levels ("Level_1"...); the range model
+    // carries a fire point.
+    std::vector<MonsterVisualAndAnimations> visuals(bool ranged, int levels = 4) {
+        std::vector<MonsterVisualAndAnimations> out;
+        for (int l = 1; l <= levels; ++l) {
+            MonsterVisualAndAnimations v;
+            v.Name = "Level_" + std::to_string(l);
+            v.ModelPrefab =
+                engine->assets().get<engine::Template>(ranged ? "RangeModel" : "MeleeModel");
+            v.RuntimeAnimatorController = engine->assets().get<engine::AnimatorController>("Unit");
+            v.Avatar = engine->assets().get<engine::Avatar>("Beast");
+            out.push_back(v);
+        }
+        return out;
     }
 
     // Whether a system of the schedule runs in this test: all of them unless a fixture or a test

@@ -64,19 +64,6 @@ protected:
         Tutorial::CurrentStage = Stage::TutorialsOver;
     }
 
-    std::vector<MonsterVisualAndAnimations> visuals(bool ranged) {
-        std::vector<MonsterVisualAndAnimations> out;
-        for (int l = 1; l <= 4; ++l) {
-            MonsterVisualAndAnimations v;
-            v.Name = fmt::format("Level_{}", l);
-            v.ModelPrefab =
-                engine->assets().get<engine::Template>(ranged ? "RangeModel" : "MeleeModel");
-            v.RuntimeAnimatorController = engine->assets().get<engine::AnimatorController>("Unit");
-            v.Avatar = engine->assets().get<engine::Avatar>("Beast");
-            out.push_back(v);
-        }
-        return out;
-    }
     engine::Transform& slot(int i) { return object(fmt::format("Board/Slot{}", i)).transform(); }
     // A friendly monster bought onto slot `i`: 100 health, 10 damage, cost 5 at level 1.
     int buy(int i, int level = 1, MonstersID::Value id = MonstersID::Value::Vuvov,

@@ -22,20 +22,6 @@ protected:
         BattleFixture::SetUp();
         start("Battle");
     }
-    // Four levels of visuals; the range model carries a fire point.
-    std::vector<MonsterVisualAndAnimations> visuals(bool ranged, int levels = 4) {
-        std::vector<MonsterVisualAndAnimations> out;
-        for (int l = 1; l <= levels; ++l) {
-            MonsterVisualAndAnimations v;
-            v.Name = fmt::format("Level_{}", l);
-            v.ModelPrefab =
-                engine->assets().get<engine::Template>(ranged ? "RangeModel" : "MeleeModel");
-            v.RuntimeAnimatorController = engine->assets().get<engine::AnimatorController>("Unit");
-            v.Avatar = engine->assets().get<engine::Avatar>("Beast");
-            out.push_back(v);
-        }
-        return out;
-    }
     // Raises one event the way the buy panel (friendly, onto a slot) or an enemy base does.
     void raise(MonstersID::Value id, bool friendly, int level, engine::Transform* slot = nullptr,
                int visualLevels = 4) {
