@@ -1,6 +1,6 @@
 #include "engine/render/png.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <png.h>
 

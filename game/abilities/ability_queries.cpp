@@ -1,6 +1,6 @@
 #include "game/abilities/ability_queries.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cmath>
 #include <exception>

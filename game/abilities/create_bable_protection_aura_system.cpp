@@ -1,6 +1,6 @@
 #include "game/abilities/create_bable_protection_aura_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"

@@ -1,6 +1,6 @@
 #include "game/abilities/create_tinki_thunderbolt_event_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"

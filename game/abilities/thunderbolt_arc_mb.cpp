@@ -1,6 +1,6 @@
 #include "game/abilities/thunderbolt_arc_mb.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"

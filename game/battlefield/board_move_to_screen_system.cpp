@@ -1,6 +1,6 @@
 #include "game/battlefield/board_move_to_screen_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "game/battlefield/buy_card_mb.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "game/battlefield/buy_feedback.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <string>
 

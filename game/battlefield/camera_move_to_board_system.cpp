@@ -1,6 +1,6 @@
 #include "game/battlefield/camera_move_to_board_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <stdexcept>

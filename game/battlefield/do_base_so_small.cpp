@@ -1,6 +1,6 @@
 #include "game/battlefield/do_base_so_small.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "game/battlefield/drag_and_drop_unit_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"

@@ -1,6 +1,6 @@
 #include "game/battlefield/drop_gold_event_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/runtime/engine.h"
 #include "engine/scene/camera.h"

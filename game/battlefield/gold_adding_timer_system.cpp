@@ -1,6 +1,6 @@
 #include "game/battlefield/gold_adding_timer_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

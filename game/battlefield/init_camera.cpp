@@ -1,6 +1,6 @@
 #include "game/battlefield/init_camera.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "game/battlefield/init_input.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/runtime/engine.h"
 #include "engine/ui/canvas.h"

@@ -1,6 +1,6 @@
 #include "game/battlefield/init_units.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/animation/animator.h"
 #include "engine/navigation/navigation.h"

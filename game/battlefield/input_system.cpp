@@ -1,6 +1,6 @@
 #include "game/battlefield/input_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <limits>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "game/battlefield/merge_unit_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/animation/animator.h"
 #include "engine/runtime/engine.h"

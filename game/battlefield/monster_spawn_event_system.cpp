@@ -1,6 +1,6 @@
 #include "game/battlefield/monster_spawn_event_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "game/battlefield/pointer_rays.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <set>
 #include <string>

@@ -1,6 +1,6 @@
 #include "game/battlefield/spawn_logic_enemy_player_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/runtime/engine.h"
 #include "game/battlefield/monster_spawn_event_system.h"

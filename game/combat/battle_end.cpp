@@ -1,6 +1,6 @@
 #include "game/combat/battle_end.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/analytics/analytics.h"
 #include "engine/runtime/engine.h"

@@ -1,6 +1,6 @@
 #include "game/combat/damaging_event_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "game/combat/healthbar_mb.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <stdexcept>

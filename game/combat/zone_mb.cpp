@@ -1,6 +1,6 @@
 #include "game/combat/zone_mb.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"

@@ -4,7 +4,7 @@
 
 #include "game/core/resources_mb.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <functional>
 

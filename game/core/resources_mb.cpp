@@ -1,6 +1,6 @@
 #include "game/core/resources_mb.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "game/core/ui_nodes.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

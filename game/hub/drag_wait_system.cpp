@@ -1,6 +1,6 @@
 #include "game/hub/drag_wait_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "game/hub/get_new_monster.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"

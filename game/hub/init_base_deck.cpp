@@ -1,6 +1,6 @@
 #include "game/hub/init_base_deck.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "game/hub/menu_mb.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "game/hub/playable_deck_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "game/hub/reward_mb.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <functional>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "game/hub/reward_system.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "game/tutorial/overlay.h"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <iterator>

@@ -4,7 +4,7 @@
 // height 2 on "AliveUnit", zone triggers on "Zone", a health bar), one per frame while the fight
 // is off; the fight is switched on by the test. The ability effects are the test content's
 // "AbilityEffects" pool.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <cmath>

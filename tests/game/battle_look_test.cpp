@@ -2,7 +2,7 @@
 // flight, the starting Vuvov card): a bought monster stands square to the camera and faces it
 // on every slot, its price pops out of the coin counter and it appears in a burst, springing up
 // from small; all of it, like every effect of the game, is over within a second.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 // Battle set-up: the camera, board, base and placed-unit entities built from a scene, the base
 // registry and the first enemy base's activation, and scenes that break the one-friendly-base,
 // some-enemy-bases rule.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/navigation/navigation.h"
 #include "engine/scene/camera.h"

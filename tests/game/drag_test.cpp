@@ -3,7 +3,7 @@
 // their monsters face the camera, the ground with its navigation mesh, the landing point and the
 // drop marker. Every touch goes through the real pointer, InputSystem and
 // DragAndDropUnitSystem; merges through MergeUnitSystem.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/animation/animator.h"
 #include "engine/content/assets.h"

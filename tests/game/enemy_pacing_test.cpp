@@ -6,7 +6,7 @@
 //
 // Run it alone to see each level's timeline:
 //   build/release/mergefront-tests-game --gtest_filter=EnemyPacing.*
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <iostream>
 #include <map>

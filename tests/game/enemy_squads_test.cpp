@@ -1,6 +1,6 @@
 // Enemy bases buying their squads from the one enemy purse: the tick, the price, the squad order
 // and its wrap, the spawn line across the lane, and squads that are free or cannot be built.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Health bars: sizing and side colour, hits that empty the bar or the shield, the bar kept over
 // its unit on screen, and its canvas following the unit's life (hidden with a dead unit, gone
 // with a destroyed one).
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/content/template.h"
 #include "engine/content/assets.h"

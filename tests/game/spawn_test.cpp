@@ -1,7 +1,7 @@
 // Monster spawning: the unit entity and scene object built from a MonsterSpawnEvent, friendly and
 // enemy, at levels 1 and 3, each kind's components and attack zones, several events in a frame,
 // the tutorial's spawn count, and events that cannot make a monster.
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "engine/animation/animator.h"
 #include "engine/content/assets.h"
