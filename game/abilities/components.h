@@ -8,6 +8,7 @@
 #include "ecs/component.hpp"
 #include "engine/core/math.h"
 #include "engine/scene/object_ref.h"
+#include "game/abilities/recycling_allocator.h"
 #include "game/core/json_refs.h"
 
 namespace game {
@@ -29,9 +30,15 @@ struct TinkiThunderboltEffect {
 };
 void to_json(nlohmann::ordered_json& j, const TinkiThunderboltEffect& e);
 
+// A bolt's effects, in the order made. A list's memory comes back to the next bolt's list.
+using TinkiThunderboltEffects =
+    std::vector<TinkiThunderboltEffect, RecyclingAllocator<TinkiThunderboltEffect>>;
+
+// A thunderbolt lives while it has effects to move or show: MoveTinkiThunderboltEffectSystem
+// drops each effect whose instance has ended and deletes the entity with its last one.
 struct ThunderboltComponent {
     bool isCausedDamage = false;
-    std::vector<TinkiThunderboltEffect> ThunderboltEffects;
+    TinkiThunderboltEffects ThunderboltEffects;
 };
 ECS_COMPONENT(ThunderboltComponent, isCausedDamage, ThunderboltEffects)
 

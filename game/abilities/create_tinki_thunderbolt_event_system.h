@@ -7,8 +7,8 @@
 // once per such collider; the struck unit itself takes only the Tinki's own hit. Each bolt shows
 // as a TinkiThunderbolt effect made at its start point (the Tinki, then the struck unit for each
 // chained unit) that MoveTinkiThunderboltEffectSystem puts on its destination the next frame.
-// The hits are DamagingEvents handled in the next frame. Thunderbolt entities are kept for the
-// world's life.
+// The hits are DamagingEvents handled in the next frame. A thunderbolt entity lasts until its
+// effects have ended (MoveTinkiThunderboltEffectSystem deletes it then).
 //
 // An event whose Tinki or target is not a built unit (no view, damage, level or side) is an
 // error in the log naming the entity and is dropped.

@@ -1,13 +1,15 @@
 // Abilities in a real battle, through the real pointer: a deck of ability monsters against a late
 // level whose squads bring every kind, bought and sent down the lane until the battle ends.
-// The snapshots must show what the abilities leave behind: shields, debuffs, explosion and
-// thunderbolt entities.
+// The snapshots must show what the abilities leave behind: shields, debuffs, explosion entities
+// and the thunderbolts' log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -91,17 +93,21 @@ TEST_P(AbilitiesInBattleRun, EveryAbilityLeavesItsMarkInABattlePlayedToItsEnd) {
     const Json end = snapshot("end.json");
     EXPECT_FALSE(end["state"]["FightSystems"]) << "the battle did not end";
 
-    // Explosions burn as Fire and bolts strike as Air; both stay for the whole battle, each
-    // having raised its damage.
-    for (const auto& [kind, element] :
-         {std::pair{"ExplosionComponent", 4}, std::pair{"ThunderboltComponent", 2}}) {
-        const auto made = EntitiesWith(end, kind);
-        EXPECT_FALSE(made.empty()) << "no " << kind << " entity";
-        for (const Json* e : made) {
+    // Explosions burn as Fire and stay for the whole battle; bolts strike as Air and last as
+    // long as their effects show. Each has raised its damage.
+    for (const auto& [kind, element, snap] :
+         {std::tuple{"ExplosionComponent", 4, &end}, std::tuple{"ThunderboltComponent", 2, &fight}})
+        for (const Json* e : EntitiesWith(*snap, kind)) {
             EXPECT_TRUE((*e)["components"][kind]["isCausedDamage"]);
             EXPECT_EQ((*e)["components"]["ElementalComponent"]["CurrentType"], element);
         }
-    }
+    EXPECT_FALSE(EntitiesWith(end, "ExplosionComponent").empty()) << "no explosion entity";
+    // Bolts were chained (each logs what it found), and none is left once the fight is over.
+    const auto chained = std::count_if(end["log"].begin(), end["log"].end(), [](const Json& l) {
+        return l["text"].get<std::string>().starts_with("Всего найдено:");
+    });
+    EXPECT_GT(chained, 0) << "no thunderbolt was chained";
+    EXPECT_TRUE(EntitiesWith(end, "ThunderboltComponent").empty());
     // Shields and debuffs last 5 s after the last pulse that reached a unit and stay on the
     // dead: one of the two snapshots holds each.
     for (const char* kind : {"BableProtectionComponent", "SlevAuraDebuff"})

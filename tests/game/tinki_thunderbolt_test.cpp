@@ -1,6 +1,7 @@
 // Tinki thunderbolts: the chain from the struck unit to the other enemies around it (not the
 // struck unit, friends, the dead or units wholly outside), the halved damage rounded halves to
-// even, the bolt effects and their one-frame jump, and events that name no built unit.
+// even, the bolt effects and their one-frame jump, the end of a bolt with its effects, and events
+// that name no built unit.
 #include "game/abilities/thunderbolt_arc_mb.h"
 #include "tests/game/abilities_fixture.h"
 
@@ -21,7 +22,7 @@ protected:
         for (ecs::Entity e : world().Filter<ecs::Inc<ThunderboltComponent>>()) out.push_back(e);
         return out;
     }
-    std::vector<TinkiThunderboltEffect>& effects(int bolt) {
+    TinkiThunderboltEffects& effects(int bolt) {
         return pool<ThunderboltComponent>().Get(bolt).ThunderboltEffects;
     }
 };
@@ -91,6 +92,51 @@ TEST_F(TinkiThunderboltTest, EachBoltStaysOneFrameAtItsStartThenJumpsOnce) {
     moved.transform().setPosition({50, 0, 50});
     engine->frame(1.0f / 60);
     EXPECT_EQ(moved.transform().position(), engine::Vec3(50, 0, 50));
+}
+
+TEST_F(TinkiThunderboltTest, ABoltEndsWithItsEffectsWhileLaterBoltsStillJump) {
+    const int tinki = spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}});
+    const int target = spawn({.at = {0, 0, 0}});
+    spawn({.at = {2, 0, 0}});
+    const int entitiesBefore = world().GetEntitiesCount();
+    auto boltsBut = [&](int known) {
+        std::vector<int> out;
+        for (int b : bolts())
+            if (b != known) out.push_back(b);
+        return out;
+    };
+    auto expectShownAtDestinations = [&](int bolt) {
+        ASSERT_EQ(effects(bolt).size(), 2u);
+        for (const TinkiThunderboltEffect& e : effects(bolt)) {
+            EXPECT_TRUE(e.isMoved);
+            ASSERT_NE(e.Object, nullptr);
+            EXPECT_NEAR(glm::distance(e.Object->transform().position(), e.Destination), 0, 1e-4f);
+        }
+    };
+    const float frame = 1.0f / 60;  // the effects last 0.5 s
+
+    strike(tinki, target);
+    const int first = bolts().at(0);
+    play(0.3f, frame);
+    strike(tinki, target);
+    const int second = boltsBut(first).at(0);
+    play(0.3f, frame);  // the first bolt's effects have ended, the second's still show
+    EXPECT_EQ(bolts(), std::vector<int>{second});
+    expectShownAtDestinations(second);
+
+    // A bolt made after one was deleted (it may take the deleted one's entity) still jumps.
+    strike(tinki, target);
+    const std::vector<int> third = boltsBut(second);
+    ASSERT_EQ(third.size(), 1u);
+    engine->frame(frame);
+    expectShownAtDestinations(second);
+    expectShownAtDestinations(third[0]);
+
+    play(0.6f, frame);
+    EXPECT_TRUE(bolts().empty());
+    EXPECT_TRUE(named("TinkiThunderbolt").empty());
+    // Nothing of the bolts is left but their hits, which this fixture never deals.
+    EXPECT_EQ(world().GetEntitiesCount() - pool<DamagingEvent>().Count(), entitiesBefore);
 }
 
 TEST_F(TinkiThunderboltTest, TheArcSpansEachLeapOnceTheBoltHasJumped) {
