@@ -51,7 +51,7 @@ struct Entry {
     bool inBullet = false;
     bool bulletStale = true;  // Bullet's bounds lag behind the pose below
     // What the world last saw, to skip unchanged colliders when syncing.
-    unsigned version = 0;
+    unsigned long long version = 0;
     bool synced = false;
     Collider::Kind kind = Collider::Kind::Sphere;
     Vec3 size{0};
@@ -298,7 +298,7 @@ struct Physics::Impl {
     bool sync(Entry& e) {
         Collider& c = *e.collider;
         const Transform& t = c.transform();
-        const unsigned v = t.version();
+        const unsigned long long v = t.version();
         const Vec3 size = c.scaledSize();
         const int layer = c.layer();
         const bool shapeChanged = !e.synced || size != e.size || c.kind() != e.kind;

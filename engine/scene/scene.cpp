@@ -49,6 +49,7 @@ SceneObject& Scene::adopt(std::unique_ptr<SceneObject> o, Transform* parent, boo
     if (parent) {
         ref.transform_.parent_ = parent;
         parent->children_.push_back(&ref.transform_);
+        ref.transform_.bump();  // its world pose now follows the parent's
     } else {
         roots_.push_back(&ref.transform_);
     }

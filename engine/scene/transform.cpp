@@ -10,8 +10,11 @@
 namespace engine {
 
 namespace {
-unsigned g_versionCounter = 0;
+// Stamps for Transform::version; 64 bits, so that a stamp is never handed out twice.
+unsigned long long g_versionCounter = 0;
 }
+
+Transform::Transform(SceneObject& owner) : owner_(owner), version_(++g_versionCounter) {}
 
 Transform& Transform::child(int i) const {
     if (i < 0 || i >= childCount())
@@ -94,26 +97,53 @@ void Transform::setLocalScale(const Vec3& s) {
     bump();
 }
 
+void Transform::recompute() const {
+    // The same products a walk up the parents would give, one level at a time.
+    const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1), localScale_);
+    if (parent_) {
+        parent_->refresh();
+        world_ = parent_->world_ * local;
+        worldPosition_ = Vec3(parent_->world_ * Vec4(localPosition_, 1.0f));
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    inverseValid_ = false;
+    dirty_ = false;
+}
+
 Mat4 Transform::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    refresh();
+    return world_;
 }
 
 Mat4 Transform::worldToLocal() const {
-    return glm::inverse(localToWorld());
+    refresh();
+    if (!inverseValid_) {
+        worldInverse_ = glm::inverse(world_);
+        inverseValid_ = true;
+    }
+    return worldInverse_;
 }
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+    refresh();
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    refresh();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    refresh();
+    return worldScale_;
 }
 
 void Transform::setPosition(const Vec3& world) {
@@ -128,7 +158,8 @@ void Transform::setRotation(const Quat& world) {
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    return Vec3(localToWorld() * Vec4(local, 1.0f));
+    refresh();
+    return Vec3(world_ * Vec4(local, 1.0f));
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
@@ -142,13 +173,17 @@ void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
 }
 
 void Transform::bump() {
-    version_ = ++g_versionCounter;
+    const unsigned long long stamp = ++g_versionCounter;
+    version_ = stamp;
+    if (dirty_) return;  // its descendants are marked already
+    invalidate(stamp);
 }
 
-unsigned Transform::version() const {
-    unsigned v = version_;
-    for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version_);
-    return v;
+void Transform::invalidate(unsigned long long stamp) {
+    version_ = stamp;
+    dirty_ = true;
+    for (Transform* c : children_)
+        if (!c->dirty_) c->invalidate(stamp);
 }
 
 }  // namespace engine

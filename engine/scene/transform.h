@@ -1,7 +1,8 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
-// Local values are relative to the parent; world values are computed on demand by walking
-// up the parents (hierarchies in this game are shallow).
+// Local values are relative to the parent. World values are kept per transform and computed
+// again only after a change: a change marks the transform and every descendant whose world
+// values are up to date, and the next read recomputes them from the parent down.
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ class SceneObject;
 
 class Transform {
 public:
-    explicit Transform(SceneObject& owner) : owner_(owner) {}
+    explicit Transform(SceneObject& owner);
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -66,21 +67,39 @@ public:
     // Turns so that forward points at `worldPoint` (up stays as close to world up as it can).
     void lookAt(const Vec3& worldPoint, const Vec3& worldUp = kUp);
 
-    // Incremented on every change of this transform or of an ancestor's; services that cache
-    // world poses (physics) compare it.
-    unsigned version() const;
+    // Changes on every change of this transform or of an ancestor's (a stamp, not a count);
+    // services that cache world poses (physics) compare it.
+    unsigned long long version() const { return version_; }
 
 private:
     friend class SceneObject;
     friend class Scene;
+    // A change of this transform's pose or of its place in the hierarchy.
     void bump();
+    // Marks the world values of this transform and its descendants out of date.
+    void invalidate(unsigned long long stamp);
+    // Brings the world values up to date, parents first.
+    void refresh() const {
+        if (dirty_) recompute();
+    }
+    void recompute() const;
     SceneObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    unsigned version_ = 0;
+    unsigned long long version_;
+
+    // World values as of the last read; valid while dirty_ is false. A transform that is not
+    // dirty has no dirty ancestor, so a change stops marking at the first dirty descendant.
+    mutable Mat4 world_{1.0f};
+    mutable Mat4 worldInverse_{1.0f};  // valid while inverseValid_
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool dirty_ = true;
+    mutable bool inverseValid_ = false;
 };
 
 }  // namespace engine

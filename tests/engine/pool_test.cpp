@@ -153,14 +153,19 @@ TEST_F(PoolTest, TheTimedDestroyOfAnEarlierUseIsCalledOff) {
 
 TEST_F(PoolTest, AnInstanceInsideADestroyedTreeIsParked) {
     SceneObject& unit = scene().createObject("Unit");
+    unit.transform().setPosition({1, 0, 0});
     SceneObject& spark = scene().instantiate(*this->spark, &unit.transform());
+    EXPECT_EQ(spark.transform().child(0).position(), Vec3(1, 1, 0));
     destroyNow(unit);
     EXPECT_EQ(scene().parkedCount(*this->spark), 1u);
     SceneObject& holder = scene().createObject("Holder");
+    holder.transform().setPosition({0, 0, 5});
     SceneObject& again = scene().instantiate(*this->spark, &holder.transform());
     ASSERT_EQ(&again, &spark);
     EXPECT_EQ(again.transform().parent(), &holder.transform());
     ASSERT_EQ(holder.transform().childCount(), 1);
+    EXPECT_EQ(again.transform().child(0).position(), Vec3(0, 1, 5))
+        << "a reused instance's world pose follows its new parent";
 }
 
 TEST_F(PoolTest, TreesThatAreNoLongerTheTemplatesAreFreed) {

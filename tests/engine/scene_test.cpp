@@ -2,6 +2,7 @@
 // scene loads, wait routines, the fixed-step accumulator, templates and content errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,6 +110,86 @@ TEST_F(SceneTest, ReparentingKeepsWorldPoseOrLocalValuesAsAsked) {
     // An object cannot become a child of its own descendant.
     EXPECT_FALSE(parent.transform().setParent(&kept.transform()));
     EXPECT_EQ(parent.transform().child(0).object().name(), "Kept");
+}
+
+// World values computed afresh by walking up the parents, to hold the kept ones against.
+Mat4 WalkedWorld(const Transform& t) {
+    const Mat4 local = glm::translate(Mat4(1), t.localPosition()) *
+                       glm::mat4_cast(t.localRotation()) * glm::scale(Mat4(1), t.localScale());
+    return t.parent() ? WalkedWorld(*t.parent()) * local : local;
+}
+Quat WalkedRotation(const Transform& t) {
+    return t.parent() ? glm::normalize(WalkedRotation(*t.parent()) * t.localRotation())
+                      : t.localRotation();
+}
+
+TEST_F(SceneTest, WorldPosesFollowEveryChangeAboveThemHoweverOftenTheyAreRead) {
+    Scene& s = load();
+    SceneObject& root = s.createObject("Root");
+    SceneObject& other = s.createObject("Other");
+    SceneObject& mid = s.createObject("Mid", &root.transform());
+    SceneObject& leaf = s.createObject("Leaf", &mid.transform());
+    Transform &r = root.transform(), &o = other.transform(), &m = mid.transform(),
+              &l = leaf.transform();
+    m.setLocalPosition({0, 0, 2});
+    l.setLocalPosition({1, 0, 0});
+    o.setPosition({-4, 1, 0});
+
+    struct Step {
+        const char* what;
+        void (*change)(Transform& r, Transform& o, Transform& m, Transform& l);
+    } steps[] = {
+        {"grandparent moved", [](Transform& r, Transform&, Transform&, Transform&) {
+             r.setPosition({5, 0, 0});
+         }},
+        {"grandparent moved again in the same frame",
+         [](Transform& r, Transform&, Transform&, Transform&) { r.setPosition({6, 0, 1}); }},
+        {"grandparent turned", [](Transform& r, Transform&, Transform&, Transform&) {
+             r.setEulerAngles({0, 90, 0});
+         }},
+        {"parent scaled", [](Transform&, Transform&, Transform& m, Transform&) {
+             m.setLocalScale({2, 1, 3});
+         }},
+        {"leaf placed in the world", [](Transform&, Transform&, Transform&, Transform& l) {
+             l.setPosition({0, 2, 0});
+         }},
+        {"leaf turned in the world", [](Transform&, Transform&, Transform&, Transform& l) {
+             l.setRotation(QuatFromEuler({30, 0, 0}));
+         }},
+        {"parent moved under another root keeping its pose",
+         [](Transform&, Transform& o, Transform& m, Transform&) { m.setParent(&o, true); }},
+        {"that root moved", [](Transform&, Transform& o, Transform&, Transform&) {
+             o.setPosition({0, 0, -7});
+         }},
+        {"parent moved back keeping its local values",
+         [](Transform& r, Transform&, Transform& m, Transform&) { m.setParent(&r, false); }},
+        {"leaf detached keeping its pose", [](Transform&, Transform&, Transform&, Transform& l) {
+             l.detach(true);
+         }},
+        {"leaf under the other root keeping its local values",
+         [](Transform&, Transform& o, Transform&, Transform& l) { l.setParent(&o, false); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Read first, so that every value is kept from before the change.
+        for (const Transform* t : {&r, &o, &m, &l}) (void)t->localToWorld();
+        const unsigned long long before = l.version();
+        step.change(r, o, m, l);
+        EXPECT_NE(l.version(), before) << "the leaf's version follows any change above it";
+        // The leaf is read before its parents, and twice.
+        for (int read = 0; read < 2; ++read)
+            for (const Transform* t : {&l, &m, &r, &o}) {
+                SCOPED_TRACE(t->object().name());
+                const Mat4 want = WalkedWorld(*t);
+                const Mat4 got = t->localToWorld();
+                for (int c = 0; c < 4; ++c)
+                    for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[c][k], want[c][k], 1e-4f);
+                ExpectNear(t->position(), Vec3(want[3]));
+                const Quat q = t->rotation(), wq = WalkedRotation(*t);
+                EXPECT_NEAR(std::abs(glm::dot(q, wq)), 1.0f, 1e-5f);
+                ExpectNear(t->inverseTransformPoint(t->transformPoint({1, 2, 3})), {1, 2, 3});
+            }
+    }
 }
 
 TEST_F(SceneTest, EulerAnglesApplyZThenXThenY) {
