@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ecs/describe.hpp"
 #include "ecs/ecs.hpp"
 
 namespace ecs {

@@ -1,12 +1,11 @@
 #pragma once
 // World dumps as JSON, for snapshots, the debug panel and test failure messages. Only files that
 // dump include this (it brings in the whole JSON library); registering components for dumps
-// needs only ecs/component.hpp.
+// needs only ecs/component.hpp in their headers and ecs/describe.hpp where they are described.
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "ecs/component.hpp"
 #include "ecs/fwd.hpp"
 
 namespace ecs {

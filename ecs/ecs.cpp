@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "ecs/component.hpp"
+#include "ecs/describe.hpp"
 
 namespace ecs {
 

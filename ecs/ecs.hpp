@@ -102,16 +102,17 @@
 //     ECS_COMPONENT(Health, MaxValue, CurrentValue)
 //     struct Frozen {};
 //     ECS_COMPONENT(Frozen)
+//   and described once, in one .cpp file that includes ecs/describe.hpp: ECS_DESCRIBE(Health).
 //   `ecs::DumpWorld(world)` (ecs/dump.hpp) gives {"entities": [{"id": N, "components": {"Health":
 //   {"MaxValue": .., "CurrentValue": ..}, "Frozen": {}}}]} with entities by ascending id,
-//   components by name and fields in declared order. ecs/component.hpp says how field values are
+//   components by name and fields in declared order. ecs/describe.hpp says how field values are
 //   written. Unregistered component types work everywhere else but are left out of dumps.
 //
 // HEADERS
 //   This header is the everyday include: world, pools, filters, systems and injection, and no
 //   JSON. ecs/fwd.hpp names the types for headers that only pass them around; ecs/component.hpp
-//   (JSON forward declarations only) registers components; ecs/dump.hpp (the JSON library)
-//   dumps worlds. Link the `ecs` target.
+//   (no JSON at all) registers components in their headers; ecs/describe.hpp (the JSON forward
+//   declarations) builds their writers; ecs/dump.hpp (the JSON library) dumps worlds. Link the `ecs` target.
 #pragma once
 
 #include "ecs/filter.hpp"

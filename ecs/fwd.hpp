@@ -28,7 +28,7 @@ class Filter;
 class System;
 class Systems;
 
-// What ECS_COMPONENT registers for dumps (ecs/component.hpp).
+// What ECS_DESCRIBE builds for dumps (ecs/describe.hpp).
 struct FieldInfo;
 struct ComponentInfo;
 

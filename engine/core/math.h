@@ -6,16 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/vec.h"
+
 namespace engine {
-
-using Vec2 = glm::vec2;
-using Vec3 = glm::vec3;
-using Vec4 = glm::vec4;
-using Quat = glm::quat;
-using Mat4 = glm::mat4;
-
-// Linear RGBA, each channel 0..1.
-using Color = glm::vec4;
 
 // Rotation from Euler angles in degrees, applied about z first, then x, then y
 // (q = qy * qx * qz), the order the content's rotations are written in.

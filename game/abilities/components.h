@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "ecs/component.hpp"
-#include "engine/core/math.h"
+#include "engine/core/vec.h"
 #include "engine/scene/object_ref.h"
 #include "game/abilities/recycling_allocator.h"
-#include "game/core/json_refs.h"
+
+namespace engine {
+class SceneObject;
+}  // namespace engine
 
 namespace game {
 
@@ -28,7 +31,6 @@ struct TinkiThunderboltEffect {
     engine::ObjectRef<engine::SceneObject> Object;  // the effect instance
     engine::Vec3 Destination{0, 0, 0};
 };
-void to_json(nlohmann::ordered_json& j, const TinkiThunderboltEffect& e);
 
 // A bolt's effects, in the order made. A list's memory comes back to the next bolt's list.
 using TinkiThunderboltEffects =

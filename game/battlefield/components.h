@@ -10,8 +10,15 @@
 #include "engine/core/math.h"
 #include "engine/scene/object_ref.h"
 #include "game/core/enums.h"
-#include "game/core/json_refs.h"
-#include "game/core/records.h"
+#include "game/core/monster_visuals.h"
+
+namespace engine {
+class EventSystem;
+class GraphicRaycaster;
+class Rigidbody;
+class SceneObject;
+class Transform;
+}  // namespace engine
 
 namespace game {
 
@@ -62,20 +69,7 @@ struct MonsterSpawnEvent {
                 int cost, int level, float damage, float health, float moveSpeed,
                 ElementalType elemental, MonstersID::Value monsterID,
                 std::vector<MonsterVisualAndAnimations> visualAndAnimations,
-                engine::Transform* holder) {
-        SpawnPoint = spawnPoint;
-        Direction = direction;
-        isFriendly = friendly;
-        Cost = cost;
-        Level = level;
-        Damage = damage;
-        Health = health;
-        MoveSpeed = moveSpeed;
-        Elemental = elemental;
-        MonsterID = monsterID;
-        VisualAndAnimations = std::move(visualAndAnimations);
-        Holder = holder;
-    }
+                engine::Transform* holder);  // components.cpp
 };
 ECS_COMPONENT(MonsterSpawnEvent, SpawnPoint, Direction, isFriendly, Cost, Level, Damage, Health,
               MoveSpeed, Elemental, MonsterID, VisualAndAnimations, Holder)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/content/assets.h"
+#include "engine/content/template.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"

@@ -9,7 +9,10 @@
 #include "ecs/component.hpp"
 #include "ecs/fwd.hpp"
 #include "engine/scene/object_ref.h"
-#include "game/core/json_refs.h"
+
+namespace engine {
+class SceneObject;
+}  // namespace engine
 
 namespace game {
 

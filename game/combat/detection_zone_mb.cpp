@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/scene_object.h"
 #include "game/combat/components.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/core/components.h"

@@ -1,5 +1,6 @@
 #include "game/combat/retarget_on_enemy_in_detection_zone_system.h"
 
+#include "engine/scene/scene_object.h"
 #include "game/combat/targeting_system.h"
 
 namespace game {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/scene/scene_object.h"
+
 namespace game {
 
 engine::SceneObject* MainObjectOf(ecs::Pool<ViewComponent>& views, int entity) {

@@ -12,8 +12,16 @@
 #include "ecs/component.hpp"
 #include "engine/scene/object_ref.h"
 #include "game/core/enums.h"
-#include "game/core/json_refs.h"
-#include "game/core/records.h"
+#include "game/core/monster_visuals.h"
+
+namespace engine {
+class AnimationCurve;
+class Animator;
+class Camera;
+class NavMeshAgent;
+class SceneObject;
+class Transform;
+}  // namespace engine
 
 namespace game {
 

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "ecs/component.hpp"
-#include "engine/core/math.h"
+#include "engine/core/vec.h"
 #include "engine/scene/object_ref.h"
-#include "game/core/json_refs.h"
 
 namespace engine {
 class Canvas;
+class SceneObject;
+class Transform;
 }  // namespace engine
 
 namespace game {

@@ -1,6 +1,8 @@
 #pragma once
-// How component fields read in world dumps. Every pointer to a class (a scene object, transform,
-// component, asset or curve) and every ObjectRef goes through one converter, PointerToJson: an
+// How component fields read in world dumps, for the components.cpp file of each folder (which
+// describes its components with ECS_DESCRIBE) and the converters' definitions. Every pointer to
+// a class (a scene object, transform, component, asset or curve) and every ObjectRef goes
+// through one converter, PointerToJson: an
 // object, transform or component prints its object's name, an asset its id, a curve its length
 // ({"lastKeyTime": t}), null (or a freed object) prints null. Vectors and quaternions print as
 // content writes them: [x, y] and [x, y, z], rotations as Euler degrees [x, y, z].
@@ -12,7 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ecs/component.hpp"
+#include "ecs/describe.hpp"
 #include "engine/content/asset.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"

@@ -1,8 +1,89 @@
 #include "game/core/records.h"
 
+#include "engine/animation/animator.h"
 #include "engine/content/assets.h"
+#include "engine/content/fields.h"
+#include "engine/content/template.h"
+#include "engine/ui/sprite.h"
 
 namespace game {
+
+void MonsterVisualAndAnimations::Fields(engine::FieldList<MonsterVisualAndAnimations>& f) {
+    f("Name", &MonsterVisualAndAnimations::Name)("Avatar", &MonsterVisualAndAnimations::Avatar)(
+        "RuntimeAnimatorController", &MonsterVisualAndAnimations::RuntimeAnimatorController)(
+        "ModelPrefab", &MonsterVisualAndAnimations::ModelPrefab);
+}
+
+void MonsterStorage::Fields(engine::FieldList<MonsterStorage>& f) {
+    f("Sprite", &MonsterStorage::Sprite)("Cost", &MonsterStorage::Cost)(
+        "MonsterID", &MonsterStorage::MonsterID)("Damage", &MonsterStorage::Damage)(
+        "Health", &MonsterStorage::Health)("MoveSpeed", &MonsterStorage::MoveSpeed)(
+        "VisualAndAnimations", &MonsterStorage::VisualAndAnimations)(
+        "Prefabs", &MonsterStorage::Prefabs)("Elemental", &MonsterStorage::Elemental);
+}
+
+void GetMonster::Fields(engine::FieldList<GetMonster>& f) {
+    f("MainMonsterPrefab", &GetMonster::MainMonsterPrefab)("monster", &GetMonster::monster);
+}
+
+void ElementalEffects::Fields(engine::FieldList<ElementalEffects>& f) {
+    f("DefaultElemental", &ElementalEffects::DefaultElemental)("EarthElemental",
+                                                               &ElementalEffects::EarthElemental)(
+        "AirElemental", &ElementalEffects::AirElemental)("DarknessElemental",
+                                                         &ElementalEffects::DarknessElemental)(
+        "FireElemental", &ElementalEffects::FireElemental)("WaterElemental",
+                                                           &ElementalEffects::WaterElemental);
+}
+
+void MonstersEffects::Fields(engine::FieldList<MonstersEffects>& f) {
+    f("SparkyExplosion", &MonstersEffects::SparkyExplosion)("TinkiThunderbolt",
+                                                            &MonstersEffects::TinkiThunderbolt)(
+        "SlevDebuff", &MonstersEffects::SlevDebuff)("BableProtectionBuff",
+                                                    &MonstersEffects::BableProtectionBuff);
+}
+
+void OtherEffects::Fields(engine::FieldList<OtherEffects>& f) {
+    f("DroppingGold", &OtherEffects::DroppingGold);
+}
+
+void EffectsPool::Fields(engine::FieldList<EffectsPool>& f) {
+    f("ElementalEffects", &EffectsPool::ElementalEffects)(
+        "MonstersEffects", &EffectsPool::MonstersEffects)("OtherEffects",
+                                                          &EffectsPool::OtherEffects);
+}
+
+void InterfaceConfigs::Fields(engine::FieldList<InterfaceConfigs>& f) {
+    f("collectionBackground", &InterfaceConfigs::collectionBackground)(
+        "BiomsSprites", &InterfaceConfigs::BiomsSprites)(
+        "StartBiomTypes", &InterfaceConfigs::StartBiomTypes)("StartBiomLevels",
+                                                             &InterfaceConfigs::StartBiomLevels)(
+        "CurrentPointColor", &InterfaceConfigs::CurrentPointColor)(
+        "CompletePointColor", &InterfaceConfigs::CompletePointColor)(
+        "AnCompletePointColor", &InterfaceConfigs::AnCompletePointColor);
+}
+
+void UnitData::Fields(engine::FieldList<UnitData>& f) {
+    f("LevelCard", &UnitData::LevelCard)("UniqueID", &UnitData::UniqueID)(
+        "MonsterID", &UnitData::MonsterID)("Damage", &UnitData::Damage)(
+        "Health", &UnitData::Health)("MoveSpeed", &UnitData::MoveSpeed)("Cost", &UnitData::Cost)(
+        "Sprite", &UnitData::Sprite)("VisualAndAnimations", &UnitData::VisualAndAnimations)(
+        "Prefabs", &UnitData::Prefabs)("Elemental", &UnitData::Elemental);
+}
+
+void Collection::Fields(engine::FieldList<Collection>& f) {
+    f("CollectionUnits", &Collection::CollectionUnits);
+}
+
+void Deck::Fields(engine::FieldList<Deck>& f) {
+    f("DeckPlayer", &Deck::DeckPlayer);
+}
+
+void GameSettings::Fields(engine::FieldList<GameSettings>& f) {
+    f("GameVersion", &GameSettings::GameVersion)("Level", &GameSettings::Level)(
+        "SceneNumber", &GameSettings::SceneNumber)("TutorialStage", &GameSettings::TutorialStage)(
+        "BaseDeck", &GameSettings::BaseDeck)("MaxLevelRewardedCard",
+                                             &GameSettings::MaxLevelRewardedCard);
+}
 
 std::string MonsterName(MonstersID::Value id) {
     switch (id) {

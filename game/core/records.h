@@ -1,34 +1,22 @@
 #pragma once
 // Content records: the monster catalogue, effect templates and interface configuration that
 // designers edit in content/records/, and the plain records that hold the player's cards and
-// settings (written to the save files by save_files.h).
+// settings (written to the save files by save_files.h). Their field lists are in records.cpp.
 #include <array>
 #include <string>
 #include <vector>
 
-#include "engine/animation/animator.h"
 #include "engine/content/asset.h"
-#include "engine/content/fields.h"
-#include "engine/content/template.h"
-#include "engine/core/math.h"
-#include "engine/ui/sprite.h"
+#include "engine/core/vec.h"
 #include "game/core/enums.h"
+#include "game/core/monster_visuals.h"
+
+namespace engine {
+class Sprite;
+class Template;
+}  // namespace engine
 
 namespace game {
-
-// Visuals of one monster level; kept inside cards and saved with them.
-struct MonsterVisualAndAnimations {
-    std::string Name = "Level_";
-    engine::Avatar* Avatar = nullptr;
-    engine::AnimatorController* RuntimeAnimatorController = nullptr;
-    engine::Template* ModelPrefab = nullptr;  // the model placed into the unit template
-
-    static void Fields(engine::FieldList<MonsterVisualAndAnimations>& f) {
-        f("Name", &MonsterVisualAndAnimations::Name)("Avatar", &MonsterVisualAndAnimations::Avatar)(
-            "RuntimeAnimatorController", &MonsterVisualAndAnimations::RuntimeAnimatorController)(
-            "ModelPrefab", &MonsterVisualAndAnimations::ModelPrefab);
-    }
-};
 
 // One monster kind of the catalogue (content/records/monsters/<Name>.json). Stats are those of
 // a level-1 unit; spawning doubles health, damage and bounty per level.
@@ -45,13 +33,7 @@ public:
     std::vector<engine::Template*> Prefabs;  // copied along with every card made from it
     ElementalType Elemental = ElementalType::Default;
 
-    static void Fields(engine::FieldList<MonsterStorage>& f) {
-        f("Sprite", &MonsterStorage::Sprite)("Cost", &MonsterStorage::Cost)(
-            "MonsterID", &MonsterStorage::MonsterID)("Damage", &MonsterStorage::Damage)(
-            "Health", &MonsterStorage::Health)("MoveSpeed", &MonsterStorage::MoveSpeed)(
-            "VisualAndAnimations", &MonsterStorage::VisualAndAnimations)(
-            "Prefabs", &MonsterStorage::Prefabs)("Elemental", &MonsterStorage::Elemental);
-    }
+    static void Fields(engine::FieldList<MonsterStorage>& f);
 };
 
 // The monster catalogue. The position in `monster` is the catalogue index: entry 1 is the
@@ -61,9 +43,7 @@ public:
     engine::Template* MainMonsterPrefab = nullptr;  // common unit template a model goes into
     std::vector<MonsterStorage*> monster;
 
-    static void Fields(engine::FieldList<GetMonster>& f) {
-        f("MainMonsterPrefab", &GetMonster::MainMonsterPrefab)("monster", &GetMonster::monster);
-    }
+    static void Fields(engine::FieldList<GetMonster>& f);
 };
 
 // Death and merge effects by element.
@@ -79,14 +59,7 @@ struct ElementalEffects {
     // enumeration.
     engine::Template* GetElementalEffect(ElementalType elementalType) const;
 
-    static void Fields(engine::FieldList<ElementalEffects>& f) {
-        f("DefaultElemental", &ElementalEffects::DefaultElemental)(
-            "EarthElemental", &ElementalEffects::EarthElemental)(
-            "AirElemental", &ElementalEffects::AirElemental)("DarknessElemental",
-                                                             &ElementalEffects::DarknessElemental)(
-            "FireElemental", &ElementalEffects::FireElemental)("WaterElemental",
-                                                               &ElementalEffects::WaterElemental);
-    }
+    static void Fields(engine::FieldList<ElementalEffects>& f);
 };
 
 struct MonstersEffects {
@@ -95,20 +68,13 @@ struct MonstersEffects {
     engine::Template* SlevDebuff = nullptr;
     engine::Template* BableProtectionBuff = nullptr;
 
-    static void Fields(engine::FieldList<MonstersEffects>& f) {
-        f("SparkyExplosion", &MonstersEffects::SparkyExplosion)("TinkiThunderbolt",
-                                                                &MonstersEffects::TinkiThunderbolt)(
-            "SlevDebuff", &MonstersEffects::SlevDebuff)("BableProtectionBuff",
-                                                        &MonstersEffects::BableProtectionBuff);
-    }
+    static void Fields(engine::FieldList<MonstersEffects>& f);
 };
 
 struct OtherEffects {
     engine::Template* DroppingGold = nullptr;
 
-    static void Fields(engine::FieldList<OtherEffects>& f) {
-        f("DroppingGold", &OtherEffects::DroppingGold);
-    }
+    static void Fields(engine::FieldList<OtherEffects>& f);
 };
 
 // Effect templates (content/records/EffectsPool.json).
@@ -118,11 +84,7 @@ public:
     game::MonstersEffects MonstersEffects;
     game::OtherEffects OtherEffects;
 
-    static void Fields(engine::FieldList<EffectsPool>& f) {
-        f("ElementalEffects", &EffectsPool::ElementalEffects)(
-            "MonstersEffects", &EffectsPool::MonstersEffects)("OtherEffects",
-                                                              &EffectsPool::OtherEffects);
-    }
+    static void Fields(engine::FieldList<EffectsPool>& f);
 };
 
 // Interface configuration (content/records/InterfaceConfigs.json). BiomsSprites,
@@ -137,15 +99,7 @@ public:
     engine::Color CompletePointColor{1, 1, 1, 1};
     engine::Color AnCompletePointColor{1, 1, 1, 1};
 
-    static void Fields(engine::FieldList<InterfaceConfigs>& f) {
-        f("collectionBackground", &InterfaceConfigs::collectionBackground)(
-            "BiomsSprites", &InterfaceConfigs::BiomsSprites)("StartBiomTypes",
-                                                             &InterfaceConfigs::StartBiomTypes)(
-            "StartBiomLevels", &InterfaceConfigs::StartBiomLevels)(
-            "CurrentPointColor", &InterfaceConfigs::CurrentPointColor)(
-            "CompletePointColor", &InterfaceConfigs::CompletePointColor)(
-            "AnCompletePointColor", &InterfaceConfigs::AnCompletePointColor);
-    }
+    static void Fields(engine::FieldList<InterfaceConfigs>& f);
 };
 
 // One biome of the level run, built by the biome panel at run time.
@@ -175,14 +129,7 @@ struct UnitData {
 
     bool empty() const { return MonsterID == MonstersID::Value::Default; }
 
-    static void Fields(engine::FieldList<UnitData>& f) {
-        f("LevelCard", &UnitData::LevelCard)("UniqueID", &UnitData::UniqueID)(
-            "MonsterID", &UnitData::MonsterID)("Damage", &UnitData::Damage)(
-            "Health", &UnitData::Health)("MoveSpeed", &UnitData::MoveSpeed)(
-            "Cost", &UnitData::Cost)("Sprite", &UnitData::Sprite)(
-            "VisualAndAnimations", &UnitData::VisualAndAnimations)("Prefabs", &UnitData::Prefabs)(
-            "Elemental", &UnitData::Elemental);
-    }
+    static void Fields(engine::FieldList<UnitData>& f);
 };
 
 // The card built from a catalogue entry (a new card: LevelCard 0, UniqueID 0).
@@ -191,9 +138,7 @@ UnitData CardFromMonster(const MonsterStorage& m);
 struct Collection {
     std::vector<UnitData> CollectionUnits;  // in collection order
 
-    static void Fields(engine::FieldList<Collection>& f) {
-        f("CollectionUnits", &Collection::CollectionUnits);
-    }
+    static void Fields(engine::FieldList<Collection>& f);
 };
 
 // Always three slots; a slot whose MonsterID is Default is empty.
@@ -201,7 +146,7 @@ struct Deck {
     static constexpr int kSlots = 3;
     std::array<UnitData, kSlots> DeckPlayer{};
 
-    static void Fields(engine::FieldList<Deck>& f) { f("DeckPlayer", &Deck::DeckPlayer); }
+    static void Fields(engine::FieldList<Deck>& f);
 };
 
 // Persisted settings and progress. A fresh record is all zero (what a settings file is read
@@ -216,12 +161,7 @@ struct GameSettings {
 
     static GameSettings Defaults(const std::string& version);
 
-    static void Fields(engine::FieldList<GameSettings>& f) {
-        f("GameVersion", &GameSettings::GameVersion)("Level", &GameSettings::Level)(
-            "SceneNumber", &GameSettings::SceneNumber)(
-            "TutorialStage", &GameSettings::TutorialStage)("BaseDeck", &GameSettings::BaseDeck)(
-            "MaxLevelRewardedCard", &GameSettings::MaxLevelRewardedCard);
-    }
+    static void Fields(engine::FieldList<GameSettings>& f);
 };
 
 }  // namespace game

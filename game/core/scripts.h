@@ -6,7 +6,9 @@
 
 #include "engine/animation/curve.h"
 #include "engine/content/fields.h"
+#include "engine/content/template.h"
 #include "engine/scene/script.h"
+#include "engine/ui/sprite.h"
 #include "game/core/records.h"
 
 namespace game {

@@ -4,9 +4,13 @@
 // the object is freed); a fresh component from Pool::Add has every field zero, false or null
 // unless a default is given below.
 #include "ecs/component.hpp"
-#include "engine/core/math.h"
+#include "engine/core/vec.h"
 #include "engine/scene/object_ref.h"
-#include "game/core/json_refs.h"
+
+namespace engine {
+class SceneObject;
+class Transform;
+}  // namespace engine
 
 namespace game {
 

@@ -5,7 +5,12 @@
 // unless a default is given below.
 #include "ecs/component.hpp"
 #include "engine/scene/object_ref.h"
-#include "game/core/json_refs.h"
+
+namespace engine {
+class RectTransform;
+class Text;
+class Transform;
+}  // namespace engine
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ecs/describe.hpp"
 #include "ecs/dump.hpp"
 #include "ecs/ecs.hpp"
 
@@ -32,14 +33,17 @@ struct Unit {
     scene::Node* node = nullptr;
 };
 ECS_COMPONENT(Unit, level, speed, elite, kind, upgrades, tags, team, raw, node)
+ECS_DESCRIBE(Unit)
 
 struct Armor {
     int value = 0;
 };
 ECS_COMPONENT(Armor, value)
+ECS_DESCRIBE(Armor)
 
 struct Boss {};
 ECS_COMPONENT(Boss)
+ECS_DESCRIBE(Boss)
 
 struct Scratch {  // not registered
     int junk = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ecs/ecs.hpp"
+#include "engine/content/template.h"
 #include "game/core/game_state.h"
 #include "game/core/nrbf.h"
 #include "game/core/save_files.h"
