@@ -25,10 +25,30 @@ Mat4 Camera::projection(float aspect) const {
     return glm::perspective(glm::radians(fieldOfView), aspect, nearClip, farClip);
 }
 
-Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
+const Camera::Projection& Camera::cachedProjection() const {
     const Vec2 size = engine().screenSize();
-    const Vec4 clip = projection(size.x / size.y) * view() * Vec4(world, 1.0f);
-    const float depth = glm::dot(world - transform().position(), transform().forward());
+    const unsigned version = transform().version();
+    Projection& p = cache_;
+    if (!p.valid || p.version != version || p.screen != size || p.fieldOfView != fieldOfView ||
+        p.nearClip != nearClip || p.farClip != farClip) {
+        p.version = version;
+        p.screen = size;
+        p.fieldOfView = fieldOfView;
+        p.nearClip = nearClip;
+        p.farClip = farClip;
+        p.viewProjection = projection(size.x / size.y) * view();
+        p.position = transform().position();
+        p.forward = transform().forward();
+        p.valid = true;
+    }
+    return p;
+}
+
+Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
+    const Projection& p = cachedProjection();
+    const Vec2 size = p.screen;
+    const Vec4 clip = p.viewProjection * Vec4(world, 1.0f);
+    const float depth = glm::dot(world - p.position, p.forward);
     if (std::abs(clip.w) < 1e-6f) return {0, 0, depth};
     const Vec3 ndc = Vec3(clip) / clip.w;
     return {(ndc.x + 1) * 0.5f * size.x, (ndc.y + 1) * 0.5f * size.y, depth};

@@ -30,8 +30,22 @@ public:
     Mat4 view() const;
     Mat4 projection(float aspect) const;
     // Pixel position (x, y) and depth along the view (z, world units; negative behind).
+    // Reuses the view and projection of the last call while the camera's pose, its settings
+    // and the screen size are unchanged (a hundred health bars project through it each frame).
     Vec3 worldToScreenPoint(const Vec3& world) const;
     Ray screenPointToRay(const Vec2& screen) const;
+
+private:
+    struct Projection {
+        unsigned version = 0;
+        Vec2 screen{0, 0};
+        float fieldOfView = 0, nearClip = 0, farClip = 0;
+        bool valid = false;
+        Mat4 viewProjection{1};
+        Vec3 position{0}, forward{0, 0, 1};
+    };
+    const Projection& cachedProjection() const;
+    mutable Projection cache_;
 };
 
 }  // namespace engine

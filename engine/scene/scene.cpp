@@ -50,6 +50,7 @@ SceneObject& Scene::adopt(std::unique_ptr<SceneObject> o, Transform* parent, boo
         ref.transform_.parent_ = parent;
         parent->children_.push_back(&ref.transform_);
         ref.transform_.bump();  // its world pose now follows the parent's
+        parent->owner_.touchShape();
     } else {
         roots_.push_back(&ref.transform_);
     }
@@ -110,6 +111,7 @@ void Scene::birth(SceneObject& root) {
 void Scene::destroy(SceneObject& object) {
     if (object.destroyPending_) return;
     object.forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
+    object.touchShape();
     pendingDestroy_.push_back(object.id());
 }
 
@@ -280,9 +282,10 @@ void Scene::freeTree(SceneObject& root) {
                 std::replace(scripts_.begin(), scripts_.end(), static_cast<Script*>(c.get()),
                              (Script*)nullptr);
     Transform& t = root.transform();
-    if (t.parent())
+    if (t.parent()) {
         std::erase(t.parent()->children_, &t);
-    else
+        t.parent()->owner_.touchShape();
+    } else
         removeRoot(t);
     // Reusable template instances in the tree (pre-order: an instance is a run of the list)
     // go back to the pool; the rest is freed.

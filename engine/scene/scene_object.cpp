@@ -96,7 +96,14 @@ bool SceneObject::activeInHierarchy() const {
 void SceneObject::setActive(bool on) {
     if (active_ == on) return;
     active_ = on;
+    touchShape();
     propagateActive();
+}
+
+void SceneObject::touchShape() {
+    static unsigned counter = 0;
+    const unsigned v = ++counter;
+    for (Transform* t = &transform_; t; t = t->parent_) t->owner_.shape_ = v;
 }
 
 void SceneObject::propagateActive() {
@@ -109,6 +116,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c, const std::string* 
     c->typeName_ = typeName;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    touchShape();
     scene_->registerComponent(ref);
     return ref;
 }

@@ -45,6 +45,12 @@ public:
     // Marked for destruction at the end of the frame (with its descendants).
     bool destroyPending() const { return destroyPending_; }
 
+    // Changes whenever the shape of the tree at or below this object changes: a child added,
+    // removed or reordered, an object activated or deactivated, a component attached, a
+    // destroy asked for. Values never repeat; the UI compares them to pass over widget trees
+    // that did not change.
+    unsigned shapeVersion() const { return shape_; }
+
     // Components, in the order they were attached.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T, class... Args>
@@ -73,6 +79,8 @@ private:
     friend class Scene;
     friend class Transform;
     void propagateActive();
+    // A new shape version for this object and each of its ancestors.
+    void touchShape();
     // A parked object's id stops being alive; a reused one gets a new id (never an old one),
     // so references to its earlier use read null.
     void retireId();
@@ -84,6 +92,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    unsigned shape_ = 0;
     bool active_ = true;
     bool destroyPending_ = false;
     bool born_ = false;

@@ -145,6 +145,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
     if (parent) {
         root.transform_.parent_ = parent;
         parent->children_.push_back(&root.transform_);
+        parent->owner_.touchShape();
     } else {
         roots_.push_back(&root.transform_);
     }

@@ -39,6 +39,7 @@ void Transform::setSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    owner_.touchShape();
     bump();
 }
 
@@ -64,14 +65,17 @@ bool Transform::setParent(Transform* parent, bool keepWorldPose) {
     if (parent_) {
         auto& list = parent_->children_;
         list.erase(std::find(list.begin(), list.end(), this));
+        parent_->owner_.touchShape();
     } else {
         owner_.scene().removeRoot(*this);
     }
     parent_ = parent;
-    if (parent_)
+    if (parent_) {
         parent_->children_.push_back(this);
-    else
+        owner_.touchShape();
+    } else {
         owner_.scene().addRoot(*this);
+    }
     if (keepWorldPose) {
         setPosition(wp);
         setRotation(wr);

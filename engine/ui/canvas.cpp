@@ -1,6 +1,7 @@
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
@@ -29,99 +30,214 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::ForceLayout() {
+    rebuildAll_ = false;
     rebuild();
-    layoutNodes();
-    snapshot();
+    layoutRange(0);
+    snapshotRange(0);
 }
 
 bool Canvas::LayoutIfChanged() {
-    bool inputsChanged = nodes_.empty() || engine().screenSize() != laidOutScreen_;
     const Transform& t = transform();
-    inputsChanged = inputsChanged || t.localPosition() != Vec3(0) ||
-                    t.localScale() != Vec3(scale_, scale_, 1);
-    unsigned i = 0;
+    if (rebuildAll_ || nodes_.empty() || engine().screenSize() != laidOutScreen_ ||
+        t.localPosition() != Vec3(0) || t.localScale() != Vec3(scale_, scale_, 1)) {
+        ForceLayout();
+        return true;
+    }
+    dirty_.clear();
     moved_.clear();
-    const bool same = sameShape(object(), i, inputsChanged) && i == nodes_.size();
-    if (same && !inputsChanged) {
-        // Widgets that code only moved (a health bar following its unit, a dragged card): no
-        // rectangle depends on where a widget sits, so each just adopts its new position.
-        for (unsigned m : moved_) {
-            Node& n = nodes_[m];
+    compare(object(), 0);
+    if (rebuildAll_) {
+        ForceLayout();
+        return true;
+    }
+    // Lay out each changed subtree once (pre-order: a subtree inside an earlier one is done
+    // with it).
+    std::sort(dirty_.begin(), dirty_.end());
+    unsigned covered = 0;  // one past the last node laid out
+    size_t m = 0;
+    for (unsigned d : dirty_) {
+        if (d < covered) continue;
+        // Widgets before this subtree that code only moved just adopt their position.
+        for (; m < moved_.size() && moved_[m] < d; ++m)
+            if (moved_[m] >= covered) {
+                Node& n = nodes_[moved_[m]];
+                n.rect->applyIn(rects_[n.parent]);
+                n.anchoredPosition = n.rect->anchoredPosition;
+            }
+        layoutRange(d);
+        snapshotRange(d);
+        covered = nodes_[d].end;
+    }
+    for (; m < moved_.size(); ++m)
+        if (moved_[m] >= covered) {
+            Node& n = nodes_[moved_[m]];
             n.rect->applyIn(rects_[n.parent]);
             n.anchoredPosition = n.rect->anchoredPosition;
         }
-        return false;
-    }
-    if (!same) rebuild();
-    layoutNodes();
-    snapshot();
-    return true;
+    return !dirty_.empty();
 }
 
 void Canvas::rebuild() {
     nodes_.clear();
-    appendNode(object(), 0);
+    graphics_.clear();
+    appendNode(nodes_, object(), 0);
+    rects_.assign(nodes_.size(), Rect{});
 }
 
-void Canvas::appendNode(SceneObject& o, unsigned parent) {
-    const auto index = static_cast<unsigned>(nodes_.size());
+void Canvas::appendNode(std::vector<Node>& out, SceneObject& o, unsigned parent) {
+    // Indices are nodes_'s: scratch_ goes in at scratchBase_.
+    const unsigned base = &out == &nodes_ ? 0 : scratchBase_;
+    const auto local = static_cast<unsigned>(out.size());
+    const unsigned index = base + local;
     const bool root = index == 0;
     Node n{};
     n.object = &o;
     n.id = o.id();
-    n.rect = o.getComponent<RectTransform>();
-    n.group = o.getComponent<LayoutGroup>();
-    n.slider = o.getComponent<Slider>();
+    n.shape = o.shapeVersion();
+    n.parent = parent;
+    n.firstGraphic = static_cast<unsigned>(graphics_.size());
+    // The one pass over the object's components that finds its widget parts: drawing and
+    // raycasts use what is found here.
+    for (const auto& c : o.components()) {
+        Component* part = c.get();
+        if (auto* g = dynamic_cast<Graphic*>(part)) {
+            graphics_.push_back(g);
+        } else if (auto* rt = dynamic_cast<RectTransform*>(part)) {
+            if (!n.rect) n.rect = rt;
+        } else if (auto* lg = dynamic_cast<LayoutGroup*>(part)) {
+            if (!n.group) n.group = lg;
+        } else if (auto* sl = dynamic_cast<Slider*>(part)) {
+            if (!n.slider) n.slider = sl;
+        } else if (auto* sv = dynamic_cast<ScrollView*>(part)) {
+            if (!n.scroll) n.scroll = sv;
+        } else if (!root && dynamic_cast<Canvas*>(part)) {
+            n.leaf = true;  // a nested canvas lays itself out and draws itself
+        }
+    }
+    n.graphicCount = static_cast<unsigned>(graphics_.size()) - n.firstGraphic;
     n.fill = n.slider ? n.slider->fill : nullptr;
     n.fillRect = n.fill ? n.fill->rectTransform() : nullptr;
-    n.parent = parent;
-    n.leaf = !root && (!o.activeSelf() || o.getComponent<Canvas>());
+    n.leaf = n.leaf || (!root && !o.activeSelf());
+    n.active = o.activeSelf();
+    n.pending = o.destroyPending();
     n.children = static_cast<unsigned>(o.transform().children().size());
     n.components = static_cast<unsigned>(o.components().size());
-    nodes_.push_back(n);
-    if (!n.leaf)
-        for (Transform* ch : o.transform().children()) appendNode(ch->object(), index);
-    nodes_[index].end = static_cast<unsigned>(nodes_.size());
+    out.push_back(n);
+    if (!out[local].leaf)
+        for (Transform* ch : o.transform().children()) appendNode(out, ch->object(), index);
+    out[local].end = base + static_cast<unsigned>(out.size());
+    // A slider whose fill lies outside its own subtree needs the whole canvas laid out when
+    // its value changes.
+    if (Node& s = out[local]; s.fillRect) {
+        s.fillInside = false;
+        for (size_t k = local + 1; k < out.size(); ++k)
+            if (out[k].rect == s.fillRect) s.fillInside = true;
+    }
 }
 
-bool Canvas::sameShape(SceneObject& o, unsigned& i, bool& inputsChanged) const {
-    if (i >= nodes_.size()) return false;
+bool Canvas::ownShapeChanged(SceneObject& o, unsigned i) const {
     const Node& n = nodes_[i];
-    // Compared before anything cached is touched: a freed object never matches a live one.
-    if (n.object != &o || n.id != o.id()) return false;
     if (o.activeSelf() != n.active || o.destroyPending() != n.pending ||
         o.components().size() != n.components)
-        return false;
-    if (n.slider && n.slider->fill != n.fill) return false;  // the cached fill rectangle is stale
-    ++i;
-    if (!inputsChanged) {
-        if (RectTransform* rt = n.rect; rt && i > 1 && !n.leaf) {
-            inputsChanged = rt->anchorMin != n.anchorMin || rt->anchorMax != n.anchorMax ||
-                            rt->pivot != n.pivot || rt->anchoredPosition != n.anchoredPosition ||
-                            rt->sizeDelta != n.sizeDelta || !rt->written_;
-            if (!inputsChanged && Vec2(o.transform().localPosition()) != rt->lastWritten_) {
-                // A layout group places its children itself: moving one needs the layout.
-                const Node& parent = nodes_[n.parent];
-                if (parent.group && parent.groupEnabled)
-                    inputsChanged = true;
-                else
-                    moved_.push_back(i - 1);
-            }
-        }
-        if (LayoutGroup* g = n.group)
-            inputsChanged = inputsChanged || g->enabled() != n.groupEnabled ||
-                            g->layoutKey() != n.groupKey;
-        if (Slider* sl = n.slider)
-            inputsChanged = inputsChanged || sl->enabled() != n.sliderEnabled ||
-                            sl->value != n.sliderValue || sl->minValue != n.sliderMin ||
-                            sl->maxValue != n.sliderMax;
-    }
-    if (n.leaf) return true;
+        return true;
+    if (n.leaf && i > 0) return false;
     const auto& children = o.transform().children();
-    if (children.size() != n.children) return false;
-    for (Transform* ch : children)
-        if (!sameShape(ch->object(), i, inputsChanged)) return false;
-    return true;
+    if (children.size() != n.children) return true;
+    unsigned j = i + 1;
+    for (Transform* ch : children) {
+        // Compared before anything cached is touched: a freed object never matches a live one.
+        const Node& c = nodes_[j];
+        if (c.object != &ch->object() || c.id != ch->object().id()) return true;
+        j = c.end;
+    }
+    return false;
+}
+
+void Canvas::compare(SceneObject& o, unsigned i) {
+    if (o.shapeVersion() == nodes_[i].shape) {
+        // Nothing was added, removed, moved in the tree, switched on or off below: the nodes
+        // still describe it, and only the widgets' inputs can differ.
+        const unsigned end = nodes_[i].end;
+        for (unsigned k = i; k < end; ++k) compareInputs(k);
+        return;
+    }
+    if (ownShapeChanged(o, i)) {
+        if (i == 0)
+            rebuildAll_ = true;
+        else
+            replaceSubtree(i, o);
+        return;
+    }
+    nodes_[i].shape = o.shapeVersion();
+    compareInputs(i);
+    if (nodes_[i].leaf && i > 0) return;
+    unsigned j = i + 1;
+    for (Transform* ch : o.transform().children()) {
+        compare(ch->object(), j);
+        if (rebuildAll_) return;
+        j = nodes_[j].end;  // after compare: a rebuilt subtree may have another size
+    }
+}
+
+void Canvas::compareInputs(unsigned i) {
+    const Node& n = nodes_[i];
+    if (i > 0 && n.leaf) return;
+    if (RectTransform* rt = n.rect; rt && i > 0) {
+        // A layout group places its children itself: a child that changed or moved needs the
+        // group's layout.
+        const Node& parent = nodes_[n.parent];
+        const bool grouped = parent.group && parent.groupEnabled;
+        if (rt->anchorMin != n.anchorMin || rt->anchorMax != n.anchorMax || rt->pivot != n.pivot ||
+            rt->anchoredPosition != n.anchoredPosition || rt->sizeDelta != n.sizeDelta ||
+            !rt->written_)
+            markDirty(grouped ? n.parent : i);
+        else if (Vec2(n.object->transform().localPosition()) != rt->lastWritten_)
+            grouped ? markDirty(n.parent) : moved_.push_back(i);
+    }
+    if (LayoutGroup* g = n.group;
+        g && (g->enabled() != n.groupEnabled || g->layoutKey() != n.groupKey))
+        markDirty(i);
+    if (Slider* sl = n.slider) {
+        if (sl->fill != n.fill) {
+            rebuildAll_ = true;  // the cached fill rectangle is stale
+        } else if (sl->enabled() != n.sliderEnabled || sl->value != n.sliderValue ||
+                   sl->minValue != n.sliderMin || sl->maxValue != n.sliderMax) {
+            markDirty(n.fillRect && !n.fillInside ? 0 : i);
+        }
+    }
+}
+
+void Canvas::markDirty(unsigned i) {
+    dirty_.push_back(i);
+}
+
+void Canvas::replaceSubtree(unsigned i, SceneObject& o) {
+    const unsigned oldEnd = nodes_[i].end;
+    const unsigned parent = nodes_[i].parent;
+    scratch_.clear();
+    scratchBase_ = i;
+    appendNode(scratch_, o, parent);
+    const int delta = static_cast<int>(scratch_.size()) - static_cast<int>(oldEnd - i);
+    if (delta != 0) {
+        for (unsigned k = oldEnd; k < nodes_.size(); ++k) {
+            Node& n = nodes_[k];
+            if (n.parent >= oldEnd) n.parent = static_cast<unsigned>(int(n.parent) + delta);
+            n.end = static_cast<unsigned>(int(n.end) + delta);
+        }
+        for (unsigned p = parent;; p = nodes_[p].parent) {
+            nodes_[p].end = static_cast<unsigned>(int(nodes_[p].end) + delta);
+            if (p == 0) break;
+        }
+    }
+    nodes_.erase(nodes_.begin() + i, nodes_.begin() + oldEnd);
+    nodes_.insert(nodes_.begin() + i, scratch_.begin(), scratch_.end());
+    rects_.erase(rects_.begin() + i, rects_.begin() + oldEnd);
+    rects_.insert(rects_.begin() + i, scratch_.size(), Rect{});
+    // A group places its children: one shown, hidden, added or removed moves its siblings.
+    const Node& p = nodes_[parent];
+    markDirty(p.group && p.groupEnabled ? parent : i);
+    // Replaced subtrees leave their graphics behind in graphics_: start afresh now and then.
+    if (graphics_.size() > 2 * nodes_.size() + 64) rebuildAll_ = true;
 }
 
 namespace {
@@ -136,22 +252,26 @@ void ApplyFill(const Slider& s, RectTransform& fill) {
 
 }  // namespace
 
-// Top-down over the nodes: each widget is placed in its parent's rectangle, then its layout
-// group places its children and its slider sizes its fill (the children come later in the
-// pre-order, so they see both).
-void Canvas::layoutNodes() {
+// Top-down over the nodes of one subtree (the whole canvas from 0): each widget is placed in
+// its parent's rectangle, then its layout group places its children and its slider sizes its
+// fill (the children come later in the pre-order, so they see both).
+void Canvas::layoutRange(unsigned first) {
     ++layouts_;
-    const Vec2 screen = engine().screenSize();
-    laidOutScreen_ = screen;
-    const Vec2 ref = referenceResolution();
-    scale_ = std::min(screen.x / ref.x, screen.y / ref.y);
-    if (scale_ <= 0) scale_ = 1;
-    size_ = screen / scale_;
-    Transform& t = transform();
-    if (t.localPosition() != Vec3(0)) t.setLocalPosition(Vec3(0));
-    if (t.localScale() != Vec3(scale_, scale_, 1)) t.setLocalScale(Vec3(scale_, scale_, 1));
-    rects_.resize(nodes_.size());
-    for (unsigned i = 0; i < nodes_.size(); ++i) {
+    unsigned last = nodes_[first].end;
+    if (first == 0) {
+        const Vec2 screen = engine().screenSize();
+        laidOutScreen_ = screen;
+        const Vec2 ref = referenceResolution();
+        scale_ = std::min(screen.x / ref.x, screen.y / ref.y);
+        if (scale_ <= 0) scale_ = 1;
+        size_ = screen / scale_;
+        Transform& t = transform();
+        if (t.localPosition() != Vec3(0)) t.setLocalPosition(Vec3(0));
+        if (t.localScale() != Vec3(scale_, scale_, 1)) t.setLocalScale(Vec3(scale_, scale_, 1));
+        rects_.resize(nodes_.size());
+        last = static_cast<unsigned>(nodes_.size());
+    }
+    for (unsigned i = first; i < last; ++i) {
         Node& n = nodes_[i];
         if (i == 0) {
             rects_[0] = rect();
@@ -179,13 +299,10 @@ void Canvas::layoutNodes() {
     }
 }
 
-void Canvas::snapshot() {
-    for (Node& n : nodes_) {
-        SceneObject& o = *n.object;
-        n.active = o.activeSelf();
-        n.pending = o.destroyPending();
-        n.components = static_cast<unsigned>(o.components().size());
-        n.children = static_cast<unsigned>(o.transform().children().size());
+void Canvas::snapshotRange(unsigned first) {
+    const unsigned last = first == 0 ? static_cast<unsigned>(nodes_.size()) : nodes_[first].end;
+    for (unsigned i = first; i < last; ++i) {
+        Node& n = nodes_[i];
         if (RectTransform* rt = n.rect) {
             n.anchorMin = rt->anchorMin;
             n.anchorMax = rt->anchorMax;
@@ -204,69 +321,99 @@ void Canvas::snapshot() {
             n.sliderMax = sl->maxValue;
         }
     }
+    // A slider whose fill lies elsewhere wrote that fill's anchors: take them in too.
+    if (first != 0)
+        for (unsigned i = first; i < last; ++i)
+            if (const Node& s = nodes_[i]; s.fillRect && !s.fillInside) {
+                snapshotRange(0);
+                return;
+            }
+}
+
+void Canvas::ensureCurrent() const {
+    // Nothing below the canvas changed shape since the nodes were compared: they are current.
+    if (!rebuildAll_ && !nodes_.empty() && object().shapeVersion() == nodes_[0].shape) return;
+    const_cast<Canvas*>(this)->LayoutIfChanged();
+}
+
+template <class F>
+void Canvas::forEachDrawn(F&& f) const {
+    ensureCurrent();
+    if (!object().activeSelf()) return;
+    clips_.resize(nodes_.size());
+    for (unsigned i = 0; i < nodes_.size();) {
+        const Node& n = nodes_[i];
+        if (i > 0 && n.leaf) {  // inactive, or a nested canvas that draws itself
+            i = n.end;
+            continue;
+        }
+        // A scroll view clips its descendants, not itself.
+        bool clipped = false;
+        Rect clip{};
+        if (i > 0) std::tie(clipped, clip) = clips_[n.parent];
+        f(i, clipped, clip);
+        if (n.scroll && n.scroll->isActiveAndEnabled()) {
+            if (RectTransform* vp = n.scroll->viewportRect()) {
+                Rect v = vp->screenRect();
+                if (clipped) {
+                    const Vec2 lo = glm::max(v.min, clip.min), hi = glm::min(v.max(), clip.max());
+                    v = {lo, glm::max(hi - lo, Vec2(0))};
+                }
+                clipped = true;
+                clip = v;
+            }
+        }
+        clips_[i] = {clipped, clip};
+        ++i;
+    }
 }
 
 namespace {
 
-// Pre-order walk over active objects below a canvas, with the clip rectangle of enclosing
-// scroll views (a scroll view clips its descendants, not itself).
-template <class F>
-void WalkUi(SceneObject& o, bool clipped, Rect clip, F& f) {
-    if (!o.activeSelf()) return;
-    f(o, clipped, clip);
-    if (auto* sv = o.getComponent<ScrollView>(); sv && sv->isActiveAndEnabled()) {
-        if (RectTransform* vp = sv->viewportRect()) {
-            Rect v = vp->screenRect();
-            if (clipped) {
-                const Vec2 lo = glm::max(v.min, clip.min), hi = glm::min(v.max(), clip.max());
-                v = {lo, glm::max(hi - lo, Vec2(0))};
-            }
-            clipped = true;
-            clip = v;
-        }
-    }
-    for (Transform* ch : o.transform().children())
-        if (!ch->object().getComponent<Canvas>()) WalkUi(ch->object(), clipped, clip, f);
+// Corners of a local rectangle in world (= screen pixel) space: lower-left, upper-left,
+// upper-right, lower-right.
+std::array<Vec3, 4> Corners(const Transform& t, const Rect& r) {
+    const Vec2 a = r.min, b = r.max();
+    return {t.transformPoint({a.x, a.y, 0}), t.transformPoint({a.x, b.y, 0}),
+            t.transformPoint({b.x, b.y, 0}), t.transformPoint({b.x, a.y, 0})};
 }
 
 }  // namespace
 
 std::vector<Graphic*> Canvas::graphicsInDrawOrder() const {
     std::vector<Graphic*> out;
-    auto f = [&](SceneObject& o, bool, const Rect&) {
-        for (auto& c : o.components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) out.push_back(g);
-    };
-    WalkUi(object(), false, {}, f);
+    forEachDrawn([&](unsigned i, bool, const Rect&) {
+        const Node& n = nodes_[i];
+        for (unsigned k = 0; k < n.graphicCount; ++k)
+            if (Graphic* g = graphics_[n.firstGraphic + k]; g->enabled()) out.push_back(g);
+    });
     return out;
 }
 
 void Canvas::buildDrawList(std::vector<UiDrawItem>& out) const {
-    auto f = [&](SceneObject& o, bool clipped, const Rect& clip) {
-        for (auto& component : o.components()) {
-            auto* g = dynamic_cast<Graphic*>(component.get());
-            if (!g || !g->enabled() || g->color.a <= 0) continue;
-            RectTransform* rt = g->rectTransform();
-            if (!rt) continue;
+    forEachDrawn([&](unsigned i, bool clipped, const Rect& clip) {
+        const Node& n = nodes_[i];
+        if (!n.rect) return;
+        const Rect& r = rects_[i];
+        const Transform& t = n.object->transform();
+        for (unsigned k = 0; k < n.graphicCount; ++k) {
+            const Graphic* g = graphics_[n.firstGraphic + k];
+            if (!g->enabled() || g->color.a <= 0) continue;
             UiDrawItem item;
-            auto c = rt->worldCorners();
+            auto c = Corners(t, r);
             if (const Image* img = g->asImage()) {
                 item.kind = UiDrawItem::Kind::Image;
                 item.sprite = img->sprite;
                 if (img->sliced()) item.border = img->border;
                 if (img->keepProportions && img->sprite && img->sprite->height() > 0) {
                     // Shrink the rectangle around its centre to the sprite's proportions.
-                    const Rect r = rt->rect();
                     const float ratio = float(img->sprite->width()) / float(img->sprite->height());
                     Vec2 size = r.size;
                     if (size.x / std::max(size.y, 1e-6f) > ratio)
                         size.x = size.y * ratio;
                     else
                         size.y = size.x / ratio;
-                    const Vec2 a = r.center() - size * 0.5f, b = r.center() + size * 0.5f;
-                    const Transform& t = rt->transform();
-                    c = {t.transformPoint({a.x, a.y, 0}), t.transformPoint({a.x, b.y, 0}),
-                         t.transformPoint({b.x, b.y, 0}), t.transformPoint({b.x, a.y, 0})};
+                    c = Corners(t, {r.center() - size * 0.5f, size});
                 }
             } else if (const Text* txt = g->asText()) {
                 if (txt->text.empty()) continue;
@@ -275,15 +422,33 @@ void Canvas::buildDrawList(std::vector<UiDrawItem>& out) const {
             } else {
                 continue;
             }
-            for (int i = 0; i < 4; ++i) item.corners[i] = Vec2(c[i]);
+            for (int q = 0; q < 4; ++q) item.corners[q] = Vec2(c[q]);
             item.color = g->color;
-            item.pixelScale = rt->transform().lossyScale().y;
+            item.pixelScale = t.lossyScale().y;
             item.clipped = clipped;
             item.clip = clip;
             out.push_back(item);
         }
-    };
-    WalkUi(const_cast<Canvas*>(this)->object(), false, {}, f);
+    });
+}
+
+void Canvas::raycast(Vec2 screen, std::vector<RaycastResult>& hits) const {
+    const size_t first = hits.size();
+    int depth = 0;
+    forEachDrawn([&](unsigned i, bool clipped, const Rect& clip) {
+        const Node& n = nodes_[i];
+        for (unsigned k = 0; k < n.graphicCount; ++k) {
+            Graphic* g = graphics_[n.firstGraphic + k];
+            if (!g->enabled()) continue;
+            const int d = depth++;
+            if (!g->raycastTarget || !n.rect) continue;
+            if (clipped && !clip.contains(screen)) continue;
+            const Transform& t = n.object->transform();
+            const Vec3 local = t.inverseTransformPoint(Vec3(screen, t.position().z));
+            if (rects_[i].contains(Vec2(local))) hits.push_back({g, d});
+        }
+    });
+    std::reverse(hits.begin() + static_cast<std::ptrdiff_t>(first), hits.end());
 }
 
 std::vector<Canvas*> Canvas::All(Scene& scene) {
@@ -295,23 +460,29 @@ std::vector<Canvas*> Canvas::All(Scene& scene) {
     return all;
 }
 
+Canvas& Canvas::Shared(Scene& scene, const std::string& name, int sortingOrder) {
+    UiService* ui = UiService::Of(scene.engine());
+    if (ui)
+        if (SceneObject* o = ui->sharedCanvas(scene, name))
+            if (auto* c = o->getComponent<Canvas>()) return *c;
+    Canvas* found = nullptr;
+    for (Transform* r : scene.roots())
+        if (SceneObject& o = r->object(); o.name() == name && !o.destroyPending())
+            if ((found = o.getComponent<Canvas>())) break;
+    if (!found) {
+        SceneObject& o = scene.createObject(name);
+        found = &o.addComponent<Canvas>();
+        found->sortingOrder = sortingOrder;
+    }
+    if (ui) ui->setSharedCanvas(name, found->object());
+    return *found;
+}
+
 std::vector<RaycastResult> GraphicRaycaster::raycast(Vec2 screen) const {
     std::vector<RaycastResult> hits;
     if (!isActiveAndEnabled()) return hits;
-    int depth = 0;
-    auto f = [&](SceneObject& o, bool clipped, const Rect& clip) {
-        for (auto& c : o.components()) {
-            auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->enabled()) continue;
-            const int d = depth++;
-            if (!g->raycastTarget) continue;
-            if (clipped && !clip.contains(screen)) continue;
-            RectTransform* rt = g->rectTransform();
-            if (rt && rt->containsScreenPoint(screen)) hits.push_back({g, d});
-        }
-    };
-    WalkUi(const_cast<GraphicRaycaster*>(this)->object(), false, {}, f);
-    std::reverse(hits.begin(), hits.end());
+    if (!canvas_) canvas_ = object().getComponent<Canvas>();  // until one is there
+    if (canvas_) canvas_->raycast(screen, hits);
     return hits;
 }
 
@@ -328,6 +499,7 @@ std::vector<RaycastResult> GraphicRaycaster::RaycastAll(Scene& scene, Vec2 scree
 }
 
 void GraphicRaycaster::OnEnable() {
+    canvas_ = object().getComponent<Canvas>();
     ui_ = UiService::Of(engine());
     if (ui_) ui_->join(*this);
 }

@@ -6,6 +6,8 @@
 // always fits (a portrait 540x960 window gives 0.5). The canvas's own rectangle is the whole
 // screen in reference units, with its lower-left corner at screen (0, 0); children's local
 // positions are in reference units and their world positions are screen pixels.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/content/fields.h"
@@ -16,7 +18,14 @@
 namespace engine {
 
 class LayoutGroup;
+class ScrollView;
 class UiService;
+
+// What a pointer ray hit on the canvas (the physics world has its own RaycastHit).
+struct RaycastResult {
+    Graphic* graphic;
+    int depth;  // draw index within its canvas: higher is in front
+};
 
 // One thing to draw, in screen pixels, produced by the canvas in draw order.
 struct UiDrawItem {
@@ -47,21 +56,29 @@ public:
     // Lays out the whole tree now: canvas scale from the screen size, then every active
     // widget top-down (layout groups, sliders, anchors).
     void ForceLayout();
-    // Lays the tree out only if something it depends on changed since the last layout: the
-    // screen size, the tree's shape (children added, removed, reordered, activated or
-    // deactivated, components added), a widget's anchors, pivot, position or size (fields or
-    // its Transform's local position), a layout group's settings or a slider's values. The UI
-    // service calls it once a frame; returns whether it laid out.
+    // Lays out what changed since the last layout: all of it when the screen size changed,
+    // else each subtree whose inputs changed (its shape: children added, removed, reordered,
+    // activated or deactivated, components added; a widget's anchors, pivot, position or size,
+    // in fields or its Transform's local position; a layout group's settings; a slider's
+    // values). Subtrees whose objects report no change of shape cost a pass over their widgets'
+    // fields, not a walk of the scene. The UI service calls it once a frame; returns whether it
+    // laid anything out.
     bool LayoutIfChanged();
-    // How many layouts this canvas has run (tests and benchmarks watch it).
+    // How many layouts this canvas has run, whole or in part (tests and benchmarks watch it).
     unsigned layoutCount() const { return layouts_; }
     // Active graphics in draw order (hierarchy pre-order).
     std::vector<Graphic*> graphicsInDrawOrder() const;
     void buildDrawList(std::vector<UiDrawItem>& out) const;
+    // Raycast-target graphics of this canvas under a screen point, front-most first.
+    void raycast(Vec2 screen, std::vector<RaycastResult>& hits) const;
 
     // Every canvas of the scene that is active, in draw order (sortingOrder, then the order in
     // which they became active). Asks the UI service; without one, walks the scene.
     static std::vector<Canvas*> All(Scene& scene);
+    // The canvas on the scene's root object called `name`, made on first use with the given
+    // sortingOrder: many small widget trees (health bars) share it and are laid out and drawn
+    // as one canvas.
+    static Canvas& Shared(Scene& scene, const std::string& name, int sortingOrder);
 
 protected:
     void OnCreate() override;
@@ -69,51 +86,65 @@ protected:
     void OnDisable() override;
 
 private:
-    // The tree as last laid out, in pre-order, with the inputs the layout read: comparing them
-    // with the live tree tells whether a layout is due without looking anything up by type.
+    // The tree as last laid out, in pre-order, with the inputs the layout read and the widget
+    // parts the draw list and raycasts use, found once when the node is made.
     struct Node {
         SceneObject* object;
         unsigned long long id;  // with the pointer: a freed object's address may be reused
+        unsigned shape;         // the object's shape version when last compared
+        unsigned parent;        // index of the parent node (0 for the root itself)
+        unsigned end;           // one past the last node of its subtree
         RectTransform* rect;
+        // Widget inputs after the last layout.
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        bool leaf;  // inactive, or a nested canvas: its subtree is not laid out here
+        bool active, pending;
+        bool groupEnabled, sliderEnabled;
+        unsigned children, components;
         LayoutGroup* group;
         Slider* slider;
         RectTransform* fillRect;  // the slider's fill, as last laid out
         const Image* fill;
-        unsigned parent;  // index of the parent node (0 for the root itself)
-        unsigned end;     // one past the last node of its subtree
-        bool leaf;        // inactive, or a nested canvas: its subtree is not laid out here
-        bool active, pending;
-        bool groupEnabled, sliderEnabled;
-        unsigned children, components;
-        // Widget inputs after the last layout.
-        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        bool fillInside;          // the fill is in the slider's own subtree
+        ScrollView* scroll;
+        unsigned firstGraphic, graphicCount;  // in graphics_
         std::array<float, 12> groupKey;
         float sliderValue, sliderMin, sliderMax;
     };
     void rebuild();
-    void appendNode(SceneObject& o, unsigned parent);
-    // Walks the live tree against nodes_ from node i: false when its shape differs; sets
-    // `inputsChanged` when only widget inputs do, and lists in moved_ the widgets whose only
-    // change is their Transform's position.
-    bool sameShape(SceneObject& o, unsigned& i, bool& inputsChanged) const;
-    void layoutNodes();
-    void snapshot();
+    // Appends the nodes of o's subtree to `out`: nodes_ itself (a rebuild) or scratch_.
+    void appendNode(std::vector<Node>& out, SceneObject& o, unsigned parent);
+    // Compares the live object `o` (known to be node i's) and its subtree with the nodes:
+    // rebuilds the nodes of subtrees whose shape changed and notes in dirty_ the subtrees to
+    // lay out again and in moved_ the widgets whose only change is their position.
+    void compare(SceneObject& o, unsigned i);
+    void compareInputs(unsigned i);
+    bool ownShapeChanged(SceneObject& o, unsigned i) const;
+    void replaceSubtree(unsigned i, SceneObject& o);
+    void markDirty(unsigned i);
+    void layoutRange(unsigned first);
+    void snapshotRange(unsigned first);
+    // Makes sure the nodes describe the live tree (the draw list and raycasts walk them).
+    void ensureCurrent() const;
+    // Calls f(node index, clipped, clip) for every active node in draw order.
+    template <class F>
+    void forEachDrawn(F&& f) const;
 
     float scale_ = 1;
     Vec2 size_{1080, 1920};
     Vec2 laidOutScreen_{-1, -1};
     std::vector<Node> nodes_;
     std::vector<Rect> rects_;            // each node's rectangle as of the last layout
+    std::vector<Graphic*> graphics_;     // the nodes' graphics, in component order
+    std::vector<Node> scratch_;          // a subtree being rebuilt, to go in at scratchBase_
+    unsigned scratchBase_ = 0;
     std::vector<RectTransform*> kids_;   // scratch: a group's active children
-    mutable std::vector<unsigned> moved_;  // scratch: nodes whose widget code only moved
+    std::vector<unsigned> moved_;        // scratch: nodes whose widget code only moved
+    std::vector<unsigned> dirty_;        // scratch: subtrees to lay out again
+    mutable std::vector<std::pair<bool, Rect>> clips_;  // scratch: what each node's children clip to
+    bool rebuildAll_ = false;
     unsigned layouts_ = 0;
     UiService* ui_ = nullptr;      // joined while active and enabled
-};
-
-// What a pointer ray hit on the canvas (the physics world has its own RaycastHit).
-struct RaycastResult {
-    Graphic* graphic;
-    int depth;  // draw index within its canvas: higher is in front
 };
 
 // On a canvas: which raycast-target graphics lie under a screen point.
@@ -131,6 +162,7 @@ protected:
 
 private:
     UiService* ui_ = nullptr;
+    mutable Canvas* canvas_ = nullptr;  // the canvas on the same object, found when enabled
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/analytics/analytics.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -84,6 +85,24 @@ std::vector<RaycastResult> UiService::raycastAll(Vec2 screen) {
                 out.insert(out.end(), hits.begin(), hits.end());
             }
     return out;
+}
+
+SceneObject* UiService::sharedCanvas(Scene& scene, const std::string& name) const {
+    for (const auto& [n, id] : shared_)
+        if (n == name) {
+            SceneObject* o = scene.findById(id);
+            return o && !o->destroyPending() ? o : nullptr;
+        }
+    return nullptr;
+}
+
+void UiService::setSharedCanvas(const std::string& name, SceneObject& object) {
+    for (auto& [n, id] : shared_)
+        if (n == name) {
+            id = object.id();
+            return;
+        }
+    shared_.emplace_back(name, object.id());
 }
 
 namespace {

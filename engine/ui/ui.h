@@ -3,6 +3,8 @@
 // events each frame), the tween service and the analytics service, and the screen locator that
 // lets scripted runs tap widgets by name. Windowed and headless runs call it alike, before
 // the first scene loads. A second call does nothing.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -14,6 +16,8 @@ class Canvas;
 class Engine;
 class EventSystem;
 class GraphicRaycaster;
+class Scene;
+class SceneObject;
 class ScrollView;
 struct RaycastResult;
 
@@ -46,6 +50,10 @@ public:
     // first.
     std::vector<RaycastResult> raycastAll(Vec2 screen);
 
+    // The object of a shared canvas (Canvas::Shared) by name, while it is alive in `scene`.
+    SceneObject* sharedCanvas(Scene& scene, const std::string& name) const;
+    void setSharedCanvas(const std::string& name, SceneObject& object);
+
     void join(Canvas& c);
     void leave(Canvas& c);
     void join(GraphicRaycaster& r);
@@ -64,6 +72,7 @@ private:
     std::vector<GraphicRaycaster*> raycasters_;
     std::vector<EventSystem*> eventSystems_;
     std::vector<ScrollView*> scrollViews_;
+    std::vector<std::pair<std::string, unsigned long long>> shared_;  // name, object id
 };
 
 }  // namespace engine
