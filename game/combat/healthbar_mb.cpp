@@ -31,47 +31,57 @@ void HealthbarMB::Init(ecs::World* world, GameState* state) {
     _state = state;
     _cameraPool = &world->GetPool<CameraComponent>();
     if (_sliderShield) _sliderShield->object().setActive(false);
-    detachCanvas();
+    putOnScreen();
 }
 
-void HealthbarMB::detachCanvas() {
-    if (canvasId_ != 0 || !_healthBar) return;
-    // The nearest canvas above the bar widget, if it still hangs under the unit.
-    for (engine::Transform* t = _healthBar->transform().parent(); t; t = t->parent()) {
-        if (!t->object().getComponent<engine::Canvas>()) continue;
-        if (t->isChildOf(transform())) {
-            t->setParent(nullptr, false);
-            canvasId_ = t->object().id();
-            showCanvas(isActiveAndEnabled());
-        }
-        return;
+namespace {
+
+// The child of `owner` that holds `bar` (the bar itself when it is a direct child), or null.
+engine::Transform* HolderUnder(const engine::Transform& owner, engine::SceneObject* bar) {
+    if (!bar) return nullptr;
+    engine::Transform* t = &bar->transform();
+    while (t && t->parent() != &owner) t = t->parent();
+    return t;
+}
+
+}  // namespace
+
+void HealthbarMB::putOnScreen() {
+    if (screenId_ != 0) return;
+    engine::Transform* holder = HolderUnder(transform(), _healthBar);
+    if (!holder) return;  // the bar is not below this object: content placed it itself
+    if (holder->object().getComponent<engine::Canvas>()) {
+        holder->setParent(nullptr, false);
+    } else {
+        engine::Canvas& bars = engine::Canvas::Shared(scene(), kCanvasName, kCanvasOrder);
+        holder->setParent(&bars.transform(), false);
     }
+    screenId_ = holder->object().id();
+    showOnScreen(isActiveAndEnabled());
 }
 
-engine::SceneObject* HealthbarMB::canvasObject() const {
-    if (canvasId_ != 0) return scene().findById(canvasId_);
-    if (!_healthBar) return nullptr;
-    for (engine::Transform* t = _healthBar->transform().parent(); t; t = t->parent())
-        if (t->object().getComponent<engine::Canvas>()) return &t->object();
-    return nullptr;
+engine::SceneObject* HealthbarMB::screenObject() const {
+    if (screenId_ != 0) return scene().findById(screenId_);
+    engine::Transform* holder = HolderUnder(transform(), _healthBar);
+    return holder ? &holder->object() : nullptr;
 }
 
-void HealthbarMB::showCanvas(bool on) {
-    if (canvasId_ == 0) return;
-    if (engine::SceneObject* c = scene().findById(canvasId_); c && !c->destroyPending())
-        c->setActive(on);
+void HealthbarMB::showOnScreen(bool on) {
+    if (screenId_ == 0) return;
+    if (engine::SceneObject* o = scene().findById(screenId_); o && !o->destroyPending())
+        o->setActive(on);
 }
 
 void HealthbarMB::OnEnable() {
-    showCanvas(true);
+    showOnScreen(true);
 }
 void HealthbarMB::OnDisable() {
-    showCanvas(false);
+    showOnScreen(false);
 }
 void HealthbarMB::OnDestroy() {
-    if (canvasId_ == 0) return;
-    if (engine::SceneObject* c = scene().findById(canvasId_)) scene().destroy(*c);
-    canvasId_ = 0;
+    if (screenId_ == 0) return;
+    if (engine::SceneObject* o = scene().findById(screenId_)) scene().destroy(*o);
+    screenId_ = 0;
 }
 
 void HealthbarMB::setNumber(float value) {
@@ -143,7 +153,7 @@ void HealthbarMB::CameraFollow() {
             "HealthbarMB on '{}' in scene '{}': Init(world, state) has not run, so the bar has no "
             "camera to follow; the monster spawner calls it",
             UnitName(*this), scene().name()));
-    detachCanvas();
+    putOnScreen();
     const int cam = _state->CameraEntity;
     if (!_cameraPool->Has(cam) || !_cameraPool->Get(cam).Camera)
         throw std::runtime_error(fmt::format(

@@ -4,13 +4,16 @@
 // while a Bable shield is up. It disappears for good once the unit has no health left.
 //
 // Layout (the unit template): the script sits on a child of the unit's root object, placed
-// where the bar should float (above the head). Below it, a child object with a Canvas holds the
-// bar widgets; `_healthBar` is the bar's root widget inside that canvas. Interface canvases draw
-// in screen space, so on Init the canvas moves to the scene root (it would otherwise take the
-// unit's world transform) and every frame CameraFollow puts `_healthBar` on the screen point of
-// this object through the main camera: the bar always faces the viewer, which is what "facing
-// the same way as the camera" gives on screen. The canvas goes away with the unit: it hides
-// while the unit is inactive (a dead unit) and is destroyed with it (a merged unit).
+// where the bar should float (above the head). Below it, a plain child object ("OnScreen")
+// holds the bar widgets; `_healthBar` is the bar's root widget under it. Interface widgets draw
+// in screen space, so on Init that object moves onto the scene's one canvas for health bars
+// ("HealthBars", made by the first bar): every bar of a battle is laid out and drawn as one
+// canvas, and a hit lays out only its own bar. Every frame CameraFollow puts `_healthBar` on
+// the screen point of this object through the main camera: the bar always faces the viewer,
+// which is what "facing the same way as the camera" gives on screen. The bar goes away with the
+// unit: it hides while the unit is inactive (a dead unit) and is destroyed with it (a merged
+// unit). A template whose bar object carries a Canvas of its own keeps it: that canvas moves to
+// the scene root and is laid out on its own.
 #include "ecs/ecs.hpp"
 #include "engine/content/fields.h"
 #include "engine/scene/script.h"
@@ -39,9 +42,12 @@ public:
 
     static constexpr engine::Color kEnemyColor{1, 0, 0, 1};
     static constexpr engine::Color kFriendlyColor{0, 1, 0, 1};
+    // The canvas every bar of a scene is drawn on, under the interface.
+    static constexpr const char* kCanvasName = "HealthBars";
+    static constexpr int kCanvasOrder = -10;
 
     // Stores the world and the state, fetches the camera pool, hides the shield slider and
-    // moves the bar's canvas to the screen (see the layout above).
+    // puts the bar on the screen (see the layout above).
     void Init(ecs::World* world, GameState* state);
     // Maximum and value = health; the fill is green when the UnitTagMB on the bar's parent says
     // friendly, red otherwise. A parent without UnitTagMB is an error in the log (red stays).
@@ -67,8 +73,9 @@ public:
     void Disable();
     void Enableble();
 
-    // The canvas the bar draws on (null when the bar has none).
-    engine::SceneObject* canvasObject() const;
+    // The object that carries the bar on the screen: under the shared canvas once Init has
+    // run, below this object before (null when the bar has none).
+    engine::SceneObject* screenObject() const;
 
     static void Fields(engine::FieldList<HealthbarMB>& f) {
         f("_slider", &HealthbarMB::_slider)("_image", &HealthbarMB::_image)(
@@ -83,14 +90,14 @@ protected:
     void OnDestroy() override;
 
 private:
-    void detachCanvas();
-    void showCanvas(bool on);
+    void putOnScreen();
+    void showOnScreen(bool on);
     void setNumber(float value);
 
     ecs::World* _world = nullptr;
     GameState* _state = nullptr;
     ecs::Pool<CameraComponent>* _cameraPool = nullptr;
-    unsigned long long canvasId_ = 0;  // the detached canvas object, by id (0: none)
+    unsigned long long screenId_ = 0;  // the object put on the screen, by id (0: not yet)
 };
 
 }  // namespace game

@@ -1,7 +1,11 @@
-// Health bars: sizing and side colour, hits that empty the bar or the shield, the bar kept over
-// its unit on screen, and its canvas following the unit's life (hidden with a dead unit, gone
-// with a destroyed one).
+// Health bars: sizing and side colour, hits that empty the bar or the shield, every bar drawn
+// by one shared canvas over its own unit, following the unit's life (hidden with a dead unit,
+// gone with a destroyed one).
 #include <fmt/core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/content/template.h"
 #include "engine/content/assets.h"
@@ -73,31 +77,70 @@ TEST_F(HealthbarTest, ShieldShowsWhileUpAndHidesWhenAHitEmptiesIt) {
     EXPECT_EQ(bar._durabilityCurrent, 0);
 }
 
-TEST_F(HealthbarTest, TheBarStaysOverItsUnitOnScreen) {
-    HealthbarMB& bar = spawn(false);
-    engine::SceneObject* canvas = bar.canvasObject();
+// Every bar of the battle is drawn by one canvas: each over its own unit, its fill in its
+// side's colour and as wide as its health. A hit redraws only its own bar; a dead unit's bar is
+// not drawn and a destroyed unit takes its bar along.
+TEST_F(HealthbarTest, EveryBarIsDrawnOnOneCanvasOverItsOwnUnit) {
+    HealthbarMB& enemy = spawn(false);
+    HealthbarMB& friendly = spawn(true);
+    engine::SceneObject* onScreen = enemy.screenObject();
+    ASSERT_NE(onScreen, nullptr);
+    engine::Transform* shared = onScreen->transform().parent();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->parent(), nullptr);  // drawn on the screen, not in the unit
+    EXPECT_EQ(shared->object().name(), HealthbarMB::kCanvasName);
+    EXPECT_EQ(friendly.screenObject()->transform().parent(), shared);
+    const auto* canvas = shared->object().getComponent<engine::Canvas>();
     ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(canvas->transform().parent(), nullptr);  // drawn on the screen, not in the unit
+
+    // The fill drawn in a colour (left edge, width), if one is drawn.
+    auto fill = [&](engine::Color colour) -> std::optional<std::pair<float, float>> {
+        std::vector<engine::UiDrawItem> items;
+        canvas->buildDrawList(items);
+        for (const auto& it : items)
+            if (it.kind == engine::UiDrawItem::Kind::Image && it.color == colour)
+                return std::pair{it.corners[0].x, it.corners[2].x - it.corners[0].x};
+        return std::nullopt;
+    };
     const auto* camera = engine::Camera::Main(*engine->scene());
     for (int i = 0; i < 3; ++i) {
         engine->frame(0.2f);  // the camera flies, the unit walks
-        const engine::Vec3 screen = camera->worldToScreenPoint(bar.transform().position());
-        const engine::Vec3 at = bar._healthBar->transform().position();
-        EXPECT_NEAR(at.x, screen.x, 0.5f);
-        EXPECT_NEAR(at.y, screen.y, 0.5f);
+        for (HealthbarMB* bar : {&enemy, &friendly}) {
+            const engine::Vec3 screen = camera->worldToScreenPoint(bar->transform().position());
+            const engine::Vec3 at = bar->_healthBar->transform().position();
+            EXPECT_NEAR(at.x, screen.x, 0.5f);
+            EXPECT_NEAR(at.y, screen.y, 0.5f);
+            const auto drawn = fill(bar->_image->color);
+            ASSERT_TRUE(drawn);
+            const engine::Rect r =
+                bar->_healthBar->getComponent<engine::RectTransform>()->screenRect();
+            EXPECT_NEAR(drawn->first, r.min.x, 0.5f);
+            EXPECT_NEAR(drawn->second, r.size.x, 0.5f);
+        }
     }
 
-    // A dead unit is hidden, and its bar's canvas with it; a destroyed unit takes it along.
-    engine::SceneObject& unit = bar.transform().parent()->object();
+    const float full = fill(HealthbarMB::kEnemyColor)->second;
+    const auto friendlyBefore = fill(HealthbarMB::kFriendlyColor);
+    enemy.SetMaxHealth(100);
+    enemy.UpdateHealth(25);
+    engine->frame(1.0f / 60);
+    EXPECT_NEAR(fill(HealthbarMB::kEnemyColor)->second, full * 0.25f, 0.5f);
+    EXPECT_NEAR(fill(HealthbarMB::kFriendlyColor)->second, friendlyBefore->second, 0.5f);
+
+    engine::SceneObject& unit = enemy.transform().parent()->object();
     unit.setActive(false);
-    EXPECT_FALSE(canvas->activeSelf());
+    engine->frame(1.0f / 60);
+    EXPECT_FALSE(fill(HealthbarMB::kEnemyColor));
     unit.setActive(true);
-    EXPECT_TRUE(canvas->activeSelf());
-    const unsigned long long id = canvas->id();
+    engine->frame(1.0f / 60);
+    EXPECT_TRUE(fill(HealthbarMB::kEnemyColor));
+    const unsigned long long id = onScreen->id();
     engine->scene()->destroy(unit);
     engine->frame(1.0f / 60);
     engine->frame(1.0f / 60);
     EXPECT_EQ(engine->scene()->findById(id), nullptr);
+    EXPECT_FALSE(fill(HealthbarMB::kEnemyColor));
+    EXPECT_TRUE(fill(HealthbarMB::kFriendlyColor));
 }
 
 // From the frame a monster is made in, bought onto a slot or sent by an enemy base, its bar
