@@ -27,7 +27,7 @@ Mat4 Camera::projection(float aspect) const {
 
 const Camera::Projection& Camera::cachedProjection() const {
     const Vec2 size = engine().screenSize();
-    const unsigned version = transform().version();
+    const unsigned long long version = transform().version();
     Projection& p = cache_;
     if (!p.valid || p.version != version || p.screen != size || p.fieldOfView != fieldOfView ||
         p.nearClip != nearClip || p.farClip != farClip) {

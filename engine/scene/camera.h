@@ -37,7 +37,7 @@ public:
 
 private:
     struct Projection {
-        unsigned version = 0;
+        unsigned long long version = 0;
         Vec2 screen{0, 0};
         float fieldOfView = 0, nearClip = 0, farClip = 0;
         bool valid = false;

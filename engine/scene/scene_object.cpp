@@ -101,8 +101,8 @@ void SceneObject::setActive(bool on) {
 }
 
 void SceneObject::touchShape() {
-    static unsigned counter = 0;
-    const unsigned v = ++counter;
+    static unsigned long long counter = 0;  // 64 bits: a version is never handed out twice
+    const unsigned long long v = ++counter;
     for (Transform* t = &transform_; t; t = t->parent_) t->owner_.shape_ = v;
 }
 

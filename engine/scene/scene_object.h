@@ -49,7 +49,7 @@ public:
     // removed or reordered, an object activated or deactivated, a component attached, a
     // destroy asked for. Values never repeat; the UI compares them to pass over widget trees
     // that did not change.
-    unsigned shapeVersion() const { return shape_; }
+    unsigned long long shapeVersion() const { return shape_; }
 
     // Components, in the order they were attached.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -92,7 +92,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
-    unsigned shape_ = 0;
+    unsigned long long shape_ = 0;
     bool active_ = true;
     bool destroyPending_ = false;
     bool born_ = false;

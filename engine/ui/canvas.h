@@ -91,7 +91,7 @@ private:
     struct Node {
         SceneObject* object;
         unsigned long long id;  // with the pointer: a freed object's address may be reused
-        unsigned shape;         // the object's shape version when last compared
+        unsigned long long shape;  // the object's shape version when last compared
         unsigned parent;        // index of the parent node (0 for the root itself)
         unsigned end;           // one past the last node of its subtree
         RectTransform* rect;
