@@ -31,6 +31,15 @@ constexpr float kReplanDistance = 0.1f;
 // Moving an agent's object further than this in code is taken as a warp.
 constexpr float kWarpDistance = 0.01f;
 constexpr unsigned short kWalkFlag = 1;
+// A parked agent is woken when another one comes this close to touching it (units beyond the
+// sum of their radii): before the crowd update that would press them together where it can be
+// foreseen, so that both give way as in any collision, or after it.
+constexpr float kWakeMargin = 0.05f;
+// Obstacle avoidance: velocity samples in 7 directions on 2 rings, refined 4 times (60 per
+// agent and update). DetourCrowd's default
+// refines 5 times (75 samples) for no difference a player can see at our speeds and sizes; the
+// sampling is most of what a walking agent costs.
+constexpr unsigned char kAvoidanceDivisions = 7, kAvoidanceRings = 2, kAvoidanceDepth = 4;
 
 struct Surface {
     std::vector<float> verts;  // x, y, z
@@ -66,6 +75,7 @@ struct Navigation::Impl {
     dtCrowd* crowd = nullptr;
     std::vector<NavMeshAgent*> agents;  // joined, in join order
     std::vector<NavMeshAgent*> bySlot = std::vector<NavMeshAgent*>(kMaxAgents, nullptr);
+    std::vector<NavMeshAgent*> waking;  // scratch of animate(), kept to reuse its memory
     bool warnedNoMesh = false, warnedFull = false;
     // Between a scene's tear-down and its successor's build, agents joining wait for build().
     bool loading = true;
@@ -80,22 +90,63 @@ struct Navigation::Impl {
         std::fill(bySlot.begin(), bySlot.end(), nullptr);
     }
 
+    // An agent that walks (a path, not stopped) steers: it avoids and keeps apart from the
+    // neighbours within 12 radii. One with nowhere to go (a unit standing in a fight, a dying
+    // one) only brakes and is pushed out of others' way, so the only neighbours it needs are
+    // those it could touch: its range is its radius plus the widest an agent can be.
+    static bool walks(const NavMeshAgent& a) { return !a.isStopped && a.hasPath(); }
     static dtCrowdAgentParams paramsOf(const NavMeshAgent& a) {
         dtCrowdAgentParams p{};
         p.radius = std::clamp(a.radius, 0.05f, kMaxAgentRadius);
         p.height = std::max(a.height, 0.1f);
         p.maxAcceleration = std::max(a.acceleration, 0.0f);
         p.maxSpeed = a.isStopped ? 0.0f : std::max(a.speed, 0.0f);
-        p.collisionQueryRange = p.radius * 12.0f;
+        p.collisionQueryRange = p.radius + kMaxAgentRadius;
         p.pathOptimizationRange = p.radius * 30.0f;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                         DT_CROWD_SEPARATION;
-        // Avoidance picks a velocity around the neighbours; an agent with nowhere to go (a unit
-        // standing in a fight) has none to pick, and sampling for it is most of a crowd's cost.
-        if (!a.isStopped && a.hasPath()) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-        p.obstacleAvoidanceType = 3;  // the highest quality preset of DetourCrowd's defaults
+        if (walks(a)) {
+            p.collisionQueryRange = p.radius * 12.0f;
+            p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        }
+        p.obstacleAvoidanceType = 0;  // the one preset build() sets
         p.separationWeight = 2.0f;
         return p;
+    }
+
+    // DetourCrowd runs every per-agent stage (neighbours, steering, avoidance, collisions,
+    // moving along the mesh) only for agents in the walking state, but lists every active
+    // agent in its proximity grid: an agent in another state is still seen, avoided and
+    // collided with by the others, and does not move itself.
+    void park(NavMeshAgent& a) {
+        dtCrowdAgent* ag = crowd->getEditableAgent(a.slot_);
+        ag->state = DT_CROWDAGENT_STATE_INVALID;
+        std::fill(ag->vel, ag->vel + 3, 0.0f);
+        std::fill(ag->nvel, ag->nvel + 3, 0.0f);
+        std::fill(ag->dvel, ag->dvel + 3, 0.0f);
+        a.parked_ = true;
+    }
+    void wake(NavMeshAgent& a) {
+        crowd->getEditableAgent(a.slot_)->state = DT_CROWDAGENT_STATE_WALKING;
+        a.parked_ = false;
+    }
+    // Wakes the parked agents that the agent in `slot`, `reach` units further on, would touch.
+    // Its neighbour list is the one of the last update it took part in.
+    void wakeNeighbours(int slot, float reach) {
+        const dtCrowdAgent* ag = crowd->getAgent(slot);
+        for (int j = 0; j < ag->nneis; ++j) {
+            NavMeshAgent* other = bySlot[ag->neis[j].idx];
+            if (!other || !other->parked_) continue;
+            const dtCrowdAgent* og = crowd->getAgent(ag->neis[j].idx);
+            const Vec3 at{og->npos[0], og->npos[1], og->npos[2]};
+            if (Dist2D(ag->npos, at) < ag->params.radius + og->params.radius + reach)
+                waking.push_back(other);
+        }
+    }
+    void wakeQueued() {
+        for (NavMeshAgent* a : waking)
+            if (a->parked_) wake(*a);
+        waking.clear();
     }
 
     bool nearest(const Vec3& p, float reach, dtPolyRef& ref, float* out) const {
@@ -270,6 +321,11 @@ bool Navigation::build() {
         m.release();
         return fail("the crowd");
     }
+    dtObstacleAvoidanceParams avoidance = *m.crowd->getObstacleAvoidanceParams(0);
+    avoidance.adaptiveDivs = kAvoidanceDivisions;
+    avoidance.adaptiveRings = kAvoidanceRings;
+    avoidance.adaptiveDepth = kAvoidanceDepth;
+    m.crowd->setObstacleAvoidanceParams(0, &avoidance);
     m.warnedNoMesh = false;
     for (NavMeshAgent* a : m.agents) place(*a);
     buildSeconds_ = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
@@ -310,6 +366,7 @@ void Navigation::place(NavMeshAgent& a) {
         return;
     }
     a.slot_ = slot;
+    a.parked_ = false;
     m.bySlot[slot] = &a;
     a.lastParams_[0] = params.radius, a.lastParams_[1] = params.height,
     a.lastParams_[2] = params.maxAcceleration;
@@ -317,6 +374,14 @@ void Navigation::place(NavMeshAgent& a) {
     a.lastParams_[4] = params.updateFlags;
     a.written_ = {pos[0], pos[1], pos[2]};
     a.transform().setPosition(a.written_);
+    a.writtenVersion_ = a.transform().version();
+    // A newcomer has no neighbours until the next update: any parked agent it lands on or next
+    // to must take part in that update to be pushed.
+    for (NavMeshAgent* o : m.agents)
+        if (o->parked_ && o->slot_ >= 0 &&
+            Dist2D(m.crowd->getAgent(o->slot_)->npos, a.written_) <
+                params.radius + kMaxAgentRadius + kWakeMargin)
+            m.wake(*o);
     if (a.hasPath_ && !request(a, a.destination_)) a.hasPath_ = false;
 }
 
@@ -354,11 +419,13 @@ void Navigation::reset(NavMeshAgent& a) {
 void Navigation::animate(float dt) {
     Impl& m = *impl_;
     if (!m.crowd || dt <= 0) return;
-    // Pick up code-side changes: moved objects (warps) and changed fields.
+    // Pick up code-side changes: moved objects (warps) and changed fields. A transform whose
+    // version is the one our own write left has not been moved since.
     for (NavMeshAgent* a : m.agents) {
         if (a->slot_ < 0) continue;
-        const Vec3 at = a->transform().position();
-        if (glm::length(at - a->written_) > kWarpDistance) {
+        Transform& t = a->transform();
+        if (t.version() != a->writtenVersion_ &&
+            glm::length(t.position() - a->written_) > kWarpDistance) {
             m.crowd->removeAgent(a->slot_);
             m.bySlot[a->slot_] = nullptr;
             place(*a);
@@ -371,16 +438,24 @@ void Navigation::animate(float dt) {
             std::memcpy(a->lastParams_, now, sizeof(now));
             m.crowd->updateAgentParameters(a->slot_, &p);
         }
+        if (a->parked_ && Impl::walks(*a)) m.wake(*a);
+        // What it may close in by during this update: its top speed's worth.
+        if (!a->parked_) m.wakeNeighbours(a->slot_, p.maxSpeed * dt + kWakeMargin);
     }
+    m.wakeQueued();
     m.crowd->update(dt, nullptr);
     for (NavMeshAgent* a : m.agents) {
-        if (a->slot_ < 0) continue;
+        if (a->slot_ < 0 || a->parked_) continue;
         const dtCrowdAgent* ag = m.crowd->getAgent(a->slot_);
         if (!ag || !ag->active) continue;
         a->velocity_ = {ag->vel[0], ag->vel[1], ag->vel[2]};
-        a->written_ = {ag->npos[0], ag->npos[1], ag->npos[2]};
+        const Vec3 at{ag->npos[0], ag->npos[1], ag->npos[2]};
+        const bool moved = at != a->written_;
         Transform& t = a->transform();
-        t.setPosition(a->written_);
+        if (moved) {
+            a->written_ = at;
+            t.setPosition(at);
+        }
         // Turn toward the direction of travel, at most angularSpeed degrees per second.
         const Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
         if (glm::length(flat) > 0.05f && a->angularSpeed > 0) {
@@ -389,14 +464,22 @@ void Navigation::animate(float dt) {
             const float angle =
                 glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(have, want)))));
             const float step = a->angularSpeed * dt;
-            t.setRotation(angle <= step ? want : Slerp(have, want, step / angle));
+            if (angle > 0) t.setRotation(angle <= step ? want : Slerp(have, want, step / angle));
         }
+        a->writtenVersion_ = t.version();
         if (a->hasPath_ && a->stoppingDistance > 0 &&
             Dist2D(ag->npos, a->requested_) <= a->stoppingDistance) {
             m.crowd->resetMoveTarget(a->slot_);
             a->hasPath_ = false;
         }
+        // Came to rest with nowhere to go: nothing moves it until a path or a push.
+        if (!moved && !Impl::walks(*a) && a->velocity_ == Vec3(0)) m.park(*a);
     }
+    // Pushed into a parked agent all the same (by a third, or faster than foreseen): woken for
+    // the next update. Only agents that took part in this one have current neighbour lists.
+    for (NavMeshAgent* a : m.agents)
+        if (a->slot_ >= 0 && !a->parked_) m.wakeNeighbours(a->slot_, 0);
+    m.wakeQueued();
 }
 
 void Navigation::sceneLoaded(Scene&) {

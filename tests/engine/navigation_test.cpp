@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -116,6 +118,60 @@ TEST_F(NavigationTest, StoppingDistanceHaltsShortOfTheDestination) {
     runUntil(10, [] { return false; });
     EXPECT_NEAR(distanceTo({0, 0, 0}), 3.0f, 0.6f);
     EXPECT_FALSE(knight->hasPath());
+}
+
+// A unit that has stood still for a while (no path, or stopped) is still in everybody's way:
+// one walking through its place goes round it, and one that lands on it pushes it aside as it
+// is pushed itself. Each case starts from a Guard (radius 0.5) left standing for 2 s.
+TEST_F(NavigationTest, AnAgentStandingStillIsStillAvoidedAndPushed) {
+    enum class How { WalksThrough, LandsOnIt };
+    for (How how : {How::WalksThrough, How::LandsOnIt}) {
+        SCOPED_TRACE(how == How::WalksThrough ? "walks through" : "lands on it");
+        open("Battle");
+        engine::SceneObject& guardObject = eng->scene()->createObject("Guard");
+        guardObject.transform().setPosition({0, 0, 0});
+        NavMeshAgent& guard = guardObject.addComponent<NavMeshAgent>();
+        guard.isStopped = how == How::LandsOnIt;
+        runUntil(2, [] { return false; });
+        const Vec3 stood = guard.transform().position();
+        const auto apart = [&] {
+            const Vec3 d = guard.transform().position() - pos();
+            return std::hypot(d.x, d.z);
+        };
+        if (how == How::WalksThrough) {
+            const Vec3 goal{0, 0, 20};
+            ASSERT_TRUE(knight->setDestination(goal));
+            float closest = 1e9f;
+            runUntil(20, [&] {
+                closest = std::min(closest, apart());
+                return distanceTo(goal) < 0.3f;
+            });
+            EXPECT_LT(distanceTo(goal), 0.3f) << "got past";
+            EXPECT_GT(closest, 0.9f) << "walked through the guard (radii 0.5 + 0.5)";
+        } else {
+            knight->transform().setPosition({0.3f, 0, 0.1f});
+            runUntil(1, [] { return false; });
+            EXPECT_GT(apart(), 0.95f) << "still overlapping";
+            EXPECT_GT(glm::length(guard.transform().position() - stood), 0.2f)
+                << "the guard did not give way: only the newcomer moved";
+        }
+        // Once nothing touches it, the guard stands where it was left.
+        const Vec3 left = guard.transform().position();
+        runUntil(1, [] { return false; });
+        EXPECT_LT(glm::length(guard.transform().position() - left), 0.01f);
+    }
+}
+
+// A stopped agent that has come to rest walks on once released, along the path it kept.
+TEST_F(NavigationTest, AStoppedAgentAtRestWalksOnWhenReleased) {
+    const Vec3 goal{0, 0, 20};
+    knight->setDestination(goal);
+    knight->isStopped = true;
+    runUntil(2, [] { return false; });
+    const Vec3 stopped = pos();
+    knight->isStopped = false;
+    EXPECT_LT(runUntil(15, [&] { return distanceTo(goal) < 0.3f; }), 15.0f);
+    EXPECT_GT(glm::length(pos() - stopped), 30.0f);
 }
 
 TEST_F(NavigationTest, DisabledAgentHoldsStillAndReturnsWhereItsObjectIs) {
