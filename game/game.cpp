@@ -3,6 +3,7 @@
 #include "ecs/dump.hpp"
 #include "ecs/ecs.hpp"
 #include "engine/animation/animator.h"
+#include "engine/content/fields.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
@@ -57,7 +58,7 @@ void RegisterGame(engine::Engine& engine) {
     engine.addSnapshotSection("state", [&engine]() -> engine::Json {
         EcsStartup* s = CurrentStartup(engine);
         if (!s || !s->state()) return nullptr;
-        return s->state()->ToJson();
+        return engine::WriteFields(*s->state());
     });
     // The static stage state, and the hint the player sees: the message box's text, or null
     // while the overlay is hidden.

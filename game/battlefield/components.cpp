@@ -2,6 +2,7 @@
 // to each type).
 #include "game/battlefield/components.h"
 
+#include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game/core/json_refs.h"
 

@@ -6,7 +6,7 @@
 
 #include <fmt/core.h>
 
-#include <functional>
+#include <filesystem>
 
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
@@ -164,8 +164,8 @@ bool Exists(const std::string& path) {
 // Reads a save file through `apply`, falling back to its backup. A damaged file is reported and
 // set aside (never deleted); a missing one with a good backup is restored from it. True when
 // some good copy was applied; false leaves the record to its defaults (logged).
-bool GameState::ReadWithRecovery(const std::string& path,
-                                 const std::function<void(const Json&)>& apply) {
+template <class Apply>
+bool GameState::ReadWithRecovery(const std::string& path, const Apply& apply) {
     engine::Log& log = engine_->log();
     const bool present = Exists(path);
     if (present) {
@@ -220,13 +220,15 @@ bool GameState::ReadWithRecovery(const std::string& path,
     return false;
 }
 
-void GameState::Write(const std::string& path, Json j) {
+template <class Record>
+void GameState::Write(const std::string& path, const Record& record) {
     if (kept_.count(path)) {
         engine_->log().error("save file '" + path +
                              "' is not written: it holds a damaged save that could not be "
                              "moved aside; move it and its '.damaged' files away to save again");
         return;
     }
+    Json j = game::ToJson(record);
     std::vector<std::string> mended;
     MendNumbers(j, std::filesystem::path(path).stem().string(), mended);
     LogWarnings(path, mended);
@@ -244,13 +246,13 @@ void GameState::LogWarnings(const std::string& path, const std::vector<std::stri
 }
 
 void GameState::SaveGameSetting() {
-    Write(savePathSettings, game::ToJson(Settings));
+    Write(savePathSettings, Settings);
 }
 void GameState::SaveDeck() {
-    Write(savePathDeck, game::ToJson(Deck));
+    Write(savePathDeck, Deck);
 }
 void GameState::SaveCollection() {
-    Write(savePathCollection, game::ToJson(Collection));
+    Write(savePathCollection, Collection);
 }
 
 void GameState::Save() {
@@ -342,10 +344,6 @@ void GameState::LoadOrCreate() {
         return;
     }
     LoadGame();
-}
-
-Json GameState::ToJson() const {
-    return engine::WriteFields(*this);
 }
 
 void GameState::Fields(engine::FieldList<GameState>& f) {

@@ -3,19 +3,18 @@
 // asset records, the ids of the singleton entities, the three flags that choose which system
 // groups run, the two gold purses and the registry of base entities. Built by EcsStartup on the
 // scene's first frame (loading or creating the save files) and dropped with the scene.
-#include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "ecs/ecs.hpp"
-#include "engine/content/fields.h"
+#include "ecs/fwd.hpp"
 #include "game/core/records.h"
 
 namespace engine {
 class Engine;
-}
+template <class R>
+class FieldList;
+}  // namespace engine
 
 namespace game {
 
@@ -95,17 +94,18 @@ public:
     void LoadCollection();
     void LoadGame();
 
-    // Every field by name, for the snapshot (the field list below).
-    engine::Json ToJson() const;
-
-    // The snapshot's fields, in declared order. The world shows as "world" (null when unset).
+    // The snapshot's fields, in declared order (engine::WriteFields writes them). The world
+    // shows as "world" (null when unset).
     static void Fields(engine::FieldList<GameState>& f);
 
 private:
     void LoadOrCreate();
-    bool ReadWithRecovery(const std::string& path,
-                          const std::function<void(const engine::Json&)>& apply);
-    void Write(const std::string& path, engine::Json j);
+    // Defined in game_state.cpp, the only place that reads and writes the files: `apply` takes
+    // the file's JSON, `record` is a record with a field list.
+    template <class Apply>
+    bool ReadWithRecovery(const std::string& path, const Apply& apply);
+    template <class Record>
+    void Write(const std::string& path, const Record& record);
     void LogWarnings(const std::string& path, const std::vector<std::string>& warnings);
     void UpdateCoinInterface(bool player);
 

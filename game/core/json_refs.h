@@ -15,14 +15,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "ecs/describe.hpp"
-#include "engine/content/asset.h"
-#include "engine/core/math.h"
-#include "engine/scene/component.h"
+#include "engine/core/vec.h"
 #include "engine/scene/object_ref.h"
-#include "engine/scene/scene_object.h"
-#include "engine/scene/transform.h"
 
 namespace engine {
+class SceneObject;
+class Transform;
 class Animator;
 class NavMeshAgent;
 class Rigidbody;
