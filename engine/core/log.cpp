@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -35,27 +37,39 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
 }
 }  // namespace
 
-Log::Log() {
+struct Log::Backend {
+    std::shared_ptr<spdlog::logger> console;
+    std::shared_ptr<spdlog::logger> file;
+    std::unique_ptr<char[]> bytes;  // kMemoryBytes, made at the first entry
+};
+
+Log::Log() : backend_(new Backend) {
     // Not registered globally: several engines may live in one test process.
-    auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-    console_ = std::make_shared<spdlog::logger>("mergefront", sink);
-    console_->set_pattern("%^[%l]%$ %v");
-    console_->set_level(spdlog::level::info);
+    try {
+        auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        backend_->console = std::make_shared<spdlog::logger>("mergefront", sink);
+    } catch (...) {
+        delete backend_;
+        throw;
+    }
+    backend_->console->set_pattern("%^[%l]%$ %v");
+    backend_->console->set_level(spdlog::level::info);
 }
 
 Log::~Log() {
-    if (file_) file_->flush();
+    if (backend_->file) backend_->file->flush();
+    delete backend_;
 }
 
-bool Log::openFile(const std::filesystem::path& file) {
+bool Log::openFile(const std::string& file) {
     try {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), true);
-        file_ = std::make_shared<spdlog::logger>("mergefront-file", sink);
-        file_->set_pattern("%v");
-        file_->flush_on(spdlog::level::info);
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file, true);
+        backend_->file = std::make_shared<spdlog::logger>("mergefront-file", sink);
+        backend_->file->set_pattern("%v");
+        backend_->file->flush_on(spdlog::level::info);
         return true;
     } catch (const std::exception& e) {
-        error("log: cannot open '" + file.string() + "' for writing: " + e.what());
+        error("log: cannot open '" + file + "' for writing: " + e.what());
         return false;
     }
 }
@@ -65,15 +79,25 @@ void Log::setConsole(bool on) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-    if (consoleOn_) console_->log(ToSpd(level), "{}", text);
-    if (file_) file_->info("{}\t{}", LogLevelName(level), text);
+    if (consoleOn_) backend_->console->log(ToSpd(level), "{}", text);
+    if (backend_->file) backend_->file->info("{}\t{}", LogLevelName(level), text);
     keep(level, text);
+}
+
+void Log::vwritef(LogLevel level, fmt::string_view f, fmt::format_args args) {
+    format_.clear();
+    fmt::vformat_to(std::back_inserter(format_), f, args);
+    write(level, std::string_view(format_.data(), format_.size()));
+}
+
+std::size_t Log::offsetOf(const LogEntry& e) const {
+    return static_cast<std::size_t>(e.text.data() - backend_->bytes.get());
 }
 
 void Log::keep(LogLevel level, std::string_view text) {
     if (ring_.empty()) {
         ring_.resize(limit_);
-        bytes_ = std::make_unique_for_overwrite<char[]>(kMemoryBytes);
+        backend_->bytes = std::make_unique_for_overwrite<char[]>(kMemoryBytes);
     }
     const std::size_t n = std::min(text.size(), kMemoryBytes / 16);
     if (count_ == limit_) dropOldest();
@@ -85,7 +109,7 @@ void Log::keep(LogLevel level, std::string_view text) {
     }
     while (count_ > 0 && offsetOf(ring_[head_]) >= tail_ && offsetOf(ring_[head_]) < tail_ + n)
         dropOldest();
-    char* at = bytes_.get() + tail_;
+    char* at = backend_->bytes.get() + tail_;
     // memmove: the text may be one of the log's own entries.
     if (n > 0) std::memmove(at, text.data(), n);
     ring_[(head_ + count_) % limit_] = LogEntry{level, std::string_view(at, n)};

@@ -11,17 +11,11 @@
 // copied into a ring of bytes, and the formatting calls (infof...) format into a buffer the log
 // keeps.
 #include <cstddef>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fmt/core.h>
-
-namespace spdlog {
-class logger;
-}
 
 namespace engine {
 
@@ -75,7 +69,7 @@ public:
     Log& operator=(const Log&) = delete;
 
     // Adds the text file sink; returns false (and logs an error) when the file cannot be opened.
-    bool openFile(const std::filesystem::path& file);
+    bool openFile(const std::string& file);
     void setConsole(bool on);
 
     void write(LogLevel level, std::string_view text);
@@ -84,12 +78,12 @@ public:
     void error(std::string_view text) { write(LogLevel::Error, text); }
 
     // Formatted in place: no allocation for lines the log's buffer holds (it keeps the largest).
+    // The format string is checked where it is written; the formatting itself is in log.cpp.
     template <class... A>
     void writef(LogLevel level, fmt::format_string<A...> f, A&&... a) {
-        format_.clear();
-        fmt::format_to(std::back_inserter(format_), f, std::forward<A>(a)...);
-        write(level, std::string_view(format_.data(), format_.size()));
+        vwritef(level, f, fmt::make_format_args(a...));
     }
+    void vwritef(LogLevel level, fmt::string_view f, fmt::format_args args);
     template <class... A>
     void infof(fmt::format_string<A...> f, A&&... a) {
         writef(LogLevel::Info, f, std::forward<A>(a)...);
@@ -125,19 +119,18 @@ private:
     friend class LogEntries;
     void keep(LogLevel level, std::string_view text);
     void dropOldest();
-    std::size_t offsetOf(const LogEntry& e) const {
-        return static_cast<std::size_t>(e.text.data() - bytes_.get());
-    }
+    std::size_t offsetOf(const LogEntry& e) const;
 
-    std::shared_ptr<spdlog::logger> console_;
-    std::shared_ptr<spdlog::logger> file_;
+    // The console and file loggers and the text memory, in log.cpp. Owned (deleted by ~Log); a
+    // plain pointer keeps <memory> and the logging library out of a header most files include.
+    struct Backend;
+    Backend* backend_;
     bool consoleOn_ = true;
-    // Memory: `ring_` holds limit_ slots, `count_` of them used from `head_` on; texts are in
-    // `bytes_`, laid one after another from where the last one ended (`tail_`), starting again
-    // at the front when the next does not fit before the end.
+    // Memory: `ring_` holds limit_ slots, `count_` of them used from `head_` on; texts are in the
+    // backend's bytes, laid one after another from where the last one ended (`tail_`), starting
+    // again at the front when the next does not fit before the end.
     std::vector<LogEntry> ring_;
     std::size_t head_ = 0, count_ = 0;
-    std::unique_ptr<char[]> bytes_;
     std::size_t tail_ = 0;
     std::size_t limit_ = kDefaultMemoryLimit;
     std::size_t dropped_ = 0;

@@ -22,7 +22,7 @@ Engine::Engine(EngineConfig config)
       windowWidth_(config.screenWidth),
       windowHeight_(config.screenHeight) {
     log_.setConsole(config.consoleLog);
-    if (!config.logFile.empty()) log_.openFile(config.logFile);
+    if (!config.logFile.empty()) log_.openFile(config.logFile.string());
     app_.version = Application::BuildVersion();
     app_.dataPath = config.dataDir.empty() ? Application::DefaultDataPath() : config.dataDir;
     std::error_code ec;
