@@ -39,18 +39,18 @@ bool CheckWritableFolder(const std::filesystem::path& dir, std::string& why) {
 
 int Run(const Options& o) {
     engine::EngineConfig cfg;
-    cfg.contentDir = o.contentDir;
-    cfg.dataDir = o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir;
+    cfg.contentDir = o.contentDir.string();
+    cfg.dataDir = o.dataDir.empty() ? engine::Application::DefaultDataPath() : o.dataDir.string();
     cfg.screenWidth = o.width;
     cfg.screenHeight = o.height;
-    cfg.logFile = o.logFile;
+    cfg.logFile = o.logFile.string();
     const uint64_t seed = o.seed.value_or(static_cast<uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     cfg.seed = seed;
 
     std::string why;
     if (!CheckWritableFolder(cfg.dataDir, why)) {
-        std::cerr << "mergefront: data folder '" << cfg.dataDir.string()
+        std::cerr << "mergefront: data folder '" << cfg.dataDir
                   << "' cannot be used: " << why << " (choose another with --data-dir)\n";
         return 2;
     }
@@ -91,7 +91,7 @@ int Run(const Options& o) {
     }
     engine::Engine& eng = *engine;
     eng.log().info("mergefront " + eng.app().version + ", seed " + std::to_string(seed) +
-                   ", data folder " + eng.app().dataPath.string());
+                   ", data folder " + eng.app().dataPath);
     game::InstallServices(eng);
     if (o.saveStress) return RunSaveStress(eng);
 

@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 
 namespace app {
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/script.h"
 
 namespace app {

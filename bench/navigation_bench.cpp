@@ -10,6 +10,7 @@
 
 #include "engine/navigation/navigation.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 
 namespace {
 

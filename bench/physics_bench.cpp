@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 
 namespace {
 

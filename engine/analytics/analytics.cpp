@@ -57,7 +57,7 @@ void Analytics::LevelFinished(const std::string& levelId, LevelFinishedResult re
 void Analytics::flush() {
     if (pending_.empty() || failed_) return;
     if (!out_.is_open()) {
-        const auto file = engine_.app().dataPath / "analytics.jsonl";
+        const auto file = std::filesystem::path(engine_.app().dataPath) / "analytics.jsonl";
         out_.open(file, std::ios::app);
         if (!out_) {
             // Analytics never stops the game: report once and drop events from then on.

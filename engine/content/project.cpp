@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/content/assets.h"
@@ -64,7 +65,8 @@ void ReadCollisionMatrix(const Json& m, const std::string& where, Project& p) {
 
 }  // namespace
 
-Project Project::Load(const std::filesystem::path& contentDir) {
+Project Project::Load(const std::string& contentFolder) {
+    const std::filesystem::path contentDir(contentFolder);
     const auto file = contentDir / "project.json";
     Json j = ReadJsonFile(file);
     const std::string where = "content: " + file.string();

@@ -3,7 +3,6 @@
 // matrix (which layers meet in trigger reports) and the build list of scenes. Index 0 of the
 // build list is the boot scene.
 #include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,7 @@ namespace engine {
 class Project {
 public:
     // Throws ContentError naming the file and what is wrong.
-    static Project Load(const std::filesystem::path& contentDir);
+    static Project Load(const std::string& contentDir);
 
     // Layer index by name, or -1.
     int layer(const std::string& name) const;

@@ -1,7 +1,7 @@
 #pragma once
 // The one pointer: the left mouse button or the first touch. Screen pixels, origin at the
 // bottom left, y up. Filled once per frame by the platform (window events or a script).
-#include "engine/core/math.h"
+#include "engine/core/vec.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/core/math.h"
 #include "engine/runtime/engine.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace engine {
@@ -15,7 +16,8 @@ PixelImage::Rgba PixelImage::at(int x, int y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
-bool ReadPng(const std::filesystem::path& file, PixelImage& out, std::string& why) {
+bool ReadPng(const std::string& fileName, PixelImage& out, std::string& why) {
+    const std::filesystem::path file(fileName);
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&img, file.string().c_str())) {
@@ -34,7 +36,8 @@ bool ReadPng(const std::filesystem::path& file, PixelImage& out, std::string& wh
     return true;
 }
 
-bool WritePng(const std::filesystem::path& file, const PixelImage& image, std::string& why) {
+bool WritePng(const std::string& fileName, const PixelImage& image, std::string& why) {
+    const std::filesystem::path file(fileName);
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != size_t(image.width) * image.height * 4) {
         why = "cannot write '" + file.string() + "': the picture is empty or its size is wrong";

@@ -2,7 +2,6 @@
 // PNG files to and from plain RGBA pixels (sprites, screenshots). Rows run top to bottom, four
 // bytes per pixel, alpha not premultiplied.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@ struct PixelImage {
 };
 
 // Both return false with `why` set (the file name and the problem) instead of throwing.
-bool ReadPng(const std::filesystem::path& file, PixelImage& out, std::string& why);
-bool WritePng(const std::filesystem::path& file, const PixelImage& image, std::string& why);
+bool ReadPng(const std::string& file, PixelImage& out, std::string& why);
+bool WritePng(const std::string& file, const PixelImage& image, std::string& why);
 
 }  // namespace engine

@@ -5,12 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <system_error>
 
 #include "engine/content/assets.h"
 #include "engine/content/loader.h"
 #include "engine/content/template.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 
@@ -22,14 +24,14 @@ Engine::Engine(EngineConfig config)
       windowWidth_(config.screenWidth),
       windowHeight_(config.screenHeight) {
     log_.setConsole(config.consoleLog);
-    if (!config.logFile.empty()) log_.openFile(config.logFile.string());
+    if (!config.logFile.empty()) log_.openFile(config.logFile);
     app_.version = Application::BuildVersion();
     app_.dataPath = config.dataDir.empty() ? Application::DefaultDataPath() : config.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(app_.dataPath, ec);
     if (ec || !std::filesystem::is_directory(app_.dataPath))
         throw std::runtime_error(
-            "data folder '" + app_.dataPath.string() +
+            "data folder '" + app_.dataPath +
             "' cannot be created: " + (ec ? ec.message() : std::string("not a folder")));
     assets_ = std::make_unique<Assets>(config.contentDir);
     assets_->registerKind<Template>(
@@ -49,6 +51,10 @@ Rect Engine::PortraitColumn(int w, int h) {
     if (double(w) / h < kNarrowest) ch = std::max(1, int(std::lround(w / kNarrowest)));
     // Whole pixels, so that the column's edges fall between pixels.
     return {Vec2(float((w - cw) / 2), float((h - ch) / 2)), Vec2(float(cw), float(ch))};
+}
+
+Rect Engine::screenInWindow() const {
+    return {screenOrigin_, screenSize()};
 }
 
 void Engine::setWindowSize(int w, int h) {

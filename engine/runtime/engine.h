@@ -9,8 +9,6 @@
 //   6. services' animate (animators and their events, navigation agents)
 //   7. end-of-frame destroys, then the pending scene load
 //   8. services' render
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,26 +19,30 @@
 
 #include "engine/content/project.h"
 #include "engine/core/app.h"
+#include "engine/core/function.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/core/vec.h"
 #include "engine/input/pointer.h"
 #include "engine/runtime/service.h"
-#include "engine/scene/scene.h"
 
 namespace engine {
 
 using Json = nlohmann::ordered_json;
 class Assets;
+class Scene;
+class SceneObject;
+struct Rect;
 
 struct EngineConfig {
-    std::filesystem::path contentDir;
-    std::filesystem::path dataDir;  // created if missing
+    std::string contentDir;
+    std::string dataDir;  // created if missing
     int screenWidth = 540;
     int screenHeight = 960;
     uint64_t seed = 1;
     bool consoleLog = true;
-    std::filesystem::path logFile;  // empty: none
+    std::string logFile;  // empty: none
 };
 
 class Engine {
@@ -66,7 +68,7 @@ public:
     Vec2 screenSize() const { return {float(width_), float(height_)}; }
     // Where the screen is in the window: its lower-left corner (window pixels, origin
     // bottom-left) and its size.
-    Rect screenInWindow() const { return {screenOrigin_, screenSize()}; }
+    Rect screenInWindow() const;
     Vec2 windowSize() const { return {float(windowWidth_), float(windowHeight_)}; }
     // A window of this size (pixels): the screen becomes its portrait column.
     void setWindowSize(int w, int h);
@@ -114,12 +116,12 @@ public:
     // Screen position of an object for scripted input: services add locators (the UI canvas
     // knows widget rectangles); the first that answers wins, else the object's position is
     // projected through the main camera.
-    using ScreenLocator = std::function<std::optional<Vec2>(SceneObject&)>;
+    using ScreenLocator = UniqueFunction<std::optional<Vec2>(SceneObject&)>;
     void addScreenLocator(ScreenLocator l) { locators_.push_back(std::move(l)); }
     std::optional<Vec2> screenPositionOf(SceneObject& o);
 
     // Extra sections of the snapshot (--dump): the game adds "world", "state", "tutorial".
-    using SnapshotSection = std::function<Json()>;
+    using SnapshotSection = UniqueFunction<Json()>;
     void addSnapshotSection(std::string name, SnapshotSection s) {
         sections_.emplace_back(std::move(name), std::move(s));
     }

@@ -179,13 +179,13 @@ SceneObject* Scene::findById(unsigned long long id) const {
     return it == objects_.end() ? nullptr : it->second.get();
 }
 
-void Scene::forEachObject(const std::function<void(SceneObject&)>& f) const {
+void Scene::forEachObject(FunctionRef<void(SceneObject&)> f) const {
     // Copy the roots: a callback may add objects.
     std::vector<Transform*> roots = roots_;
     for (Transform* r : roots) r->object().forEachInTree(f, true);
 }
 
-void Scene::invoke(Component& c, const char* callback, const std::function<void()>& f) {
+void Scene::invoke(Component& c, const char* callback, FunctionRef<void()> f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -225,7 +225,8 @@ void Scene::runFixedUpdate() {
     }
 }
 
-void Scene::addWait(Script& s, float seconds, std::function<void()> then) {
+void Scene::addWait(Script& s, float seconds, UniqueFunction<void()> then) {
+    if (!then) return;
     waits_.push_back(Wait{&s, seconds, std::move(then)});
 }
 

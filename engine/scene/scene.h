@@ -6,12 +6,12 @@
 // the frame (after animators, before the pending scene load and rendering): OnDisable, then
 // OnDestroy for scripts, then the memory is freed. Until then they stay in the tree and can be
 // found and called; destroyPending() tells.
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/function.h"
 #include "engine/core/math.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/script.h"
@@ -70,11 +70,11 @@ public:
     size_t parkedCount(const Template& t) const;
 
     // Pre-order over every object (active or not).
-    void forEachObject(const std::function<void(SceneObject&)>& f) const;
+    void forEachObject(FunctionRef<void(SceneObject&)> f) const;
 
     // Runs `f` as a callback of `c`: an exception is logged as an error naming the object and
     // the component's type, and swallowed.
-    void invoke(Component& c, const char* callback, const std::function<void()>& f);
+    void invoke(Component& c, const char* callback, FunctionRef<void()> f);
 
     // ---- driven by the engine, in the frame order of docs/architecture.md ----
     void runStart();
@@ -86,8 +86,8 @@ public:
     // Tears every object down (OnDisable, OnDestroy) and empties the scene.
     void tearDown();
 
-    // Wait routines (Script::StartWait).
-    void addWait(Script& s, float seconds, std::function<void()> then);
+    // Wait routines (Script::StartWait); an empty `then` is no routine.
+    void addWait(Script& s, float seconds, UniqueFunction<void()> then);
     void cancelWaits(const Script& s);
 
     // Brings freshly built objects to life: OnCreate for every component of the tree,
@@ -126,7 +126,7 @@ private:
     struct Wait {
         Script* script;
         float remaining;
-        std::function<void()> then;
+        UniqueFunction<void()> then;
         bool cancelled = false;
     };
     std::vector<Wait> waits_;

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-void Script::StartWait(float seconds, std::function<void()> then) {
+void Script::StartWait(float seconds, UniqueFunction<void()> then) {
     scene().addWait(*this, seconds, std::move(then));
 }
 

@@ -3,8 +3,7 @@
 // Callbacks reach a script only while it is active and enabled; any script can still be called
 // directly. An exception escaping a callback is written to the engine log as an error naming
 // the object and the script; the rest of that callback is skipped and the frame goes on.
-#include <functional>
-
+#include "engine/core/function.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -28,7 +27,7 @@ public:
 
     // Wait routine: calls `then` after `seconds` of scaled game time. A routine of a destroyed
     // script never calls back; one of an inactive script waits and calls when it is due.
-    void StartWait(float seconds, std::function<void()> then);
+    void StartWait(float seconds, UniqueFunction<void()> then);
     void StopAllWaits();
 
     bool started() const { return started_; }

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/core/game_state.h"

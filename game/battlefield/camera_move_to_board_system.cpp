@@ -7,6 +7,7 @@
 
 #include "engine/animation/curve.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/camera.h"
 #include "game/core/tutorial.h"
 

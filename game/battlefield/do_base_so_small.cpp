@@ -6,6 +6,7 @@
 
 #include "engine/animation/curve.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 
 namespace game {
 

@@ -5,6 +5,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/battlefield/drop_marker_mb.h"
 #include "game/battlefield/landing_mark_mb.h"
 #include "game/battlefield/pointer_rays.h"

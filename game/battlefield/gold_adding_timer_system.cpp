@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/battlefield/interface_calls.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/battlefield/interface_calls.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/core/scripts.h"

@@ -1,6 +1,7 @@
 #include "game/battlefield/init_board.h"
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/core/scripts.h"
 
 namespace game {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/camera.h"
 #include "game/core/scripts.h"
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 

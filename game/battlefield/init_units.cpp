@@ -6,6 +6,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/core/scripts.h"
 

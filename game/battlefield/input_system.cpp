@@ -8,6 +8,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"
 #include "game/battlefield/pointer_rays.h"

@@ -4,6 +4,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "game/combat/healthbar_mb.h"
 #include "game/core/scripts.h"

@@ -4,6 +4,7 @@
 
 #include "engine/analytics/analytics.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "game/combat/components.h"
 #include "game/combat/progress_mb.h"

@@ -2,6 +2,7 @@
 
 #include "engine/analytics/analytics.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/combat/battle_end.h"
 
 namespace game {

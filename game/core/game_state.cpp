@@ -21,9 +21,9 @@ using engine::Json;
 
 GameState::GameState(ecs::World* world, GetMonster* monsterStorage, game::EffectsPool* effectsPool,
                      game::InterfaceConfigs* interfaceConfigs, engine::Engine& engine)
-    : savePathCollection(engine.app().dataPath.string() + kCollectionFile),
-      savePathDeck(engine.app().dataPath.string() + kDeckFile),
-      savePathSettings(engine.app().dataPath.string() + kSettingsFile),
+    : savePathCollection(engine.app().dataPath + kCollectionFile),
+      savePathDeck(engine.app().dataPath + kDeckFile),
+      savePathSettings(engine.app().dataPath + kSettingsFile),
       _ecsWorld(world),
       _monsterStorage(monsterStorage),
       EffectsPool(effectsPool),

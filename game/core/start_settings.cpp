@@ -50,7 +50,7 @@ std::string GrantTutorialReward(engine::Engine& engine) {
                "so the hub's tutorial stages cannot be started";
     const UnitData card = CardFromMonster(*catalogue->monster[kTutorialRewardTemplate]);
 
-    const std::string path = engine.app().dataPath.string() + kCollectionFile;
+    const std::string path = engine.app().dataPath + kCollectionFile;
     engine::Json collection = engine::Json::object();
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
@@ -82,7 +82,7 @@ std::string GrantTutorialReward(engine::Engine& engine) {
 }  // namespace
 
 std::string WriteStartSettings(engine::Engine& engine, const StartAt& at) {
-    const std::string path = engine.app().dataPath.string() + kSettingsFile;
+    const std::string path = engine.app().dataPath + kSettingsFile;
     const std::string& version = engine.app().version;
     GameSettings s = GameSettings::Defaults(version);
     std::error_code ec;

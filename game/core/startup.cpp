@@ -13,7 +13,7 @@ namespace game {
 // ---- GameStart ----
 
 void GameStart::OnCreate() {
-    savePathSettings = engine().app().dataPath.string() + kSettingsFile;
+    savePathSettings = engine().app().dataPath + kSettingsFile;
 }
 
 void GameStart::Load() {

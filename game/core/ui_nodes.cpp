@@ -6,6 +6,7 @@
 
 #include "engine/analytics/analytics.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "game/core/game_state.h"
 #include "game/core/interface_component.h"

@@ -7,6 +7,7 @@
 
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"

@@ -11,6 +11,7 @@
 #include "engine/animation/curve.h"
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "engine/content/assets.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/object_ref.h"
 #include "engine/scene/registry.h"
 

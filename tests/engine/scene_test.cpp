@@ -10,6 +10,7 @@
 #include "engine/content/template.h"
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object_ref.h"
 #include "engine/scene/registry.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/script.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"

@@ -23,6 +23,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "fixture.h"

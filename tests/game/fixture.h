@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/game.h"
 
 namespace game::test {
