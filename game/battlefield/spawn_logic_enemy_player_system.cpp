@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/battlefield/monster_spawn_event_system.h"
 #include "game/core/scripts.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/widgets.h"
 #include "game/core/game_state.h"

@@ -4,6 +4,7 @@
 
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "game/core/game_state.h"
 #include "game/core/scripts.h"
 
