@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -35,52 +37,96 @@ bool InMask(int layer, unsigned mask) {
 
 }  // namespace
 
-// One collider as the world holds it.
+namespace {
+
+// What a pair test reads of a shape in world space: a sphere's or a box's centre (a == b), a
+// capsule's segment from a to b; the sphere's or capsule's radius.
+struct Core {
+    Vec3 a{0};
+    float radius = 0;
+    Vec3 b{0};
+};
+
+// Kinds in the order a pair is tested: sphere < capsule < box.
+enum : std::uint8_t { kSphere, kCapsule, kBox };
+
+std::uint8_t KindByte(Collider::Kind k) {
+    return k == Collider::Kind::Sphere ? kSphere : k == Collider::Kind::Capsule ? kCapsule : kBox;
+}
+
+// A layer as pair tests read it: its index in the collision matrix, or -1 for one outside it
+// (which meets every layer).
+std::int8_t MatrixLayer(int layer) {
+    return layer >= 0 && layer < 32 ? static_cast<std::int8_t>(layer) : std::int8_t{-1};
+}
+bool Meets(unsigned meets, std::int8_t layer) {
+    return layer < 0 || ((meets >> layer) & 1u);
+}
+
+// What the step reads of a collider, by slot: one cache line each.
+struct alignas(64) Hot {
+    Core core;
+    unsigned meets = ~0u;  // the layers it meets (its row of the collision matrix)
+    Vec3 lo{0}, hi{0};     // bounds of the shape
+    std::int8_t layer = 0;
+    std::uint8_t kind = kSphere;
+    bool trigger = false;
+    // False while the slot is free, before the first sync, and while the pose is not finite:
+    // such a collider pairs with nothing.
+    bool valid = false;
+};
+
+// A solid collider in one grid cell, copied from its Hot, so that a trigger's look at the cells
+// around it reads consecutive memory.
+struct alignas(64) BodyItem {
+    Core core;
+    std::uint32_t slot;
+    Vec3 lo, hi;
+    unsigned meets;
+    std::int8_t layer;
+    std::uint8_t kind;
+    std::uint8_t flags;  // kFirstColumn, kFirstRow
+};
+static_assert(sizeof(Hot) == 64 && sizeof(BodyItem) == 64, "one cache line each");
+
+// The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
+// that both the trigger and the body cover, so that it is met once.
+constexpr std::uint8_t kFirstColumn = 1, kFirstRow = 2;
+
+}  // namespace
+
+// One collider as the world holds it: what the hot path does not read.
 struct Entry {
     Collider* collider = nullptr;
     std::uint64_t serial = 0;
     // Colliders with the same body id never pair (same object, or same Rigidbody tree).
     unsigned long long bodyId = 0;
     const Transform* parent = nullptr;  // bodyId is worked out again when this changes
-    size_t index = 0;                   // in Impl::entries
-    std::uint32_t slot = 0;             // in Impl::slots; stable while the collider is in
-    // Bullet's copy serves the queries (raycasts, sphere overlaps) only; it is brought up to
-    // date when a query needs it, not at every step.
-    btCollisionObject object;
-    std::unique_ptr<btConvexShape> shape;
-    bool inBullet = false;
-    bool bulletStale = true;  // Bullet's bounds lag behind the pose below
+    std::uint32_t slot = 0;             // in Impl's per-slot arrays; stable while it is in
     // What the world last saw, to skip unchanged colliders when syncing.
     unsigned long long version = 0;
     bool synced = false;
+    bool trigger = false;
     Collider::Kind kind = Collider::Kind::Sphere;
+    int layer = 0;
     Vec3 size{0};
     Vec3 center{0};
-    bool trigger = false;
-    int layer = 0;
-    unsigned meets = ~0u;  // layers this one meets (the project's collision matrix row)
-
-    // The shape in world space: centre and rotation; sphere and capsule radius; capsule segment
-    // ends; box half extents and axes (columns). `lo`..`hi` bound it all; `valid` is false
-    // when the pose is not finite (such a collider pairs with nothing).
+    // The pose in world space: the shape's centre and rotation; a box's half extents and axes
+    // (columns).
     Vec3 pos{0};
-    float radius = 0;
-    Vec3 segA{0}, segB{0};
+    Quat rot{1, 0, 0, 0};
     Vec3 half{0};
     glm::mat3 axes{1.0f};
-    Vec3 lo{0}, hi{0};
-    bool valid = false;
-
-    // Triggers: the solid colliders overlapping it as of the last step, by slot.
-    std::vector<std::uint32_t> partners;
+    // Bullet's copy serves the queries (raycasts, sphere overlaps) and the box pairs' GJK
+    // shapes; its pose is brought up to date when a query needs it, not at every step.
+    bool inBullet = false;
+    bool bulletStale = true;
+    btCollisionObject object;
+    std::unique_ptr<btConvexShape> shape;
     // The scripts of its object, found again only when the object's component list grows
     // (components are never removed from a living object).
     std::vector<Script*> scripts;
     size_t scannedComponents = static_cast<size_t>(-1);
-    // Bodies: the grid cell of the lower corner of its bounds (pairs are found once, in the
-    // first cell two bounds share), and a scratch mark for the pair diff.
-    int cellX = 0, cellZ = 0;
-    std::uint64_t mark = 0;
 };
 
 namespace {
@@ -150,6 +196,11 @@ bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+bool BoundsOverlap(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3& bhi) {
+    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y &&
+           alo.z <= bhi.z && blo.z <= ahi.z;
+}
+
 // Grid cell coordinate of a world coordinate; the bounds are finite and kept within range.
 int Cell(float v, float inv) {
     return static_cast<int>(std::floor(std::clamp(v * inv, -1e8f, 1e8f)));
@@ -175,13 +226,20 @@ struct Physics::Impl {
 
     // Empties the world at once (scene tear-down reports nothing).
     void clear() {
-        for (auto& e : entries) {
+        for (auto& e : slots) {
+            if (!e) continue;
             if (e->inBullet) world.removeCollisionObject(&e->object);
             e->collider->world_ = nullptr;
         }
-        entries.clear();
         slots.clear();
         freeSlots.clear();
+        live = 0;
+        hot.clear();
+        bodyOfSlot.clear();
+        serialOf.clear();
+        mark.clear();
+        partners.clear();
+        arena.clear();
         bySerial.clear();
         bulletStale.clear();
         pairCount = 0;
@@ -194,28 +252,59 @@ struct Physics::Impl {
     btDbvtBroadphase broadphase;
     btCollisionWorld world;
     NoPairs noPairs;
-    std::vector<std::unique_ptr<Entry>> entries;  // dense, any order
-    std::vector<Entry*> slots;                    // by Entry::slot; null where free
+
+    // Colliders in the world, by slot. A free slot has no entry, an invalid Hot and no
+    // partners; slots are handed out again, lowest last freed first.
+    std::vector<std::unique_ptr<Entry>> slots;
     std::vector<std::uint32_t> freeSlots;
+    size_t live = 0;
+    std::vector<Hot> hot;
+    std::vector<unsigned long long> bodyOfSlot;
+    std::vector<std::uint64_t> serialOf;
+    std::vector<std::uint64_t> mark;  // scratch of the partner diff
+    // Each trigger's partners as of the last step: the solid colliders overlapping it, as a
+    // run of slots in `arena`. A step writes every run afresh into `nextArena`, then the two
+    // swap; a collider leaving the world is taken out of the runs in place.
+    struct Run {
+        std::uint32_t begin = 0, count = 0;
+    };
+    std::vector<Run> partners;
+    std::vector<std::uint32_t> arena, nextArena;
+
     std::unordered_map<std::uint64_t, Entry*> bySerial;
     std::vector<std::uint32_t> bulletStale;  // slots whose Bullet copy lags
     int pairCount = 0;                       // trigger overlaps as of the last step
     bool unloading = false;
-    // Set when the last step's answer may no longer hold although no entry changed (a collider
-    // joined); a step with nothing changed and this false does nothing.
+    // Set when the last step's answer may no longer hold: a collider joined, or a sync (a
+    // step's or a query's) found one changed. A step with this false does nothing.
     bool dirty = true;
 
     // ---- per-step scratch, kept to reuse its memory ----
-    struct GridItem {
+    struct Pending {  // a body in one cell, before the cells are counted
         int x, z;
         std::uint32_t slot;
+        std::uint32_t cell;
+        std::uint8_t flags;
     };
-    std::vector<std::uint32_t> bodies;    // slots of valid solid colliders
-    std::vector<std::uint32_t> bigBodies; // those too large for the grid
-    std::vector<GridItem> items;          // grid contents, grouped by bucket
-    std::vector<GridItem> unsorted;
-    std::vector<std::uint32_t> bucketStart;
-    std::vector<std::uint32_t> scratchPartners;
+    std::vector<Pending> pending;
+    std::vector<std::uint32_t> triggerSlots;  // valid triggers, in slot order
+    std::vector<std::uint32_t> endingSlots;   // colliders with partners that no longer trigger
+    std::vector<BodyItem> bigItems;           // bodies too large for the grid
+    std::vector<BodyItem> items;              // grid contents, by cell
+    std::vector<std::uint32_t> cellStart;     // items of cell c: cellStart[c]..cellStart[c+1]
+    // The grid is dense over the rectangle of cells the bodies cover when that rectangle is
+    // small next to the bodies, and a hash of the occupied cells otherwise.
+    bool dense = true;
+    int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;
+    long long gridWidth = 0;
+    std::uint32_t cellCount = 0;
+    std::vector<std::uint64_t> cellKeys;
+    std::vector<std::uint32_t> cellIndex;  // kNoCell where free
+    static constexpr std::uint32_t kNoCell = ~0u;
+    // Cells are as large as the triggers' mean half extent (a trigger then looks at about 3x3
+    // cells, and a unit's body sits in one to four); each step sizes them by the last one's
+    // triggers.
+    float invCell = 1;
     std::vector<PairKey> entered, left;
     // Sphere queries.
     btAlignedObjectArray<const btDbvtNode*> queryStack;
@@ -223,7 +312,6 @@ struct Physics::Impl {
     size_t enterCursor = 0;  // enters of `entered` before this index have been delivered
     bool delivering = false;
     std::uint64_t markCounter = 0;
-    float cellSize = 1, invCell = 1;
 
     Collider* find(std::uint64_t serial) const {
         auto it = bySerial.find(serial);
@@ -258,26 +346,29 @@ struct Physics::Impl {
         return rb ? rb->object().id() : c.object().id();
     }
 
+    static btTransform BulletPose(const Entry& e) {
+        return btTransform(btQuaternion(e.rot.x, e.rot.y, e.rot.z, e.rot.w), Bt(e.pos));
+    }
+
     // World-space shape and bounds from the pose.
-    void place(Entry& e, const Transform& t) {
+    static void place(Entry& e, Hot& h, const Transform& t) {
         const Quat q = t.rotation();
+        e.rot = q;
         e.pos = t.transformPoint(e.center);
-        e.object.setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(e.pos)));
         const Vec3 s = glm::max(e.size, Vec3(kMinExtent));
         switch (e.kind) {
             case Collider::Kind::Sphere:
-                e.radius = s.x;
-                e.lo = e.pos - Vec3(e.radius);
-                e.hi = e.pos + Vec3(e.radius);
+                h.core = {e.pos, s.x, e.pos};
+                h.lo = e.pos - Vec3(s.x);
+                h.hi = e.pos + Vec3(s.x);
                 break;
             case Collider::Kind::Capsule: {
-                e.radius = s.x;
-                const float straight = std::max(0.0f, e.size.y * 0.5f - e.radius);
+                const float r = s.x;
+                const float straight = std::max(0.0f, e.size.y * 0.5f - r);
                 const Vec3 axis = q * Vec3(0, straight, 0);
-                e.segA = e.pos - axis;
-                e.segB = e.pos + axis;
-                e.lo = glm::min(e.segA, e.segB) - Vec3(e.radius);
-                e.hi = glm::max(e.segA, e.segB) + Vec3(e.radius);
+                h.core = {e.pos - axis, r, e.pos + axis};
+                h.lo = glm::min(h.core.a, h.core.b) - Vec3(r);
+                h.hi = glm::max(h.core.a, h.core.b) + Vec3(r);
                 break;
             }
             case Collider::Kind::Box: {
@@ -286,12 +377,13 @@ struct Physics::Impl {
                 const glm::mat3 a = glm::mat3(glm::abs(e.axes[0]), glm::abs(e.axes[1]),
                                               glm::abs(e.axes[2]));
                 const Vec3 ext = a * e.half;
-                e.lo = e.pos - ext;
-                e.hi = e.pos + ext;
+                h.core = {e.pos, 0, e.pos};
+                h.lo = e.pos - ext;
+                h.hi = e.pos + ext;
                 break;
             }
         }
-        e.valid = Finite(e.lo) && Finite(e.hi);
+        h.valid = Finite(h.lo) && Finite(h.hi);
     }
 
     // Returns true when the entry changed.
@@ -301,7 +393,8 @@ struct Physics::Impl {
         const unsigned long long v = t.version();
         const Vec3 size = c.scaledSize();
         const int layer = c.layer();
-        const bool shapeChanged = !e.synced || size != e.size || c.kind() != e.kind;
+        const Collider::Kind kind = c.kind();
+        const bool shapeChanged = !e.synced || size != e.size || kind != e.kind;
         const bool poseChanged = !e.synced || v != e.version || c.center != e.center;
         bool filterChanged = c.isTrigger != e.trigger || layer != e.layer;
         if (poseChanged && t.parent() != e.parent) {
@@ -311,40 +404,46 @@ struct Physics::Impl {
             e.bodyId = body;
         }
         if (!shapeChanged && !poseChanged && !filterChanged) return false;
+        Hot& h = hot[e.slot];
         e.trigger = c.isTrigger;
         e.layer = layer;
-        e.meets = project->meetMask(layer);
+        h.trigger = e.trigger;
+        h.layer = MatrixLayer(layer);
+        h.meets = project->meetMask(layer);
+        bodyOfSlot[e.slot] = e.bodyId;
         if (shapeChanged) {
             e.size = size;
-            e.kind = c.kind();
+            e.kind = kind;
+            h.kind = KindByte(kind);
             rebuildShape(e);
         }
         if (shapeChanged || poseChanged) {
             e.version = v;
             e.center = c.center;
-            place(e, t);
+            place(e, h, t);
             if (!e.bulletStale) {
                 e.bulletStale = true;
                 bulletStale.push_back(e.slot);
             }
         }
         e.synced = true;
+        dirty = true;
         return true;
     }
 
-    bool syncAll() {
-        bool changed = false;
-        for (auto& e : entries) changed = sync(*e) || changed;
-        return changed;
+    void syncAll() {
+        for (auto& e : slots)
+            if (e) sync(*e);
     }
 
     // Brings Bullet's copy up to date for a query.
     void syncBullet() {
         syncAll();
         for (std::uint32_t s : bulletStale) {
-            Entry* e = s < slots.size() ? slots[s] : nullptr;
+            Entry* e = s < slots.size() ? slots[s].get() : nullptr;
             if (!e || !e->bulletStale) continue;
             e->bulletStale = false;
+            e->object.setWorldTransform(BulletPose(*e));
             if (!e->inBullet) {
                 world.addCollisionObject(&e->object);
                 e->inBullet = true;
@@ -355,154 +454,194 @@ struct Physics::Impl {
         bulletStale.clear();
     }
 
-    // Exact overlap of a trigger and a solid collider whose bounds overlap. Closed forms for
-    // every pair with a sphere or two capsules; GJK for box-capsule and box-box.
-    bool overlapping(const Entry& a, const Entry& b) const {
-        using K = Collider::Kind;
-        const Entry* p = &a;
-        const Entry* q = &b;
-        // Order the pair: sphere < capsule < box.
-        auto rank = [](K k) { return k == K::Sphere ? 0 : k == K::Capsule ? 1 : 2; };
-        if (rank(p->kind) > rank(q->kind)) std::swap(p, q);
-        if (p->kind == K::Sphere) {
-            const float r = p->radius + (q->kind == K::Box ? 0.0f : q->radius);
-            float d2 = 0;
-            switch (q->kind) {
-                case K::Sphere: {
-                    const Vec3 d = p->pos - q->pos;
-                    d2 = glm::dot(d, d);
-                    break;
-                }
-                case K::Capsule: {
-                    const Vec3 d = p->pos - ClosestOnSegment(p->pos, q->segA, q->segB);
-                    d2 = glm::dot(d, d);
-                    break;
-                }
-                case K::Box:
-                    d2 = PointBoxDist2(p->pos, *q);
-                    break;
-            }
-            return d2 < r * r;
+    // Exact overlap of two shapes whose bounds overlap: closed forms for every pair with a
+    // sphere and for two capsules; GJK for box-capsule and box-box.
+    bool overlapping(std::uint8_t ka, const Core& a, std::uint32_t sa, std::uint8_t kb,
+                     const Core& b, std::uint32_t sb) const {
+        const Core* p = &a;
+        const Core* q = &b;
+        if (ka > kb) {
+            std::swap(p, q);
+            std::swap(ka, kb);
+            std::swap(sa, sb);
         }
-        if (p->kind == K::Capsule && q->kind == K::Capsule) {
+        if (ka == kSphere) {
+            if (kb == kBox) return PointBoxDist2(p->a, *slots[sb]) < p->radius * p->radius;
+            const Vec3 d = p->a - (kb == kSphere ? q->a : ClosestOnSegment(p->a, q->a, q->b));
             const float r = p->radius + q->radius;
-            return SegmentSegmentDist2(p->segA, p->segB, q->segA, q->segB) < r * r;
+            return glm::dot(d, d) < r * r;
+        }
+        if (ka == kCapsule && kb == kCapsule) {
+            const float r = p->radius + q->radius;
+            return SegmentSegmentDist2(p->a, p->b, q->a, q->b) < r * r;
         }
         // GJK on the shapes' cores (a capsule's segment, a box less its margin) with the margins
         // added back: a yes/no answer needs no penetration depth.
-        const auto* sa = static_cast<const btConvexShape*>(a.shape.get());
-        const auto* sb = static_cast<const btConvexShape*>(b.shape.get());
+        const Entry& ea = *slots[sa];
+        const Entry& eb = *slots[sb];
+        const btTransform ta = BulletPose(ea), tb = BulletPose(eb);
         btGjkEpaSolver2::sResults res;
-        const btVector3 guess =
-            b.object.getWorldTransform().getOrigin() - a.object.getWorldTransform().getOrigin();
-        if (!btGjkEpaSolver2::Distance(sa, a.object.getWorldTransform(), sb,
-                                       b.object.getWorldTransform(), guess, res))
+        if (!btGjkEpaSolver2::Distance(ea.shape.get(), ta, eb.shape.get(), tb,
+                                       tb.getOrigin() - ta.getOrigin(), res))
             return true;  // the cores intersect
-        return res.distance < sa->getMargin() + sb->getMargin();
+        return res.distance < ea.shape->getMargin() + eb.shape->getMargin();
     }
 
-    static bool BoundsOverlap(const Entry& a, const Entry& b) {
-        return a.lo.x <= b.hi.x && b.lo.x <= a.hi.x && a.lo.y <= b.hi.y && b.lo.y <= a.hi.y &&
-               a.lo.z <= b.hi.z && b.lo.z <= a.hi.z;
-    }
+    // ---- the step ----
 
-    bool mayPair(const Entry& t, const Entry& b) const {
-        auto meets = [](const Entry& x, int layer) {
-            return static_cast<unsigned>(layer) >= 32 || ((x.meets >> layer) & 1u);
-        };
-        return meets(t, b.layer) && meets(b, t.layer) &&
-               t.bodyId != b.bodyId && BoundsOverlap(t, b);
-    }
-
-    std::uint32_t bucketOf(int x, int z) const {
-        const std::uint32_t h =
-            static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(z) * 19349663u;
-        return h & static_cast<std::uint32_t>(bucketStart.size() - 2);
-    }
-
-    // The spatial grid over x and z of the solid colliders, rebuilt every step that changed
-    // anything: a counting sort of (cell, body) items into hash buckets.
-    void buildGrid() {
-        bodies.clear();
-        bigBodies.clear();
-        unsorted.clear();
-        // Cells as large as the triggers' mean half extent: a trigger then looks at about 3x3
-        // to 5x5 cells, and a unit's body sits in one to four.
-        double sum = 0;
+    // Every collider synced, in one pass: valid triggers listed, colliders whose overlaps end
+    // listed, and each valid body put in its cells (or the big list) with its shape copied.
+    void gather() {
+        triggerSlots.clear();
+        endingSlots.clear();
+        pending.clear();
+        bigItems.clear();
+        gx0 = gz0 = std::numeric_limits<int>::max();
+        gx1 = gz1 = std::numeric_limits<int>::min();
+        double extent = 0;
         int triggers = 0;
-        for (auto& e : entries) {
-            if (!e->valid) continue;
-            if (e->trigger) {
-                sum += double(e->hi.x - e->lo.x) + double(e->hi.z - e->lo.z);
+        const auto n = static_cast<std::uint32_t>(slots.size());
+        for (std::uint32_t s = 0; s < n; ++s) {
+            Entry* e = slots[s].get();
+            if (!e) continue;
+            sync(*e);
+            const Hot& h = hot[s];
+            if (h.valid && h.trigger) {
+                triggerSlots.push_back(s);
+                extent += double(h.hi.x - h.lo.x) + double(h.hi.z - h.lo.z);
                 ++triggers;
-            } else {
-                bodies.push_back(e->slot);
-            }
-        }
-        cellSize = triggers ? std::clamp(float(sum / (4.0 * triggers)), 0.25f, 64.0f) : 1.0f;
-        invCell = 1.0f / cellSize;
-        for (std::uint32_t s : bodies) {
-            Entry& b = *slots[s];
-            const int x0 = Cell(b.lo.x, invCell), x1 = Cell(b.hi.x, invCell);
-            const int z0 = Cell(b.lo.z, invCell), z1 = Cell(b.hi.z, invCell);
-            b.cellX = x0;
-            b.cellZ = z0;
-            if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
-                bigBodies.push_back(s);
                 continue;
             }
-            for (int x = x0; x <= x1; ++x)
-                for (int z = z0; z <= z1; ++z) unsorted.push_back({x, z, s});
+            // No longer a trigger (or no longer placeable): its overlaps end.
+            if (partners[s].count) endingSlots.push_back(s);
+            if (!h.valid) continue;
+            const int x0 = Cell(h.lo.x, invCell), x1 = Cell(h.hi.x, invCell);
+            const int z0 = Cell(h.lo.z, invCell), z1 = Cell(h.hi.z, invCell);
+            if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
+                bigItems.push_back(Item(s, h, kFirstColumn | kFirstRow));
+                continue;
+            }
+            gx0 = std::min(gx0, x0);
+            gz0 = std::min(gz0, z0);
+            gx1 = std::max(gx1, x1);
+            gz1 = std::max(gz1, z1);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x)
+                    pending.push_back(
+                        {x, z, s, 0,
+                         static_cast<std::uint8_t>((x == x0 ? kFirstColumn : 0) |
+                                                   (z == z0 ? kFirstRow : 0))});
         }
-        size_t buckets = 64;
-        while (buckets < unsorted.size() * 2) buckets *= 2;
-        bucketStart.assign(buckets + 1, 0);  // one spare: bucketOf masks with size - 2
-        for (const GridItem& it : unsorted) ++bucketStart[bucketOf(it.x, it.z) + 1];
-        for (size_t i = 1; i < bucketStart.size(); ++i) bucketStart[i] += bucketStart[i - 1];
-        items.resize(unsorted.size());
-        scratchPartners.clear();
-        // Fill by bucket; bucketStart[b] is the write cursor, restored afterwards.
-        for (const GridItem& it : unsorted) items[bucketStart[bucketOf(it.x, it.z)]++] = it;
-        for (size_t i = bucketStart.size() - 1; i > 0; --i) bucketStart[i] = bucketStart[i - 1];
-        bucketStart[0] = 0;
+        nextInvCell = triggers ? 1.0f / std::clamp(float(extent / (4.0 * triggers)), 0.25f, 64.0f)
+                               : 1.0f;
+    }
+    float nextInvCell = 1;
+
+    static BodyItem Item(std::uint32_t slot, const Hot& h, std::uint8_t flags) {
+        return {h.core, slot, h.lo, h.hi, h.meets, h.layer, h.kind, flags};
     }
 
-    // Calls f(body) once for every solid collider that may overlap the trigger.
+    static std::uint64_t CellKey(int x, int z) {
+        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
+    }
+    std::uint32_t hashSlot(std::uint64_t key) const {
+        const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::uint32_t>(h >> 32) & static_cast<std::uint32_t>(cellKeys.size() - 1);
+    }
+    // The index of an occupied cell in the hashed grid, or kNoCell.
+    std::uint32_t hashedCell(int x, int z) const {
+        const std::uint64_t key = CellKey(x, z);
+        for (std::uint32_t i = hashSlot(key);; i = (i + 1) & (cellKeys.size() - 1)) {
+            if (cellIndex[i] == kNoCell) return kNoCell;
+            if (cellKeys[i] == key) return cellIndex[i];
+        }
+    }
+
+    // Sorts the pending bodies into their cells (a counting sort), copying their shapes.
+    void buildGrid() {
+        cellCount = 0;
+        items.resize(pending.size());
+        if (pending.empty()) {
+            dense = true;
+            gridWidth = 0;
+            cellStart.assign(1, 0);
+            return;
+        }
+        gridWidth = static_cast<long long>(gx1) - gx0 + 1;
+        const long long cells = gridWidth * (static_cast<long long>(gz1) - gz0 + 1);
+        dense = cells <= 4 * static_cast<long long>(pending.size()) + 1024;
+        if (dense) {
+            cellCount = static_cast<std::uint32_t>(cells);
+            for (Pending& p : pending)
+                p.cell = static_cast<std::uint32_t>((p.z - gz0) * gridWidth + (p.x - gx0));
+        } else {
+            size_t size = 64;
+            while (size < pending.size() * 2) size *= 2;
+            cellKeys.assign(size, 0);
+            cellIndex.assign(size, kNoCell);
+            for (Pending& p : pending) {
+                const std::uint64_t key = CellKey(p.x, p.z);
+                std::uint32_t i = hashSlot(key);
+                while (cellIndex[i] != kNoCell && cellKeys[i] != key) i = (i + 1) & (size - 1);
+                if (cellIndex[i] == kNoCell) {
+                    cellKeys[i] = key;
+                    cellIndex[i] = cellCount++;
+                }
+                p.cell = cellIndex[i];
+            }
+        }
+        cellStart.assign(cellCount + 1, 0);
+        for (const Pending& p : pending) ++cellStart[p.cell + 1];
+        for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
+        // Fill by cell; cellStart[c] is the write cursor, restored afterwards.
+        for (const Pending& p : pending) items[cellStart[p.cell]++] = Item(p.slot, hot[p.slot], p.flags);
+        for (size_t i = cellStart.size() - 1; i > 0; --i) cellStart[i] = cellStart[i - 1];
+        cellStart[0] = 0;
+    }
+
+    // Calls f(item) once for every body whose cells meet the trigger's.
     template <class F>
-    void forEachCandidate(const Entry& t, F&& f) {
-        for (std::uint32_t s : bigBodies)
-            if (mayPair(t, *slots[s])) f(*slots[s]);
-        const int x0 = Cell(t.lo.x, invCell), x1 = Cell(t.hi.x, invCell);
-        const int z0 = Cell(t.lo.z, invCell), z1 = Cell(t.hi.z, invCell);
-        if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > static_cast<long long>(items.size())) {
-            // A trigger larger than the populated grid: every body once.
-            for (std::uint32_t s : bodies) {
-                Entry& b = *slots[s];
-                if (!IsBig(b) && mayPair(t, b)) f(b);
+    void forEachCandidate(const Hot& t, F&& f) const {
+        for (const BodyItem& b : bigItems) f(b);
+        if (items.empty()) return;
+        int x0 = Cell(t.lo.x, invCell), x1 = Cell(t.hi.x, invCell);
+        int z0 = Cell(t.lo.z, invCell), z1 = Cell(t.hi.z, invCell);
+        // The pair is met in every cell both cover; take it in the first.
+        auto visit = [&](std::uint32_t cell, int x, int z) {
+            for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
+                const BodyItem& b = items[i];
+                if (((b.flags & kFirstColumn) || x == x0) && ((b.flags & kFirstRow) || z == z0))
+                    f(b);
+            }
+        };
+        if (dense) {
+            // Only the cells inside the grid; starting at its edge finds the same first cells,
+            // since no body starts before it.
+            x0 = std::max(x0, gx0);
+            z0 = std::max(z0, gz0);
+            x1 = std::min(x1, gx1);
+            z1 = std::min(z1, gz1);
+            for (int z = z0; z <= z1; ++z) {
+                const long long row = (z - gz0) * gridWidth - gx0;
+                for (int x = x0; x <= x1; ++x) visit(static_cast<std::uint32_t>(row + x), x, z);
             }
             return;
         }
-        for (int x = x0; x <= x1; ++x)
-            for (int z = z0; z <= z1; ++z) {
-                const std::uint32_t bucket = bucketOf(x, z);
-                for (std::uint32_t i = bucketStart[bucket]; i < bucketStart[bucket + 1]; ++i) {
-                    const GridItem& it = items[i];
-                    if (it.x != x || it.z != z) continue;
-                    Entry& b = *slots[it.slot];
-                    // The pair is met in every cell both cover; take it in the first.
-                    if (x != std::max(x0, b.cellX) || z != std::max(z0, b.cellZ)) continue;
-                    if (mayPair(t, b)) f(b);
-                }
+        if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > cellCount) {
+            // Larger than the occupied cells: every body once, at its first cell.
+            for (const BodyItem& b : items)
+                if (b.flags == (kFirstColumn | kFirstRow)) f(b);
+            return;
+        }
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                const std::uint32_t cell = hashedCell(x, z);
+                if (cell != kNoCell) visit(cell, x, z);
             }
     }
 
-    bool IsBig(const Entry& b) const {
-        const int x1 = Cell(b.hi.x, invCell), z1 = Cell(b.hi.z, invCell);
-        return static_cast<long long>(x1 - b.cellX + 1) * (z1 - b.cellZ + 1) > kMaxBodyCells;
-    }
-
-    static PairKey Key(const Entry& a, const Entry& b) {
-        return std::minmax(a.serial, b.serial);
+    PairKey key(std::uint32_t a, std::uint32_t b) const {
+        return std::minmax(serialOf[a], serialOf[b]);
     }
 
     static void hear(bool enter, Script& s, Collider& other) {
@@ -550,40 +689,49 @@ struct Physics::Impl {
         if (find(k.first) && find(k.second)) deliver(enter, *b, *a);
     }
 
+    // One trigger's overlaps found afresh into nextArena, and diffed against its last ones.
+    void findPartners(std::uint32_t t) {
+        const Hot& h = hot[t];
+        const unsigned long long body = bodyOfSlot[t];
+        Run& run = partners[t];
+        // Diff by marks: old partners carry `was`; found again they get `now`.
+        const std::uint64_t was = ++markCounter, now = ++markCounter;
+        for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) mark[arena[i]] = was;
+        const auto begin = static_cast<std::uint32_t>(nextArena.size());
+        forEachCandidate(h, [&](const BodyItem& b) {
+            if (!Meets(h.meets, b.layer) || !Meets(b.meets, h.layer)) return;
+            if (!BoundsOverlap(h.lo, h.hi, b.lo, b.hi)) return;
+            if (!overlapping(h.kind, h.core, t, b.kind, b.core, b.slot)) return;
+            if (bodyOfSlot[b.slot] == body) return;
+            nextArena.push_back(b.slot);
+            if (mark[b.slot] != was) entered.push_back(key(t, b.slot));
+            mark[b.slot] = now;
+        });
+        for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i)
+            if (mark[arena[i]] == was) left.push_back(key(t, arena[i]));
+        const auto count = static_cast<std::uint32_t>(nextArena.size()) - begin;
+        pairCount += static_cast<int>(count) - static_cast<int>(run.count);
+        run = {begin, count};
+    }
+
     void step() {
-        const bool changed = syncAll();
-        if (!changed && !dirty) return;  // no pose, shape, flag or membership changed
+        gather();
+        if (!dirty) return;  // no pose, shape, flag or membership changed
         dirty = false;
         buildGrid();
         entered.clear();
         left.clear();
-        for (auto& ep : entries) {
-            Entry& t = *ep;
-            if (!t.trigger || !t.valid) {
-                // No longer a trigger (or no longer placeable): its overlaps end.
-                for (std::uint32_t s : t.partners) left.push_back(Key(t, *slots[s]));
-                pairCount -= static_cast<int>(t.partners.size());
-                t.partners.clear();
-                continue;
-            }
-            // Diff by marks: old partners carry `was`; found again they get `now`.
-            const std::uint64_t was = ++markCounter, now = ++markCounter;
-            for (std::uint32_t s : t.partners) slots[s]->mark = was;
-            scratchPartners.clear();
-            forEachCandidate(t, [&](Entry& b) {
-                if (!overlapping(t, b)) return;
-                scratchPartners.push_back(b.slot);
-                if (b.mark != was) entered.push_back(Key(t, b));
-                b.mark = now;
-            });
-            for (std::uint32_t s : t.partners)
-                if (slots[s]->mark == was) left.push_back(Key(t, *slots[s]));
-            pairCount += static_cast<int>(scratchPartners.size()) -
-                         static_cast<int>(t.partners.size());
-            // Copied, not swapped: each trigger keeps the capacity it grew to, so a steady
-            // fight reallocates nothing.
-            t.partners.assign(scratchPartners.begin(), scratchPartners.end());
+        nextArena.clear();
+        for (std::uint32_t s : endingSlots) {
+            Run& run = partners[s];
+            for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i)
+                left.push_back(key(s, arena[i]));
+            pairCount -= static_cast<int>(run.count);
+            run = {};
         }
+        for (std::uint32_t t : triggerSlots) findPartners(t);
+        arena.swap(nextArena);
+        invCell = nextInvCell;
         if (entered.empty() && left.empty()) return;
         std::sort(entered.begin(), entered.end());
         std::sort(left.begin(), left.end());
@@ -618,7 +766,7 @@ Physics& InstallPhysics(Engine& engine) {
 }
 
 int Physics::colliderCount() const {
-    return static_cast<int>(impl_->entries.size());
+    return static_cast<int>(impl_->live);
 }
 int Physics::overlapCount() const {
     return impl_->pairCount;
@@ -626,27 +774,38 @@ int Physics::overlapCount() const {
 
 void Physics::add(Collider& c) {
     if (c.world_) return;
+    Impl& w = *impl_;
     auto e = std::make_unique<Entry>();
     e->collider = &c;
     e->serial = c.serial();
     e->bodyId = Impl::bodyOf(c);
     e->parent = c.transform().parent();
-    e->index = impl_->entries.size();
     e->object.setUserPointer(e.get());
-    if (!impl_->freeSlots.empty()) {
-        e->slot = impl_->freeSlots.back();
-        impl_->freeSlots.pop_back();
-        impl_->slots[e->slot] = e.get();
+    std::uint32_t slot;
+    if (!w.freeSlots.empty()) {
+        slot = w.freeSlots.back();
+        w.freeSlots.pop_back();
     } else {
-        e->slot = static_cast<std::uint32_t>(impl_->slots.size());
-        impl_->slots.push_back(e.get());
+        slot = static_cast<std::uint32_t>(w.slots.size());
+        w.slots.emplace_back();
+        w.hot.emplace_back();
+        w.bodyOfSlot.emplace_back();
+        w.serialOf.emplace_back();
+        w.mark.emplace_back();
+        w.partners.emplace_back();
     }
-    impl_->bySerial[e->serial] = e.get();
+    e->slot = slot;
+    w.hot[slot] = Hot{};
+    w.bodyOfSlot[slot] = e->bodyId;
+    w.serialOf[slot] = e->serial;
+    w.partners[slot] = {};
+    w.bySerial[e->serial] = e.get();
     // Placed at the next sync (every step and query starts with one), so fields set right
     // after addComponent are picked up with it.
-    impl_->bulletStale.push_back(e->slot);
-    impl_->entries.push_back(std::move(e));
-    impl_->dirty = true;
+    w.bulletStale.push_back(slot);
+    w.slots[slot] = std::move(e);
+    ++w.live;
+    w.dirty = true;
     c.world_ = this;
 }
 
@@ -659,27 +818,31 @@ void Physics::remove(Collider& c, bool report) {
     w.bySerial.erase(it);
     if (e->inBullet) w.world.removeCollisionObject(&e->object);
     // Its overlaps end now; collect them before anyone hears, since scripts may change the world.
+    const std::uint32_t slot = e->slot;
     std::vector<std::uint64_t> partners;
     const std::uint64_t me = c.serial();
-    for (std::uint32_t s : e->partners) partners.push_back(w.slots[s]->serial);
-    w.pairCount -= static_cast<int>(e->partners.size());
+    Impl::Run& own = w.partners[slot];
+    for (std::uint32_t i = own.begin; i < own.begin + own.count; ++i)
+        partners.push_back(w.serialOf[w.arena[i]]);
+    w.pairCount -= static_cast<int>(own.count);
+    own = {};
     // Triggers that hold it as a partner (no reverse index: removals are rare next to steps).
-    for (auto& t : w.entries) {
-        auto& list = t->partners;
-        auto pos = std::find(list.begin(), list.end(), e->slot);
-        if (pos == list.end()) continue;
-        *pos = list.back();
-        list.pop_back();
+    for (std::uint32_t t = 0; t < w.partners.size(); ++t) {
+        Impl::Run& run = w.partners[t];
+        if (!run.count) continue;
+        auto* first = w.arena.data() + run.begin;
+        auto* last = first + run.count;
+        auto* pos = std::find(first, last, slot);
+        if (pos == last) continue;
+        *pos = *(last - 1);
+        --run.count;
         --w.pairCount;
-        partners.push_back(t->serial);
+        partners.push_back(w.serialOf[t]);
     }
-    auto& entries = w.entries;
-    const size_t i = e->index;
-    w.slots[e->slot] = nullptr;
-    w.freeSlots.push_back(e->slot);
-    std::swap(entries[i], entries.back());
-    entries[i]->index = i;
-    entries.pop_back();  // frees e
+    w.hot[slot] = Hot{};
+    w.slots[slot].reset();  // frees e
+    w.freeSlots.push_back(slot);
+    --w.live;
     if (!report || w.unloading) return;
     std::sort(partners.begin(), partners.end());
     for (std::uint64_t p : partners) {
@@ -723,7 +886,7 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, unsigned layerMask, 
                                             bool hitTriggers) {
     impl_->syncBullet();
     std::vector<RaycastHit> out;
-    if (impl_->entries.empty()) return out;
+    if (impl_->live == 0) return out;
     const Vec3 dir = glm::normalize(ray.direction);
     // "Unlimited" rays end just past the far side of everything in the world: a finite segment
     // keeps Bullet's hit fractions precise.
@@ -792,20 +955,19 @@ std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius,
 namespace {
 
 // True when the sphere and the collider's shape overlap (closed form for every kind).
-bool SphereOverlaps(const Entry& e, const Vec3& c, float r) {
-    switch (e.kind) {
-        case Collider::Kind::Sphere: {
-            const Vec3 d = c - e.pos;
-            return glm::dot(d, d) < (r + e.radius) * (r + e.radius);
+bool SphereOverlaps(const Entry& e, const Hot& h, const Vec3& c, float r) {
+    switch (h.kind) {
+        case kSphere: {
+            const Vec3 d = c - h.core.a;
+            return glm::dot(d, d) < (r + h.core.radius) * (r + h.core.radius);
         }
-        case Collider::Kind::Capsule: {
-            const Vec3 d = c - ClosestOnSegment(c, e.segA, e.segB);
-            return glm::dot(d, d) < (r + e.radius) * (r + e.radius);
+        case kCapsule: {
+            const Vec3 d = c - ClosestOnSegment(c, h.core.a, h.core.b);
+            return glm::dot(d, d) < (r + h.core.radius) * (r + h.core.radius);
         }
-        case Collider::Kind::Box:
+        default:
             return PointBoxDist2(c, e) < r * r;
     }
-    return false;
 }
 
 }  // namespace
@@ -815,7 +977,7 @@ void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collid
     out.clear();
     Impl& im = *impl_;
     im.syncBullet();
-    if (im.entries.empty() || !(radius >= 0) || !Finite(center)) return;
+    if (im.live == 0 || !(radius >= 0) || !Finite(center)) return;
     const float r = std::max(radius, kMinExtent);
     // Candidates from Bullet's bounding-volume tree, tested exactly here.
     struct Collect : btDbvt::ICollide {
@@ -823,10 +985,13 @@ void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collid
         float r;
         unsigned mask;
         std::vector<const Entry*>* found;
+        const std::vector<Hot>* hot;
         void Process(const btDbvtNode* leaf) override {
             auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
             const Entry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            if (e && e->valid && InMask(e->collider->layer(), mask) && SphereOverlaps(*e, c, r))
+            if (!e) return;
+            const Hot& h = (*hot)[e->slot];
+            if (h.valid && InMask(e->collider->layer(), mask) && SphereOverlaps(*e, h, c, r))
                 found->push_back(e);
         }
     };
@@ -835,6 +1000,7 @@ void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collid
     cb.r = r;
     cb.mask = layerMask;
     cb.found = &im.queryFound;
+    cb.hot = &im.hot;
     im.queryFound.clear();
     const btDbvtVolume volume = btDbvtVolume::FromMM(Bt(center - Vec3(r)), Bt(center + Vec3(r)));
     for (btDbvt& set : im.broadphase.m_sets)
