@@ -59,11 +59,13 @@ std::uint8_t KindByte(Collider::Kind k) {
 std::int8_t MatrixLayer(int layer) {
     return layer >= 0 && layer < 32 ? static_cast<std::int8_t>(layer) : std::int8_t{-1};
 }
+// The matrix is symmetric (Project keeps a pair only when both rows allow it), so one side's
+// row decides.
 bool Meets(unsigned meets, std::int8_t layer) {
     return layer < 0 || ((meets >> layer) & 1u);
 }
 
-// What the step reads of a collider, by slot: one cache line each.
+// What the step reads of a collider's shape, by slot: one cache line each.
 struct alignas(64) Hot {
     Core core;
     unsigned meets = ~0u;  // the layers it meets (its row of the collision matrix)
@@ -76,18 +78,58 @@ struct alignas(64) Hot {
     bool valid = false;
 };
 
+// What the sync reads and compares, by slot: the collider, and what the world last saw of it,
+// so that an unchanged collider costs a look at its fields and its transform's version.
+struct alignas(64) Seen {
+    Collider* collider = nullptr;
+    const Transform* transform = nullptr;
+    const Transform* parent = nullptr;  // the body is worked out again when this changes
+    unsigned long long version = 0;
+    Vec3 size{0};
+    Vec3 center{0};
+    int layer = 0;
+    std::uint8_t kind = kSphere;
+    bool trigger = false;
+    bool synced = false;
+    bool bulletStale = true;  // Bullet's copy lags behind the pose
+};
+
+// The shape's centre and rotation in world space, by slot (Bullet's copy and GJK start here).
+struct Pose {
+    Quat rot{1, 0, 0, 0};
+    Vec3 pos{0};
+};
+
 // A solid collider in one grid cell, copied from its Hot, so that a trigger's look at the cells
-// around it reads consecutive memory.
-struct alignas(64) BodyItem {
+// around it reads consecutive memory. Spheres and capsules go straight to the exact test; the
+// bounds of a box are looked up first.
+struct alignas(16) BodyItem {
     Core core;
     std::uint32_t slot;
-    Vec3 lo, hi;
-    unsigned meets;
+    unsigned long long body;
     std::int8_t layer;
     std::uint8_t kind;
     std::uint8_t flags;  // kFirstColumn, kFirstRow
 };
-static_assert(sizeof(Hot) == 64 && sizeof(BodyItem) == 64, "one cache line each");
+
+// Where a trigger's partners of the last step are: a run of the partner arena.
+struct Run {
+    std::uint32_t begin = 0, count = 0;
+};
+
+// A trigger as the step reads it, copied from its Hot and its run in the order of its grid
+// cell, so that consecutive triggers look at neighbouring cells.
+struct TriggerItem {
+    Core core;
+    std::uint32_t slot;
+    unsigned long long body;
+    unsigned meets;
+    std::uint8_t kind;
+    float lox, loz, hix, hiz;  // bounds over x and z, for the cells
+    Run run;
+};
+static_assert(sizeof(Hot) == 64 && sizeof(Seen) == 64 && sizeof(BodyItem) == 48,
+              "whole cache lines, or three items to two lines");
 
 // The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
 // that both the trigger and the body cover, so that it is met once.
@@ -95,32 +137,19 @@ constexpr std::uint8_t kFirstColumn = 1, kFirstRow = 2;
 
 }  // namespace
 
-// One collider as the world holds it: what the hot path does not read.
+// One collider as the world holds it, apart from the per-slot arrays the step reads.
 struct Entry {
     Collider* collider = nullptr;
     std::uint64_t serial = 0;
     // Colliders with the same body id never pair (same object, or same Rigidbody tree).
     unsigned long long bodyId = 0;
-    const Transform* parent = nullptr;  // bodyId is worked out again when this changes
-    std::uint32_t slot = 0;             // in Impl's per-slot arrays; stable while it is in
-    // What the world last saw, to skip unchanged colliders when syncing.
-    unsigned long long version = 0;
-    bool synced = false;
-    bool trigger = false;
-    Collider::Kind kind = Collider::Kind::Sphere;
-    int layer = 0;
-    Vec3 size{0};
-    Vec3 center{0};
-    // The pose in world space: the shape's centre and rotation; a box's half extents and axes
-    // (columns).
-    Vec3 pos{0};
-    Quat rot{1, 0, 0, 0};
+    std::uint32_t slot = 0;  // in Impl's per-slot arrays; stable while it is in the world
+    // A box's half extents and axes (columns) in world space.
     Vec3 half{0};
     glm::mat3 axes{1.0f};
     // Bullet's copy serves the queries (raycasts, sphere overlaps) and the box pairs' GJK
     // shapes; its pose is brought up to date when a query needs it, not at every step.
     bool inBullet = false;
-    bool bulletStale = true;
     btCollisionObject object;
     std::unique_ptr<btConvexShape> shape;
     // The scripts of its object, found again only when the object's component list grows
@@ -185,9 +214,9 @@ float SegmentSegmentDist2(const Vec3& p1, const Vec3& q1, const Vec3& p2, const 
     return glm::dot(d, d);
 }
 
-// Squared distance from p to the box (zero inside).
-float PointBoxDist2(const Vec3& p, const Entry& box) {
-    const Vec3 local = glm::transpose(box.axes) * (p - box.pos);
+// Squared distance from p to the box centred at `at` (zero inside).
+float PointBoxDist2(const Vec3& p, const Vec3& at, const Entry& box) {
+    const Vec3 local = glm::transpose(box.axes) * (p - at);
     const Vec3 out = local - glm::clamp(local, -box.half, box.half);
     return glm::dot(out, out);
 }
@@ -205,6 +234,9 @@ bool BoundsOverlap(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3
 int Cell(float v, float inv) {
     return static_cast<int>(std::floor(std::clamp(v * inv, -1e8f, 1e8f)));
 }
+
+// How many slots ahead the sync asks for a collider's memory.
+constexpr std::uint32_t kPrefetchAhead = 8;
 
 // Bodies spanning more cells than this go to a list that every trigger checks directly (a
 // ground plate would otherwise fill hundreds of cells).
@@ -234,7 +266,9 @@ struct Physics::Impl {
         slots.clear();
         freeSlots.clear();
         live = 0;
+        seen.clear();
         hot.clear();
+        poses.clear();
         bodyOfSlot.clear();
         serialOf.clear();
         mark.clear();
@@ -254,20 +288,19 @@ struct Physics::Impl {
     NoPairs noPairs;
 
     // Colliders in the world, by slot. A free slot has no entry, an invalid Hot and no
-    // partners; slots are handed out again, lowest last freed first.
+    // partners; the last freed slot is handed out first.
     std::vector<std::unique_ptr<Entry>> slots;
     std::vector<std::uint32_t> freeSlots;
     size_t live = 0;
+    std::vector<Seen> seen;
     std::vector<Hot> hot;
+    std::vector<Pose> poses;
     std::vector<unsigned long long> bodyOfSlot;
     std::vector<std::uint64_t> serialOf;
     std::vector<std::uint64_t> mark;  // scratch of the partner diff
     // Each trigger's partners as of the last step: the solid colliders overlapping it, as a
     // run of slots in `arena`. A step writes every run afresh into `nextArena`, then the two
     // swap; a collider leaving the world is taken out of the runs in place.
-    struct Run {
-        std::uint32_t begin = 0, count = 0;
-    };
     std::vector<Run> partners;
     std::vector<std::uint32_t> arena, nextArena;
 
@@ -287,7 +320,8 @@ struct Physics::Impl {
         std::uint8_t flags;
     };
     std::vector<Pending> pending;
-    std::vector<std::uint32_t> triggerSlots;  // valid triggers, in slot order
+    std::vector<TriggerItem> triggers;        // valid triggers, in slot order
+    std::vector<TriggerItem> sortedTriggers;  // the same by grid cell
     std::vector<std::uint32_t> endingSlots;   // colliders with partners that no longer trigger
     std::vector<BodyItem> bigItems;           // bodies too large for the grid
     std::vector<BodyItem> items;              // grid contents, by cell
@@ -302,9 +336,9 @@ struct Physics::Impl {
     std::vector<std::uint32_t> cellIndex;  // kNoCell where free
     static constexpr std::uint32_t kNoCell = ~0u;
     // Cells are as large as the triggers' mean half extent (a trigger then looks at about 3x3
-    // cells, and a unit's body sits in one to four); each step sizes them by the last one's
-    // triggers.
-    float invCell = 1;
+    // cells, and a unit's body sits in one to four). A step sizes them by the triggers of the
+    // step before, so that bodies go to their cells as they are synced.
+    float invCell = 1, nextInvCell = 1;
     std::vector<PairKey> entered, left;
     // Sphere queries.
     btAlignedObjectArray<const btDbvtNode*> queryStack;
@@ -318,9 +352,9 @@ struct Physics::Impl {
         return it == bySerial.end() ? nullptr : it->second->collider;
     }
 
-    void rebuildShape(Entry& e) {
-        const Vec3 s = glm::max(e.size, Vec3(kMinExtent));
-        switch (e.kind) {
+    void rebuildShape(Entry& e, Collider::Kind kind, const Vec3& size) {
+        const Vec3 s = glm::max(size, Vec3(kMinExtent));
+        switch (kind) {
             case Collider::Kind::Sphere:
                 e.shape = std::make_unique<btSphereShape>(s.x);
                 break;
@@ -334,7 +368,7 @@ struct Physics::Impl {
             case Collider::Kind::Capsule: {
                 // Content gives the full height; Bullet wants the straight part between the caps.
                 const float r = s.x;
-                e.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, e.size.y - 2 * r));
+                e.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, size.y - 2 * r));
                 break;
             }
         }
@@ -346,94 +380,100 @@ struct Physics::Impl {
         return rb ? rb->object().id() : c.object().id();
     }
 
-    static btTransform BulletPose(const Entry& e) {
-        return btTransform(btQuaternion(e.rot.x, e.rot.y, e.rot.z, e.rot.w), Bt(e.pos));
+    btTransform bulletPose(std::uint32_t slot) const {
+        const Pose& p = poses[slot];
+        return btTransform(btQuaternion(p.rot.x, p.rot.y, p.rot.z, p.rot.w), Bt(p.pos));
     }
 
     // World-space shape and bounds from the pose.
-    static void place(Entry& e, Hot& h, const Transform& t) {
+    void place(std::uint32_t slot, const Seen& w, const Transform& t) {
+        Hot& h = hot[slot];
+        Pose& pose = poses[slot];
         const Quat q = t.rotation();
-        e.rot = q;
-        e.pos = t.transformPoint(e.center);
-        const Vec3 s = glm::max(e.size, Vec3(kMinExtent));
-        switch (e.kind) {
-            case Collider::Kind::Sphere:
-                h.core = {e.pos, s.x, e.pos};
-                h.lo = e.pos - Vec3(s.x);
-                h.hi = e.pos + Vec3(s.x);
+        const Vec3 pos = t.transformPoint(w.center);
+        pose.rot = q;
+        pose.pos = pos;
+        const Vec3 s = glm::max(w.size, Vec3(kMinExtent));
+        switch (w.kind) {
+            case kSphere:
+                h.core = {pos, s.x, pos};
+                h.lo = pos - Vec3(s.x);
+                h.hi = pos + Vec3(s.x);
                 break;
-            case Collider::Kind::Capsule: {
+            case kCapsule: {
                 const float r = s.x;
-                const float straight = std::max(0.0f, e.size.y * 0.5f - r);
+                const float straight = std::max(0.0f, w.size.y * 0.5f - r);
                 const Vec3 axis = q * Vec3(0, straight, 0);
-                h.core = {e.pos - axis, r, e.pos + axis};
+                h.core = {pos - axis, r, pos + axis};
                 h.lo = glm::min(h.core.a, h.core.b) - Vec3(r);
                 h.hi = glm::max(h.core.a, h.core.b) + Vec3(r);
                 break;
             }
-            case Collider::Kind::Box: {
+            default: {
+                Entry& e = *slots[slot];
                 e.half = s * 0.5f;
                 e.axes = glm::mat3_cast(q);
                 const glm::mat3 a = glm::mat3(glm::abs(e.axes[0]), glm::abs(e.axes[1]),
                                               glm::abs(e.axes[2]));
                 const Vec3 ext = a * e.half;
-                h.core = {e.pos, 0, e.pos};
-                h.lo = e.pos - ext;
-                h.hi = e.pos + ext;
+                h.core = {pos, 0, pos};
+                h.lo = pos - ext;
+                h.hi = pos + ext;
                 break;
             }
         }
         h.valid = Finite(h.lo) && Finite(h.hi);
     }
 
-    // Returns true when the entry changed.
-    bool sync(Entry& e) {
-        Collider& c = *e.collider;
-        const Transform& t = c.transform();
+    // Brings one slot up to date with its collider; true when anything changed.
+    bool sync(std::uint32_t slot) {
+        Seen& w = seen[slot];
+        Collider& c = *w.collider;
+        const Transform& t = *w.transform;
         const unsigned long long v = t.version();
         const Vec3 size = c.scaledSize();
         const int layer = c.layer();
-        const Collider::Kind kind = c.kind();
-        const bool shapeChanged = !e.synced || size != e.size || kind != e.kind;
-        const bool poseChanged = !e.synced || v != e.version || c.center != e.center;
-        bool filterChanged = c.isTrigger != e.trigger || layer != e.layer;
-        if (poseChanged && t.parent() != e.parent) {
-            e.parent = t.parent();
+        const bool shapeChanged = !w.synced || size != w.size;
+        const bool poseChanged = !w.synced || v != w.version || c.center != w.center;
+        const bool filterChanged = c.isTrigger != w.trigger || layer != w.layer;
+        bool bodyChanged = false;
+        if (poseChanged && t.parent() != w.parent) {
+            w.parent = t.parent();
+            Entry& e = *slots[slot];
             const unsigned long long body = bodyOf(c);
-            filterChanged = filterChanged || body != e.bodyId;
+            bodyChanged = body != e.bodyId;
             e.bodyId = body;
+            bodyOfSlot[slot] = body;
         }
-        if (!shapeChanged && !poseChanged && !filterChanged) return false;
-        Hot& h = hot[e.slot];
-        e.trigger = c.isTrigger;
-        e.layer = layer;
-        h.trigger = e.trigger;
+        if (!shapeChanged && !poseChanged && !filterChanged && !bodyChanged) return false;
+        Hot& h = hot[slot];
+        w.trigger = c.isTrigger;
+        w.layer = layer;
+        h.trigger = w.trigger;
         h.layer = MatrixLayer(layer);
         h.meets = project->meetMask(layer);
-        bodyOfSlot[e.slot] = e.bodyId;
         if (shapeChanged) {
-            e.size = size;
-            e.kind = kind;
-            h.kind = KindByte(kind);
-            rebuildShape(e);
+            w.size = size;
+            h.kind = w.kind;
+            rebuildShape(*slots[slot], c.kind(), size);
         }
         if (shapeChanged || poseChanged) {
-            e.version = v;
-            e.center = c.center;
-            place(e, h, t);
-            if (!e.bulletStale) {
-                e.bulletStale = true;
-                bulletStale.push_back(e.slot);
+            w.version = v;
+            w.center = c.center;
+            place(slot, w, t);
+            if (!w.bulletStale) {
+                w.bulletStale = true;
+                bulletStale.push_back(slot);
             }
         }
-        e.synced = true;
+        w.synced = true;
         dirty = true;
         return true;
     }
 
     void syncAll() {
-        for (auto& e : slots)
-            if (e) sync(*e);
+        for (std::uint32_t s = 0; s < slots.size(); ++s)
+            if (slots[s]) sync(s);
     }
 
     // Brings Bullet's copy up to date for a query.
@@ -441,9 +481,9 @@ struct Physics::Impl {
         syncAll();
         for (std::uint32_t s : bulletStale) {
             Entry* e = s < slots.size() ? slots[s].get() : nullptr;
-            if (!e || !e->bulletStale) continue;
-            e->bulletStale = false;
-            e->object.setWorldTransform(BulletPose(*e));
+            if (!e || !seen[s].bulletStale) continue;
+            seen[s].bulletStale = false;
+            e->object.setWorldTransform(bulletPose(s));
             if (!e->inBullet) {
                 world.addCollisionObject(&e->object);
                 e->inBullet = true;
@@ -466,7 +506,8 @@ struct Physics::Impl {
             std::swap(sa, sb);
         }
         if (ka == kSphere) {
-            if (kb == kBox) return PointBoxDist2(p->a, *slots[sb]) < p->radius * p->radius;
+            if (kb == kBox)
+                return PointBoxDist2(p->a, q->a, *slots[sb]) < p->radius * p->radius;
             const Vec3 d = p->a - (kb == kSphere ? q->a : ClosestOnSegment(p->a, q->a, q->b));
             const float r = p->radius + q->radius;
             return glm::dot(d, d) < r * r;
@@ -477,39 +518,49 @@ struct Physics::Impl {
         }
         // GJK on the shapes' cores (a capsule's segment, a box less its margin) with the margins
         // added back: a yes/no answer needs no penetration depth.
-        const Entry& ea = *slots[sa];
-        const Entry& eb = *slots[sb];
-        const btTransform ta = BulletPose(ea), tb = BulletPose(eb);
+        const btConvexShape* shapeA = slots[sa]->shape.get();
+        const btConvexShape* shapeB = slots[sb]->shape.get();
+        const btTransform ta = bulletPose(sa), tb = bulletPose(sb);
         btGjkEpaSolver2::sResults res;
-        if (!btGjkEpaSolver2::Distance(ea.shape.get(), ta, eb.shape.get(), tb,
-                                       tb.getOrigin() - ta.getOrigin(), res))
+        if (!btGjkEpaSolver2::Distance(shapeA, ta, shapeB, tb, tb.getOrigin() - ta.getOrigin(),
+                                       res))
             return true;  // the cores intersect
-        return res.distance < ea.shape->getMargin() + eb.shape->getMargin();
+        return res.distance < shapeA->getMargin() + shapeB->getMargin();
     }
 
     // ---- the step ----
 
-    // Every collider synced, in one pass: valid triggers listed, colliders whose overlaps end
-    // listed, and each valid body put in its cells (or the big list) with its shape copied.
+    // Every collider synced, in one pass over the slots: valid triggers copied out, colliders
+    // whose overlaps end listed, and each valid body put in its cells (or the big list).
     void gather() {
-        triggerSlots.clear();
+        triggers.clear();
         endingSlots.clear();
         pending.clear();
         bigItems.clear();
         gx0 = gz0 = std::numeric_limits<int>::max();
         gx1 = gz1 = std::numeric_limits<int>::min();
         double extent = 0;
-        int triggers = 0;
         const auto n = static_cast<std::uint32_t>(slots.size());
         for (std::uint32_t s = 0; s < n; ++s) {
-            Entry* e = slots[s].get();
-            if (!e) continue;
-            sync(*e);
+            // The colliders and transforms lie all over the heap: ask for the ones a few slots
+            // ahead now, so that their cache misses overlap instead of coming one by one.
+            if (s + kPrefetchAhead < n) {
+                const Seen& ahead = seen[s + kPrefetchAhead];
+                const auto* c = reinterpret_cast<const char*>(ahead.collider);
+                const auto* t = reinterpret_cast<const char*>(ahead.transform);
+                __builtin_prefetch(c);
+                __builtin_prefetch(c + 64);
+                // The object's layer sits just before its transform.
+                __builtin_prefetch(t - sizeof(int));
+                __builtin_prefetch(t + 64);
+            }
+            if (!seen[s].collider) continue;
+            sync(s);
             const Hot& h = hot[s];
             if (h.valid && h.trigger) {
-                triggerSlots.push_back(s);
+                triggers.push_back({h.core, s, bodyOfSlot[s], h.meets, h.kind, h.lo.x, h.lo.z,
+                                    h.hi.x, h.hi.z, partners[s]});
                 extent += double(h.hi.x - h.lo.x) + double(h.hi.z - h.lo.z);
-                ++triggers;
                 continue;
             }
             // No longer a trigger (or no longer placeable): its overlaps end.
@@ -532,13 +583,14 @@ struct Physics::Impl {
                          static_cast<std::uint8_t>((x == x0 ? kFirstColumn : 0) |
                                                    (z == z0 ? kFirstRow : 0))});
         }
-        nextInvCell = triggers ? 1.0f / std::clamp(float(extent / (4.0 * triggers)), 0.25f, 64.0f)
-                               : 1.0f;
+        nextInvCell =
+            triggers.empty()
+                ? 1.0f
+                : 1.0f / std::clamp(float(extent / (4.0 * triggers.size())), 0.25f, 64.0f);
     }
-    float nextInvCell = 1;
 
-    static BodyItem Item(std::uint32_t slot, const Hot& h, std::uint8_t flags) {
-        return {h.core, slot, h.lo, h.hi, h.meets, h.layer, h.kind, flags};
+    BodyItem Item(std::uint32_t slot, const Hot& h, std::uint8_t flags) const {
+        return {h.core, slot, bodyOfSlot[slot], h.layer, h.kind, flags};
     }
 
     static std::uint64_t CellKey(int x, int z) {
@@ -546,25 +598,36 @@ struct Physics::Impl {
     }
     std::uint32_t hashSlot(std::uint64_t key) const {
         const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::uint32_t>(h >> 32) & static_cast<std::uint32_t>(cellKeys.size() - 1);
+        return static_cast<std::uint32_t>(h >> 32) &
+               static_cast<std::uint32_t>(cellKeys.size() - 1);
     }
-    // The index of an occupied cell in the hashed grid, or kNoCell.
+    // The index of an occupied cell of the hashed grid, or kNoCell.
     std::uint32_t hashedCell(int x, int z) const {
         const std::uint64_t key = CellKey(x, z);
-        for (std::uint32_t i = hashSlot(key);; i = (i + 1) & (cellKeys.size() - 1)) {
+        const size_t mask = cellKeys.size() - 1;
+        for (size_t i = hashSlot(key);; i = (i + 1) & mask) {
             if (cellIndex[i] == kNoCell) return kNoCell;
             if (cellKeys[i] == key) return cellIndex[i];
         }
     }
+    // The dense grid's cell of a point's cell coordinates, clamped into the grid.
+    std::uint32_t denseCell(int x, int z) const {
+        x = std::clamp(x, gx0, gx1);
+        z = std::clamp(z, gz0, gz1);
+        return static_cast<std::uint32_t>((z - gz0) * gridWidth + (x - gx0));
+    }
 
-    // Sorts the pending bodies into their cells (a counting sort), copying their shapes.
+    // Sorts the pending bodies into their cells (a counting sort), copying their shapes, and
+    // the triggers by the cell of their lower corner.
     void buildGrid() {
         cellCount = 0;
         items.resize(pending.size());
+        sortedTriggers.resize(triggers.size());
         if (pending.empty()) {
             dense = true;
             gridWidth = 0;
             cellStart.assign(1, 0);
+            std::copy(triggers.begin(), triggers.end(), sortedTriggers.begin());
             return;
         }
         gridWidth = static_cast<long long>(gx1) - gx0 + 1;
@@ -572,8 +635,7 @@ struct Physics::Impl {
         dense = cells <= 4 * static_cast<long long>(pending.size()) + 1024;
         if (dense) {
             cellCount = static_cast<std::uint32_t>(cells);
-            for (Pending& p : pending)
-                p.cell = static_cast<std::uint32_t>((p.z - gz0) * gridWidth + (p.x - gx0));
+            for (Pending& p : pending) p.cell = denseCell(p.x, p.z);
         } else {
             size_t size = 64;
             while (size < pending.size() * 2) size *= 2;
@@ -581,7 +643,7 @@ struct Physics::Impl {
             cellIndex.assign(size, kNoCell);
             for (Pending& p : pending) {
                 const std::uint64_t key = CellKey(p.x, p.z);
-                std::uint32_t i = hashSlot(key);
+                size_t i = hashSlot(key);
                 while (cellIndex[i] != kNoCell && cellKeys[i] != key) i = (i + 1) & (size - 1);
                 if (cellIndex[i] == kNoCell) {
                     cellKeys[i] = key;
@@ -593,19 +655,49 @@ struct Physics::Impl {
         cellStart.assign(cellCount + 1, 0);
         for (const Pending& p : pending) ++cellStart[p.cell + 1];
         for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
-        // Fill by cell; cellStart[c] is the write cursor, restored afterwards.
-        for (const Pending& p : pending) items[cellStart[p.cell]++] = Item(p.slot, hot[p.slot], p.flags);
+        // Fill by cell; cellStart[c] is the write cursor, restored afterwards. The writes land
+        // all over the items: each is asked for a few bodies ahead.
+        for (size_t i = 0; i < pending.size(); ++i) {
+            if (i + kPrefetchAhead < pending.size())
+                __builtin_prefetch(&items[cellStart[pending[i + kPrefetchAhead].cell]], 1);
+            const Pending& p = pending[i];
+            items[cellStart[p.cell]++] = Item(p.slot, hot[p.slot], p.flags);
+        }
         for (size_t i = cellStart.size() - 1; i > 0; --i) cellStart[i] = cellStart[i - 1];
         cellStart[0] = 0;
+
+        if (!dense) {
+            std::copy(triggers.begin(), triggers.end(), sortedTriggers.begin());
+            return;
+        }
+        // The triggers in cell order, through the same counting (cellStart is borrowed and
+        // rebuilt).
+        triggerStart.assign(cellCount + 1, 0);
+        auto cellOf = [&](const TriggerItem& t) {
+            return denseCell(Cell(t.lox, invCell), Cell(t.loz, invCell));
+        };
+        triggerCells.resize(triggers.size());
+        for (size_t i = 0; i < triggers.size(); ++i) {
+            triggerCells[i] = cellOf(triggers[i]);
+            ++triggerStart[triggerCells[i] + 1];
+        }
+        for (size_t i = 1; i < triggerStart.size(); ++i) triggerStart[i] += triggerStart[i - 1];
+        for (size_t i = 0; i < triggers.size(); ++i) {
+            if (i + kPrefetchAhead < triggers.size())
+                __builtin_prefetch(
+                    &sortedTriggers[triggerStart[triggerCells[i + kPrefetchAhead]]], 1);
+            sortedTriggers[triggerStart[triggerCells[i]]++] = triggers[i];
+        }
     }
+    std::vector<std::uint32_t> triggerStart, triggerCells;
 
     // Calls f(item) once for every body whose cells meet the trigger's.
     template <class F>
-    void forEachCandidate(const Hot& t, F&& f) const {
+    void forEachCandidate(const TriggerItem& t, F&& f) const {
         for (const BodyItem& b : bigItems) f(b);
         if (items.empty()) return;
-        int x0 = Cell(t.lo.x, invCell), x1 = Cell(t.hi.x, invCell);
-        int z0 = Cell(t.lo.z, invCell), z1 = Cell(t.hi.z, invCell);
+        int x0 = Cell(t.lox, invCell), x1 = Cell(t.hix, invCell);
+        int z0 = Cell(t.loz, invCell), z1 = Cell(t.hiz, invCell);
         // The pair is met in every cell both cover; take it in the first.
         auto visit = [&](std::uint32_t cell, int x, int z) {
             for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
@@ -690,28 +782,28 @@ struct Physics::Impl {
     }
 
     // One trigger's overlaps found afresh into nextArena, and diffed against its last ones.
-    void findPartners(std::uint32_t t) {
-        const Hot& h = hot[t];
-        const unsigned long long body = bodyOfSlot[t];
-        Run& run = partners[t];
+    void findPartners(const TriggerItem& t) {
+        const std::uint32_t ts = t.slot;
+        const Run run = t.run;
         // Diff by marks: old partners carry `was`; found again they get `now`.
         const std::uint64_t was = ++markCounter, now = ++markCounter;
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) mark[arena[i]] = was;
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
-        forEachCandidate(h, [&](const BodyItem& b) {
-            if (!Meets(h.meets, b.layer) || !Meets(b.meets, h.layer)) return;
-            if (!BoundsOverlap(h.lo, h.hi, b.lo, b.hi)) return;
-            if (!overlapping(h.kind, h.core, t, b.kind, b.core, b.slot)) return;
-            if (bodyOfSlot[b.slot] == body) return;
+        forEachCandidate(t, [&](const BodyItem& b) {
+            if (!Meets(t.meets, b.layer) || b.body == t.body) return;
+            if ((t.kind == kBox || b.kind == kBox) &&
+                !BoundsOverlap(hot[ts].lo, hot[ts].hi, hot[b.slot].lo, hot[b.slot].hi))
+                return;
+            if (!overlapping(t.kind, t.core, ts, b.kind, b.core, b.slot)) return;
             nextArena.push_back(b.slot);
-            if (mark[b.slot] != was) entered.push_back(key(t, b.slot));
+            if (mark[b.slot] != was) entered.push_back(key(ts, b.slot));
             mark[b.slot] = now;
         });
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i)
-            if (mark[arena[i]] == was) left.push_back(key(t, arena[i]));
+            if (mark[arena[i]] == was) left.push_back(key(ts, arena[i]));
         const auto count = static_cast<std::uint32_t>(nextArena.size()) - begin;
         pairCount += static_cast<int>(count) - static_cast<int>(run.count);
-        run = {begin, count};
+        partners[ts] = {begin, count};
     }
 
     void step() {
@@ -729,7 +821,7 @@ struct Physics::Impl {
             pairCount -= static_cast<int>(run.count);
             run = {};
         }
-        for (std::uint32_t t : triggerSlots) findPartners(t);
+        for (const TriggerItem& t : sortedTriggers) findPartners(t);
         arena.swap(nextArena);
         invCell = nextInvCell;
         if (entered.empty() && left.empty()) return;
@@ -779,7 +871,6 @@ void Physics::add(Collider& c) {
     e->collider = &c;
     e->serial = c.serial();
     e->bodyId = Impl::bodyOf(c);
-    e->parent = c.transform().parent();
     e->object.setUserPointer(e.get());
     std::uint32_t slot;
     if (!w.freeSlots.empty()) {
@@ -788,13 +879,21 @@ void Physics::add(Collider& c) {
     } else {
         slot = static_cast<std::uint32_t>(w.slots.size());
         w.slots.emplace_back();
+        w.seen.emplace_back();
         w.hot.emplace_back();
+        w.poses.emplace_back();
         w.bodyOfSlot.emplace_back();
         w.serialOf.emplace_back();
         w.mark.emplace_back();
         w.partners.emplace_back();
     }
     e->slot = slot;
+    Seen& seen = w.seen[slot];
+    seen = Seen{};
+    seen.collider = &c;
+    seen.kind = KindByte(c.kind());  // a collider's kind is its class
+    seen.transform = &c.transform();
+    seen.parent = seen.transform->parent();
     w.hot[slot] = Hot{};
     w.bodyOfSlot[slot] = e->bodyId;
     w.serialOf[slot] = e->serial;
@@ -821,14 +920,14 @@ void Physics::remove(Collider& c, bool report) {
     const std::uint32_t slot = e->slot;
     std::vector<std::uint64_t> partners;
     const std::uint64_t me = c.serial();
-    Impl::Run& own = w.partners[slot];
+    Run& own = w.partners[slot];
     for (std::uint32_t i = own.begin; i < own.begin + own.count; ++i)
         partners.push_back(w.serialOf[w.arena[i]]);
     w.pairCount -= static_cast<int>(own.count);
     own = {};
     // Triggers that hold it as a partner (no reverse index: removals are rare next to steps).
     for (std::uint32_t t = 0; t < w.partners.size(); ++t) {
-        Impl::Run& run = w.partners[t];
+        Run& run = w.partners[t];
         if (!run.count) continue;
         auto* first = w.arena.data() + run.begin;
         auto* last = first + run.count;
@@ -840,6 +939,7 @@ void Physics::remove(Collider& c, bool report) {
         partners.push_back(w.serialOf[t]);
     }
     w.hot[slot] = Hot{};
+    w.seen[slot] = Seen{};
     w.slots[slot].reset();  // frees e
     w.freeSlots.push_back(slot);
     --w.live;
@@ -901,15 +1001,18 @@ std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, unsigned layerMask, 
         using AllHitsRayResultCallback::AllHitsRayResultCallback;
         unsigned mask = kAllLayers;
         bool triggers = true;
+        const std::vector<Hot>* hot = nullptr;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const Entry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            return e && InMask(e->collider->layer(), mask) && (triggers || !e->trigger);
+            return e && InMask(e->collider->layer(), mask) &&
+                   (triggers || !(*hot)[e->slot].trigger);
         }
     };
     const btVector3 from = Bt(ray.origin), to = Bt(ray.origin + dir * length);
     Filter cb(from, to);
     cb.mask = layerMask;
     cb.triggers = hitTriggers;
+    cb.hot = &impl_->hot;
     impl_->world.rayTest(from, to, cb);
     for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
         const Entry* e = EntryOf(cb.m_collisionObjects[i]);
@@ -966,7 +1069,7 @@ bool SphereOverlaps(const Entry& e, const Hot& h, const Vec3& c, float r) {
             return glm::dot(d, d) < (r + h.core.radius) * (r + h.core.radius);
         }
         default:
-            return PointBoxDist2(c, e) < r * r;
+            return PointBoxDist2(c, h.core.a, e) < r * r;
     }
 }
 

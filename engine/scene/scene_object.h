@@ -87,11 +87,11 @@ private:
     void renewId();
 
     Scene* scene_;
+    int layer_ = 0;  // next to the transform's version: the physics sync reads both
     Transform transform_;
     unsigned long long id_;
     std::string name_;
     std::string tag_ = "Untagged";
-    int layer_ = 0;
     unsigned long long shape_ = 0;
     bool active_ = true;
     bool destroyPending_ = false;

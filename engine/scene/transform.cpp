@@ -14,7 +14,7 @@ namespace {
 unsigned long long g_versionCounter = 0;
 }
 
-Transform::Transform(SceneObject& owner) : owner_(owner), version_(++g_versionCounter) {}
+Transform::Transform(SceneObject& owner) : version_(++g_versionCounter), owner_(owner) {}
 
 Transform& Transform::child(int i) const {
     if (i < 0 || i >= childCount())

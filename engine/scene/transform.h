@@ -83,23 +83,23 @@ private:
         if (dirty_) recompute();
     }
     void recompute() const;
-    SceneObject& owner_;
+    // What most reads touch, together at the front: the version, the parent and the world
+    // values as of the last read (valid while dirty_ is false). A transform that is not dirty
+    // has no dirty ancestor, so a change stops marking at the first dirty descendant.
+    unsigned long long version_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    mutable bool dirty_ = true;
+    mutable bool inverseValid_ = false;  // worldInverse_ is valid
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable Quat worldRotation_{1, 0, 0, 0};
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    unsigned long long version_;
-
-    // World values as of the last read; valid while dirty_ is false. A transform that is not
-    // dirty has no dirty ancestor, so a change stops marking at the first dirty descendant.
     mutable Mat4 world_{1.0f};
-    mutable Mat4 worldInverse_{1.0f};  // valid while inverseValid_
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable Vec3 worldPosition_{0, 0, 0};
-    mutable Vec3 worldScale_{1, 1, 1};
-    mutable bool dirty_ = true;
-    mutable bool inverseValid_ = false;
+    SceneObject& owner_;
+    std::vector<Transform*> children_;
+    mutable Mat4 worldInverse_{1.0f};
 };
 
 }  // namespace engine
