@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,6 +103,18 @@ TEST_F(PhysicsTest, ChildOfAMovedParentIsFollowed) {
     step();
     EXPECT_EQ(g_reports.size(), 2u);
     EXPECT_EQ(physics->overlapCount(), 1);
+}
+
+TEST_F(PhysicsTest, AQueryBetweenStepsDoesNotHideAMoveFromTheNextStep) {
+    ball("Range", {0, 0, 0}, 1.0f, true);
+    SceneObject& unit = ball("Unit", {5, 0, 0}, 0.5f, false);
+    step();
+    unit.transform().setPosition({0.5f, 0, 0});
+    // Queries bring the world up to date with the move before the step does.
+    EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 0.1f).size(), 2u);
+    EXPECT_TRUE(physics->raycast({{-5, 0, 0}, {1, 0, 0}}).has_value());
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Range>Unit:enter", "Unit>Range(T):enter"}));
 }
 
 TEST_F(PhysicsTest, LeavingTheWorldEndsOverlapsAtOnce) {
@@ -440,6 +454,103 @@ TEST_F(PhysicsTest, OverlapSphereCountsEveryColliderInCreationOrder) {
         physics->overlapSphere({0, 0, 0}, 1.0f, eng->project().layerMask({"AliveUnit"})).empty());
     unit.setActive(false);
     EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u);
+}
+
+// Tracks a trigger's partners from its reports; a second enter or an exit without an enter is
+// a fault of the step's bookkeeping.
+struct PartnerSet : engine::Script {
+    std::set<const Collider*> partners;
+    std::vector<std::string> faults;
+    void OnTriggerEnter(Collider& other) override {
+        if (!partners.insert(&other).second) faults.push_back("second enter");
+    }
+    void OnTriggerExit(Collider& other) override {
+        if (!partners.erase(&other)) faults.push_back("exit without enter");
+    }
+};
+
+// Sphere triggers among bodies of every kind and size, moved at random: after every step each
+// trigger's partners are exactly what a sphere query over its shape finds (the queries take
+// their candidates from Bullet's tree, not from the step's grid).
+TEST_F(PhysicsTest, TriggerReportsAgreeWithSphereQueriesWhereverTheCollidersAre) {
+    struct Case {
+        const char* layout;
+        int triggers, bodies;
+        float field;        // side of the square they start in
+        float triggerSize;  // radius; every trigger's grows by half of it after three steps
+        float bodySize;     // largest radius or half extent
+        float farAway;      // every other collider starts this far along x (0: none)
+    } cases[] = {
+        {"a crowd at constant density", 60, 60, 30, 2, 0.7f, 0},
+        {"two crowds far apart", 40, 40, 20, 2, 0.7f, 1e5f},
+        {"one trigger larger than the field", 1, 80, 20, 40, 0.7f, 1e5f},
+        {"bodies larger than the triggers' cells", 40, 30, 30, 1, 12, 0},
+        {"everything in one spot", 20, 20, 0.5f, 1, 0.5f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        SetUp();
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> unit(0, 1);
+        auto spot = [&](int i) {
+            return Vec3(unit(rng) * c.field + (i % 2 && c.farAway > 0 ? c.farAway : 0),
+                        unit(rng) * 2 - 1, unit(rng) * c.field);
+        };
+        std::vector<SceneObject*> all;
+        std::vector<engine::SphereCollider*> triggers;
+        for (int i = 0; i < c.triggers; ++i) {
+            SceneObject& o = scene().createObject("Trigger");
+            o.transform().setPosition(spot(i));
+            auto& s = o.addComponent<engine::SphereCollider>();
+            s.radius = c.triggerSize * (0.5f + unit(rng));
+            s.isTrigger = true;
+            o.addComponent<PartnerSet>();
+            triggers.push_back(&s);
+            all.push_back(&o);
+        }
+        for (int i = 0; i < c.bodies; ++i) {
+            SceneObject& o = scene().createObject("Body");
+            o.transform().setPosition(spot(i));
+            o.transform().setEulerAngles({unit(rng) * 90, unit(rng) * 360, 0});
+            const float size = c.bodySize * (0.2f + 0.8f * unit(rng));
+            switch (i % 3) {
+                case 0: o.addComponent<engine::SphereCollider>().radius = size; break;
+                case 1: {
+                    auto& cap = o.addComponent<engine::CapsuleCollider>();
+                    cap.radius = size * 0.5f;
+                    cap.height = size * 3;
+                    break;
+                }
+                default: o.addComponent<engine::BoxCollider>().size = Vec3(size * 2, size, size);
+            }
+            all.push_back(&o);
+        }
+        for (int round = 0; round < 6; ++round) {
+            SCOPED_TRACE("step " + std::to_string(round));
+            step();
+            for (size_t i = 0; i < triggers.size(); ++i) {
+                engine::SphereCollider* t = triggers[i];
+                const auto& heard = t->object().getComponent<PartnerSet>();
+                EXPECT_EQ(heard->faults, std::vector<std::string>{}) << "trigger " << i;
+                std::set<const Collider*> want;
+                for (Collider* o : physics->overlapSphere(t->transform().transformPoint(t->center),
+                                                          t->scaledSize().x))
+                    if (!o->isTrigger && &o->object() != &t->object()) want.insert(o);
+                EXPECT_EQ(heard->partners, want) << "trigger " << i;
+            }
+            if (round == 2)
+                for (engine::SphereCollider* t : triggers) t->radius *= 1.5f;
+            for (SceneObject* o : all) {
+                const Vec3 by = Vec3(unit(rng) - 0.5f, 0, unit(rng) - 0.5f) * c.triggerSize;
+                o->transform().setPosition(o->transform().position() + by);
+            }
+        }
+        int overlaps = 0;
+        for (engine::SphereCollider* t : triggers)
+            overlaps += static_cast<int>(t->object().getComponent<PartnerSet>()->partners.size());
+        EXPECT_EQ(physics->overlapCount(), overlaps);
+        EXPECT_GT(overlaps, 0) << "the layout should make some overlaps";
+    }
 }
 
 // The test project's matrix: "Zone" meets only "Default" and "AliveUnit"; layers without a row
