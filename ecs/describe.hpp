@@ -118,6 +118,8 @@ const ComponentInfo& DescribeFields(std::index_sequence<I...>) {
 
 template <class T>
 const ComponentInfo& Describe() {
+    static_assert(requires { EcsFields(static_cast<const T*>(nullptr), ListFields{}); },
+                  "ECS_DESCRIBE(T) needs ECS_COMPONENT(T, fields...) after T's definition");
     constexpr size_t kCount = std::tuple_size_v<std::remove_const_t<decltype(kFieldsOf<T>)>> - 1;
     return DescribeFields<T>(std::make_index_sequence<kCount>{});
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/animation/animator.h"
+#include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"

@@ -3,14 +3,53 @@
 #include <fmt/core.h>
 
 #include "engine/content/assets.h"
+#include "engine/content/fields.h"
+#include "engine/content/template.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/sprite.h"
 #if __has_include("engine/ui/widgets.h")
 #include "engine/ui/widgets.h"
 #define MERGEFRONT_HAVE_WIDGETS 1
 #endif
 
 namespace game {
+
+void CardInfo::Fields(engine::FieldList<CardInfo>& f) {
+    f("LevelCard", &CardInfo::LevelCard)("UniqueID", &CardInfo::UniqueID)(
+        "Sprite", &CardInfo::Sprite)("Cost", &CardInfo::Cost)("Damage", &CardInfo::Damage)(
+        "Health", &CardInfo::Health)("MoveSpeed", &CardInfo::MoveSpeed)(
+        "Prefabs", &CardInfo::Prefabs)("MonsterID", &CardInfo::MonsterID)(
+        "Elemental", &CardInfo::Elemental)("VisualAndAnimations", &CardInfo::VisualAndAnimations)(
+        "nameCard", &CardInfo::nameCard)("unitImage", &CardInfo::unitImage)(
+        "healthAmount", &CardInfo::healthAmount)("damageAmount", &CardInfo::damageAmount)(
+        "cost", &CardInfo::cost)("elementalType", &CardInfo::elementalType)(
+        "Background", &CardInfo::Background)("Element", &CardInfo::Element)(
+        "sprites", &CardInfo::sprites)("backgroundSprite", &CardInfo::backgroundSprite);
+}
+
+void MonstersSquad::Fields(engine::FieldList<MonstersSquad>& f) {
+    f("Name", &MonstersSquad::Name)("MonstersLevel", &MonstersSquad::MonstersLevel)(
+        "Monsters", &MonstersSquad::Monsters);
+}
+
+void BaseTagMB::Fields(engine::FieldList<BaseTagMB>& f) {
+    f("isFriendly", &BaseTagMB::isFriendly)("BaseHealth", &BaseTagMB::BaseHealth)(
+        "GoldAddingModifier", &BaseTagMB::GoldAddingModifier)("SpawnPoint", &BaseTagMB::SpawnPoint)(
+        "MonstersSquads", &BaseTagMB::MonstersSquads);
+}
+
+void CameraMB::Fields(engine::FieldList<CameraMB>& f) {
+    f("AnimationCurve", &CameraMB::AnimationCurve);
+}
+
+void FirePointMB::Fields(engine::FieldList<FirePointMB>& f) {
+    f("_firePointTransform", &FirePointMB::_firePointTransform);
+}
+
+void UnitTagMB::Fields(engine::FieldList<UnitTagMB>& f) {
+    f("IsFriendly", &UnitTagMB::IsFriendly);
+}
 
 namespace {
 

@@ -1,15 +1,20 @@
 #pragma once
 // Scene scripts that hold editor values (cards, bases, the camera, fire points, units) and the
-// marker scripts that set-up code looks for to find an object.
+// marker scripts that set-up code looks for to find an object. Their field lists are in
+// scripts.cpp.
 #include <string>
 #include <vector>
 
 #include "engine/animation/curve.h"
-#include "engine/content/fields.h"
-#include "engine/content/template.h"
 #include "engine/scene/script.h"
-#include "engine/ui/sprite.h"
 #include "game/core/records.h"
+
+namespace engine {
+class SceneObject;
+class Sprite;
+class Template;
+class Transform;
+}  // namespace engine
 
 namespace game {
 
@@ -63,19 +68,7 @@ public:
     void SetData(const UnitData& d);
     UnitData Data() const;
 
-    static void Fields(engine::FieldList<CardInfo>& f) {
-        f("LevelCard", &CardInfo::LevelCard)("UniqueID", &CardInfo::UniqueID)(
-            "Sprite", &CardInfo::Sprite)("Cost", &CardInfo::Cost)("Damage", &CardInfo::Damage)(
-            "Health", &CardInfo::Health)("MoveSpeed", &CardInfo::MoveSpeed)(
-            "Prefabs", &CardInfo::Prefabs)("MonsterID", &CardInfo::MonsterID)("Elemental",
-                                                                              &CardInfo::Elemental)(
-            "VisualAndAnimations", &CardInfo::VisualAndAnimations)("nameCard", &CardInfo::nameCard)(
-            "unitImage", &CardInfo::unitImage)("healthAmount", &CardInfo::healthAmount)(
-            "damageAmount", &CardInfo::damageAmount)("cost", &CardInfo::cost)(
-            "elementalType", &CardInfo::elementalType)("Background", &CardInfo::Background)(
-            "Element", &CardInfo::Element)("sprites", &CardInfo::sprites)(
-            "backgroundSprite", &CardInfo::backgroundSprite);
-    }
+    static void Fields(engine::FieldList<CardInfo>& f);
 };
 
 // One enemy squad: every monster of it is bought at MonstersLevel.
@@ -84,10 +77,7 @@ struct MonstersSquad {
     int MonstersLevel = 1;
     std::vector<MonsterStorage*> Monsters;
 
-    static void Fields(engine::FieldList<MonstersSquad>& f) {
-        f("Name", &MonstersSquad::Name)("MonstersLevel", &MonstersSquad::MonstersLevel)(
-            "Monsters", &MonstersSquad::Monsters);
-    }
+    static void Fields(engine::FieldList<MonstersSquad>& f);
 };
 
 // On every base object.
@@ -99,11 +89,7 @@ public:
     engine::Transform* SpawnPoint = nullptr;    // where this enemy base's squads appear
     std::vector<MonstersSquad> MonstersSquads;  // in spawn order
 
-    static void Fields(engine::FieldList<BaseTagMB>& f) {
-        f("isFriendly", &BaseTagMB::isFriendly)("BaseHealth", &BaseTagMB::BaseHealth)(
-            "GoldAddingModifier", &BaseTagMB::GoldAddingModifier)(
-            "SpawnPoint", &BaseTagMB::SpawnPoint)("MonstersSquads", &BaseTagMB::MonstersSquads);
-    }
+    static void Fields(engine::FieldList<BaseTagMB>& f);
 };
 
 // On the camera: the curve the camera and board moves follow (time in seconds, value the
@@ -112,9 +98,7 @@ class CameraMB : public engine::Script {
 public:
     engine::AnimationCurve AnimationCurve;
 
-    static void Fields(engine::FieldList<CameraMB>& f) {
-        f("AnimationCurve", &CameraMB::AnimationCurve);
-    }
+    static void Fields(engine::FieldList<CameraMB>& f);
 };
 
 // On ranged models: where ranged attacks start.
@@ -125,9 +109,7 @@ public:
     // The fire point; when it is not set, logs an error naming the object and returns null.
     engine::Transform* GetFirePoint();
 
-    static void Fields(engine::FieldList<FirePointMB>& f) {
-        f("_firePointTransform", &FirePointMB::_firePointTransform);
-    }
+    static void Fields(engine::FieldList<FirePointMB>& f);
 };
 
 // On every unit object; set-up finds the units placed in a scene by it.
@@ -135,7 +117,7 @@ class UnitTagMB : public engine::Script {
 public:
     bool IsFriendly = false;
 
-    static void Fields(engine::FieldList<UnitTagMB>& f) { f("IsFriendly", &UnitTagMB::IsFriendly); }
+    static void Fields(engine::FieldList<UnitTagMB>& f);
 };
 
 // Markers: no fields; set-up code finds the object that carries them.

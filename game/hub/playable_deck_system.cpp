@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/content/assets.h"
+#include "engine/content/template.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "game/battlefield/buy_card_mb.h"

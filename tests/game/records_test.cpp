@@ -7,6 +7,7 @@
 #include "ecs/ecs.hpp"
 #include "engine/animation/animator.h"
 #include "engine/content/assets.h"
+#include "engine/content/template.h"
 #include "engine/ui/ui.h"
 #include "game/battlefield/components.h"
 #include "game/combat/components.h"
