@@ -192,6 +192,9 @@ void Pool<T>::Del(Entity e) {
     if (locks_ > 0) {
         // A pass is walking this pool by index: leave a hole, close it when the pass ends.
         dense_[index] = kNone;
+        // Room for a hole in every slot at once, taken the first time: passes that delete more
+        // and more as a battle grows do not take memory again each time.
+        if (holes_.size() == holes_.capacity()) holes_.reserve(dense_.size());
         holes_.push_back(index);
         if constexpr (!kTag) data_[index] = T{};
     } else {

@@ -20,6 +20,25 @@ constexpr int kMaxHops = 16;
 constexpr size_t kMaxEventsPerAdvance = 10000;
 }  // namespace
 
+// ---- parameter ids ----
+
+namespace {
+// Every parameter name given an id so far, by id. Names come from controller files and from
+// scripts' call sites, so the list stays short; it is searched only to give a name its id.
+std::vector<std::string>& ParameterNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+}  // namespace
+
+Animator::ParameterId Animator::parameter(std::string_view name) {
+    auto& names = ParameterNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return {static_cast<int>(i)};
+    names.emplace_back(name);
+    return {static_cast<int>(names.size() - 1)};
+}
+
 // ---- controller asset ----
 
 int AnimatorController::stateIndex(const std::string& name) const {
@@ -62,6 +81,7 @@ void AnimatorController::validate(const std::string& where) const {
 }
 
 void AnimatorController::resolve() {
+    for (auto& p : parameters) p.id = Animator::parameter(p.name).id;
     for (auto& t : transitions) {
         t.fromState = t.from == kAnyState ? -1 : stateIndex(t.from);
         t.toState = stateIndex(t.to);
@@ -101,7 +121,13 @@ void Animator::restart() {
     ++generation_;
     if (!active_) return;
     for (auto& p : active_->parameters)
-        params_.push_back({p.name, p.isTrigger(), p.isTrigger() ? false : p.defaultValue});
+        params_.push_back({p.name, p.id >= 0 ? p.id : parameter(p.name).id, p.isTrigger(),
+                           p.isTrigger() ? false : p.defaultValue});
+    // Room for one advance's events of the busiest clip, crossing a loop's end once, so that
+    // the first clip events of a fight take no memory.
+    size_t most = 0;
+    for (auto& st : active_->states) most = std::max(most, st.clip.events.size());
+    due_.reserve(2 * most);
     enter(active_->defaultState.empty() ? 0 : active_->stateIndex(active_->defaultState));
 }
 
@@ -111,24 +137,46 @@ void Animator::enter(int state) {
     freshState_ = state >= 0;
 }
 
+void Animator::warnParameter(const std::string& name, const Param* found, bool wantTrigger) {
+    if (!warned_.insert(name).second) return;
+    if (found)
+        engine().log().warning("object '" + object().name() + "': Animator parameter '" + name +
+                               "' is a " + (found->trigger ? "trigger" : "bool") + ", not a " +
+                               (wantTrigger ? "trigger" : "bool") + " (controller '" +
+                               (active_ ? active_->id() : std::string()) + "')");
+    else
+        engine().log().warning("object '" + object().name() + "': Animator has no parameter '" +
+                               name + "' (controller '" +
+                               (active_ ? active_->id() : std::string("none")) +
+                               "'): add it to the controller file or fix the name");
+}
+
 Animator::Param* Animator::param(const std::string& name, bool wantTrigger) {
     if (controller != active_) restart();
     for (auto& p : params_)
         if (p.name == name) {
             if (p.trigger == wantTrigger) return &p;
-            if (warned_.insert(name).second)
-                engine().log().warning("object '" + object().name() + "': Animator parameter '" +
-                                       name + "' is a " + (p.trigger ? "trigger" : "bool") +
-                                       ", not a " + (wantTrigger ? "trigger" : "bool") +
-                                       " (controller '" +
-                                       (active_ ? active_->id() : std::string()) + "')");
+            warnParameter(name, &p, wantTrigger);
             return nullptr;
         }
-    if (warned_.insert(name).second)
-        engine().log().warning("object '" + object().name() + "': Animator has no parameter '" +
-                               name + "' (controller '" +
-                               (active_ ? active_->id() : std::string("none")) +
-                               "'): add it to the controller file or fix the name");
+    warnParameter(name, nullptr, wantTrigger);
+    return nullptr;
+}
+
+Animator::Param* Animator::param(ParameterId parameter, bool wantTrigger) {
+    if (controller != active_) restart();
+    for (auto& p : params_)
+        if (p.id == parameter.id) {
+            if (p.trigger == wantTrigger) return &p;
+            warnParameter(p.name, &p, wantTrigger);
+            return nullptr;
+        }
+    const auto& names = ParameterNames();
+    static const std::string unnamed = "(an id Animator::parameter never gave)";
+    warnParameter(parameter.id >= 0 && static_cast<size_t>(parameter.id) < names.size()
+                      ? names[static_cast<size_t>(parameter.id)]
+                      : unnamed,
+                  nullptr, wantTrigger);
     return nullptr;
 }
 
@@ -144,6 +192,19 @@ void Animator::setTrigger(const std::string& name) {
 }
 void Animator::resetTrigger(const std::string& name) {
     if (Param* p = param(name, true)) p->value = false;
+}
+void Animator::setBool(ParameterId parameter, bool value) {
+    if (Param* p = param(parameter, false)) p->value = value;
+}
+bool Animator::getBool(ParameterId parameter) {
+    Param* p = param(parameter, false);
+    return p && p->value;
+}
+void Animator::setTrigger(ParameterId parameter) {
+    if (Param* p = param(parameter, true)) p->value = true;
+}
+void Animator::resetTrigger(ParameterId parameter) {
+    if (Param* p = param(parameter, true)) p->value = false;
 }
 
 void Animator::play(const std::string& stateName) {
@@ -329,6 +390,7 @@ void Animator::OnEnable() {
     }
     a->add(*this);
     joined_ = true;
+    refreshReceivers();  // now rather than at the first clip event, mid-fight
 }
 
 void Animator::OnDisable() {

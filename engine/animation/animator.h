@@ -30,6 +30,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/asset.h"
@@ -71,6 +72,7 @@ struct AnimatorParameter {
     std::string name;
     std::string type = "bool";  // "bool" or "trigger"
     bool defaultValue = false;  // bools only
+    int id = -1;  // Animator::parameter(name), found when the controller loads
     static void Fields(FieldList<AnimatorParameter>& f) {
         f("name", &AnimatorParameter::name)("type", &AnimatorParameter::type)(
             "default", &AnimatorParameter::defaultValue);
@@ -160,12 +162,26 @@ public:
     void setController(AnimatorController* c);
     void setAvatar(Avatar* a) { avatar = a; }
 
-    // Unknown names (or a bool used as a trigger, and the reverse) are a warning in the log,
-    // once per name per animator; getBool then answers false.
+    // A parameter name resolved once, for scripts that set or read it every frame: the same
+    // id serves every controller with a parameter of that name, wherever it stands in its list.
+    struct ParameterId {
+        int id = -1;
+    };
+    // The id of a parameter name (the same for the process's life); any name has one, and an
+    // animator whose controller lacks it reports that when the id is used.
+    static ParameterId parameter(std::string_view name);
+
+    // Unknown names (or a bool used as a trigger, and the reverse) are a warning in the log
+    // naming the object, the parameter and the controller, once per name per animator; getBool
+    // then answers false. The string forms are for one-off calls; per-frame callers use ids.
     void setBool(const std::string& name, bool value);
     bool getBool(const std::string& name);
     void setTrigger(const std::string& name);
     void resetTrigger(const std::string& name);
+    void setBool(ParameterId parameter, bool value);
+    bool getBool(ParameterId parameter);
+    void setTrigger(ParameterId parameter);
+    void resetTrigger(ParameterId parameter);
     // Jumps to a state now (its time 0 events fire at the next advance). Unknown: a warning.
     void play(const std::string& stateName);
 
@@ -188,10 +204,14 @@ protected:
 private:
     struct Param {
         std::string name;
+        int id;  // ParameterId::id
         bool trigger;
         bool value;
     };
     Param* param(const std::string& name, bool wantTrigger);
+    Param* param(ParameterId parameter, bool wantTrigger);
+    // The warning for a parameter asked for as the wrong kind (`found`) or missing (null).
+    void warnParameter(const std::string& name, const Param* found, bool wantTrigger);
     void restart();
     void enter(int state);
     bool conditionsHold(const AnimatorTransition& t);

@@ -68,6 +68,13 @@ public:
     size_t objectCount() const { return objects_.size(); }
     // Parked instances of a template, ready for its next instantiate.
     size_t parkedCount(const Template& t) const;
+    // Builds instances of a reusable template and parks them until `count` are parked (at most
+    // the pool's limit per template), so that many can be in play at once before an
+    // instantiate has to build one: a scene calls it as it starts for the effects its busiest
+    // moments need. The instances get no callbacks until they are handed out. Returns the
+    // parked count: 0 for a template with a component that cannot be reused. Throws
+    // ContentError for a broken template, as instantiate does.
+    size_t prepare(const Template& t, size_t count);
 
     // Pre-order over every object (active or not).
     void forEachObject(FunctionRef<void(SceneObject&)> f) const;

@@ -27,22 +27,50 @@ std::vector<IdSet::node_type>& SpareIds() {
     return spare;
 }
 
-void MarkAlive(unsigned long long id) {
-    auto& spare = SpareIds();
-    if (spare.empty()) {
+// One node for every parked object, taken again when a parked object comes back: effects that
+// swing between the scene and the pool cost the set nothing, however many are parked at once.
+std::vector<IdSet::node_type>& ParkedIds() {
+    static std::vector<IdSet::node_type> parked;
+    return parked;
+}
+
+void MarkAlive(unsigned long long id, std::vector<IdSet::node_type>& from) {
+    if (from.empty()) {
         LiveObjects().insert(id);
         return;
     }
-    IdSet::node_type node = std::move(spare.back());
-    spare.pop_back();
+    IdSet::node_type node = std::move(from.back());
+    from.pop_back();
     node.value() = id;
     LiveObjects().insert(std::move(node));
+}
+
+void MarkAlive(unsigned long long id) {
+    MarkAlive(id, SpareIds());
 }
 
 void MarkGone(unsigned long long id) {
     IdSet::node_type node = LiveObjects().extract(id);
     auto& spare = SpareIds();
     if (!node.empty() && spare.size() < kMaxSpareIds) spare.push_back(std::move(node));
+}
+
+void MarkParked(unsigned long long id) {
+    IdSet::node_type node = LiveObjects().extract(id);
+    if (!node.empty()) ParkedIds().push_back(std::move(node));
+}
+
+void MarkUnparked(unsigned long long id) {
+    MarkAlive(id, ParkedIds().empty() ? SpareIds() : ParkedIds());
+}
+
+// A parked object freed with its pool gives its node up.
+void ForgetParked() {
+    auto& parked = ParkedIds();
+    if (parked.empty()) return;
+    auto& spare = SpareIds();
+    if (spare.size() < kMaxSpareIds) spare.push_back(std::move(parked.back()));
+    parked.pop_back();
 }
 }  // namespace
 
@@ -56,18 +84,21 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 }
 
 SceneObject::~SceneObject() {
-    if (!parked_) MarkGone(id_);
+    if (parked_)
+        ForgetParked();
+    else
+        MarkGone(id_);
 }
 
 void SceneObject::retireId() {
     if (parked_) return;
-    MarkGone(id_);
+    MarkParked(id_);
     parked_ = true;
 }
 
 void SceneObject::renewId() {
     id_ = g_nextObjectId++;
-    MarkAlive(id_);
+    MarkUnparked(id_);
     parked_ = false;
 }
 

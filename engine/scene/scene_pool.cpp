@@ -1,6 +1,7 @@
 // Reuse of template instances: keeping, parking and handing out again (scene.h tells the rules).
 #include <algorithm>
 
+#include "engine/content/loader.h"
 #include "engine/content/template.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_pool.h"
@@ -37,6 +38,22 @@ bool SameTree(const PooledInstance& p, SceneObject& root) {
 size_t Scene::parkedCount(const Template& t) const {
     auto it = pool_->parked.find(t.serial());
     return it == pool_->parked.end() ? 0 : it->second.size();
+}
+
+size_t Scene::prepare(const Template& t, size_t count) {
+    count = std::min(count, TemplatePool::kMaxParked);
+    for (size_t parked = parkedCount(t); parked < count;) {
+        // Built unborn and parked as a destroyed instance is: it never joins a service or the
+        // frame's callbacks while it waits.
+        SceneObject& root = BuildUnbornFromTemplate(*this, t, nullptr);
+        keepForReuse(t, root);
+        root.forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
+        freeTree(root);
+        const size_t now = parkedCount(t);
+        if (now == parked) break;  // not reusable: it was freed
+        parked = now;
+    }
+    return parkedCount(t);
 }
 
 void Scene::keepForReuse(const Template& t, SceneObject& root) {

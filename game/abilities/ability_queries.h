@@ -25,6 +25,10 @@ int AliveUnitLayer(engine::Engine& engine, const char* reader);
 // Bit mask of that layer alone (0 when it is missing).
 unsigned AliveUnitMask(engine::Engine& engine, const char* reader);
 
+// Colliders a system's sphere-query list holds from the scene's start (systems reserve it in
+// Init): a crowded fight's auras find more, and the list grows then.
+inline constexpr size_t kSphereQueryRoom = 256;
+
 // Every collider overlapping the sphere whose object's layer is in `layerMask`, in creation
 // order; an object with two such colliders is listed twice. Radius in world units. A scene
 // without the physics service finds nothing, with an error in the log naming `reader`.

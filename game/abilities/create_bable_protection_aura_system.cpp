@@ -16,6 +16,7 @@ constexpr const char* kReader = "CreateBableProtectionAuraSystem";
 
 void CreateBableProtectionAuraSystem::Init() {
     _aliveUnitLayer = AliveUnitLayer(state->engine(), kReader);
+    found_.reserve(kSphereQueryRoom);
 }
 
 void CreateBableProtectionAuraSystem::Run() {

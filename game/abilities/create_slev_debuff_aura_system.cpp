@@ -14,6 +14,7 @@ constexpr const char* kReader = "CreateSlevDebuffAuraSystem";
 
 void CreateSlevDebuffAuraSystem::Init() {
     _aliveUnitLayer = AliveUnitMask(state->engine(), kReader);
+    found_.reserve(kSphereQueryRoom);
 }
 
 void CreateSlevDebuffAuraSystem::Run() {

@@ -15,6 +15,7 @@ constexpr const char* kReader = "CreateSparkyExplosionEventSystem";
 
 void CreateSparkyExplosionEventSystem::Init() {
     _aliveUnitLayer = AliveUnitLayer(state->engine(), kReader);
+    found_.reserve(kSphereQueryRoom);
 }
 
 void CreateSparkyExplosionEventSystem::Run() {

@@ -14,6 +14,7 @@ constexpr const char* kReader = "CreateTinkiThunderboltEventSystem";
 
 void CreateTinkiThunderboltEventSystem::Init() {
     _aliveUnitLayer = AliveUnitMask(state->engine(), kReader);
+    found_.reserve(kSphereQueryRoom);
 }
 
 void CreateTinkiThunderboltEventSystem::Run() {
@@ -32,6 +33,8 @@ void CreateTinkiThunderboltEventSystem::Run() {
         const engine::Vec3 target = views->Get(_targetEntity).Transform->position();
         const auto& colliders = OverlapSphere(eng, target, _chainRange, _aliveUnitLayer, kReader,
                                               found_);
+        // At most one effect per collider plus the first leap: the list is sized once.
+        thunderbolts->Get(_thunderboltEntity).ThunderboltEffects.reserve(colliders.size() + 1);
         CreateThunderboltEffect(from, target);
         eng.log().infof("Всего найдено: {}", colliders.size());
 

@@ -125,7 +125,10 @@ void BuyCardMB::CheckButtons() {
     for (engine::Transform* slot : transform().children()) {
         if (!slot->object().activeSelf() || slot->childCount() == 0) continue;
         engine::Transform& card = slot->child(0);
-        engine::Transform& overlay = ChildOf(&card, 2, "buy card '" + slot->object().name() + "'");
+        // The message is made only when it is needed: this runs at every change of gold.
+        engine::Transform& overlay =
+            card.childCount() > 2 ? card.child(2)
+                                  : ChildOf(&card, 2, "buy card '" + slot->object().name() + "'");
         auto* image = overlay.object().getComponent<engine::Image>();
         if (!image)
             throw std::runtime_error(fmt::format(

@@ -20,6 +20,10 @@ namespace game {
 
 namespace {
 
+// Units each zone list has room for from the spawn on (a zone in a crowded fight holds more,
+// and its list grows then).
+constexpr size_t kZoneListRoom = 16;
+
 // The zone scripts are found by their registered names, so spawning does not depend on the
 // zone classes themselves.
 engine::SceneObject* FirstWithScript(engine::SceneObject& root, const std::string& type) {
@@ -165,6 +169,10 @@ void MonsterSpawnEventSystem::Build(const MonsterSpawnEvent& e, engine::SceneObj
     agent->speed = e.MoveSpeed;
     Targetable& t = targetables->Add(m);
     t.TargetEntity = ecs::kNone;
+    // Room for a crowded fight's zones now, so that the zones' first reports need no memory.
+    for (std::vector<int>* list :
+         {&t.EntitysInDetectionZone, &t.EntitysInMeleeZone, &t.EntitysInRangeZone})
+        list->reserve(kZoneListRoom);
     t.MeleeZone = FirstWithScript(root, "MeleeZoneMB");
     t.RangeZone = FirstWithScript(root, "RangeZoneMB");
 

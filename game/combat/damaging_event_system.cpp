@@ -79,8 +79,9 @@ void DamagingEventSystem::BaseDamage(int baseEntity, int unitEntity) {
     h.CurrentValue -= MatchDamageComparedHealth(
         CalculateDamageToBase(LevelOf(unitEntity, "the unit touching a base")), h.CurrentValue);
     RefreshProgressBar();
+    static const engine::Animator::ParameterId damaged = engine::Animator::parameter("isDamaged");
     if (animables->Has(baseEntity) && animables->Get(baseEntity).Animator)
-        animables->Get(baseEntity).Animator->setTrigger("isDamaged");
+        animables->Get(baseEntity).Animator->setTrigger(damaged);
     if (views->Has(baseEntity) && views->Get(baseEntity).GameObject)
         ShowHit(state->engine(), *views->Get(baseEntity).GameObject);
     dieEvents->Add(world->NewEntity()).Invoke(unitEntity, true);

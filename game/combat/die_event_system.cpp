@@ -64,8 +64,9 @@ void DieEventSystem::ClearTargetableComponentInEnemyUnits() {
 
 void DieEventSystem::PlayDeadAnimation() {
     if (!animables->Has(_dyingEntity)) return;
+    static const engine::Animator::ParameterId die = engine::Animator::parameter("Die");
     if (engine::Animator* animator = animables->Get(_dyingEntity).Animator)
-        animator->setTrigger("Die");
+        animator->setTrigger(die);
 }
 
 void DieEventSystem::CreateElementalEffect() {

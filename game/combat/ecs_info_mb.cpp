@@ -41,11 +41,13 @@ bool EcsInfoMB::AttackReady(const char* operation) {
 void EcsInfoMB::DealMeleeDamage() {
     if (!AttackReady("DealMeleeDamage")) return;
     const float damage = _damageComponentPool->Get(_objectEntity).Value;
-    // A copy: the list may change while events are made (it does not today). Kept from swing to
-    // swing, so that it costs no allocation.
+    // A copy: the list may change while events are made (it does not today). One list for
+    // every unit's swings, kept from swing to swing, so that a unit's first swing in a fight
+    // costs no allocation either.
+    static std::vector<int> hit;
     const std::vector<int>& inZone = _targetablePool->Get(_objectEntity).EntitysInMeleeZone;
-    hit_.assign(inZone.begin(), inZone.end());
-    for (int victim : hit_)
+    hit.assign(inZone.begin(), inZone.end());
+    for (int victim : hit)
         _damagingEventPool->Add(_world->NewEntity()).Invoke(victim, _objectEntity, damage);
 }
 

@@ -59,7 +59,6 @@ public:
     }
 
 private:
-    std::vector<int> hit_;  // the melee swing's victims
     // The attacker's Targetable and damage, or false after an error naming the object.
     bool AttackReady(const char* operation);
 

@@ -5,12 +5,13 @@
 namespace game {
 
 void OnOffRunAminationSystem::Run() {
+    static const engine::Animator::ParameterId running = engine::Animator::parameter("isRunning");
     for (ecs::Entity unit : units) {
         engine::Animator* animator = animables->Get(unit).Animator;
         if (!animator) continue;
-        _currentRunFlag = animator->getBool("isRunning");
+        _currentRunFlag = animator->getBool(running);
         _neededRunFlag = !stopped->Has(unit);
-        if (_currentRunFlag != _neededRunFlag) animator->setBool("isRunning", _neededRunFlag);
+        if (_currentRunFlag != _neededRunFlag) animator->setBool(running, _neededRunFlag);
         _currentRunFlag = _neededRunFlag = false;
     }
 }

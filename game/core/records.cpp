@@ -1,9 +1,15 @@
 #include "game/core/records.h"
 
+#include <fmt/core.h>
+
+#include <exception>
+
 #include "engine/animation/animator.h"
 #include "engine/content/assets.h"
 #include "engine/content/fields.h"
 #include "engine/content/template.h"
+#include "engine/runtime/engine.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/sprite.h"
 
 namespace game {
@@ -46,10 +52,14 @@ void OtherEffects::Fields(engine::FieldList<OtherEffects>& f) {
     f("DroppingGold", &OtherEffects::DroppingGold);
 }
 
+void ReadyEffect::Fields(engine::FieldList<ReadyEffect>& f) {
+    f("Effect", &ReadyEffect::Effect)("Count", &ReadyEffect::Count);
+}
+
 void EffectsPool::Fields(engine::FieldList<EffectsPool>& f) {
     f("ElementalEffects", &EffectsPool::ElementalEffects)(
-        "MonstersEffects", &EffectsPool::MonstersEffects)("OtherEffects",
-                                                          &EffectsPool::OtherEffects);
+        "MonstersEffects", &EffectsPool::MonstersEffects)(
+        "OtherEffects", &EffectsPool::OtherEffects)("Ready", &EffectsPool::Ready);
 }
 
 void InterfaceConfigs::Fields(engine::FieldList<InterfaceConfigs>& f) {
@@ -135,6 +145,33 @@ GameSettings GameSettings::Defaults(const std::string& version) {
     s.BaseDeck = false;
     s.MaxLevelRewardedCard = 2;
     return s;
+}
+
+void PrepareReadyEffects(engine::Engine& engine, engine::Scene& scene, const EffectsPool& pool) {
+    for (size_t i = 0; i < pool.Ready.size(); ++i) {
+        const ReadyEffect& r = pool.Ready[i];
+        const std::string where = fmt::format("EffectsPool '{}': Ready[{}]", pool.id(), i);
+        if (!r.Effect || r.Count < 0) {
+            engine.log().error(fmt::format(
+                "{} {}, so nothing is built ahead for it; give it an Effect template and a Count "
+                "of 0 or more",
+                where, r.Effect ? fmt::format("has the count {}", r.Count) : "names no effect"));
+            continue;
+        }
+        size_t parked = 0;
+        try {
+            parked = scene.prepare(*r.Effect, static_cast<size_t>(r.Count));
+        } catch (const std::exception& e) {
+            engine.log().error(fmt::format("{}: effect '{}' could not be built ahead: {}", where,
+                                           r.Effect->id(), e.what()));
+            continue;
+        }
+        if (r.Count > 0 && parked == 0)
+            engine.log().error(fmt::format(
+                "{}: effect '{}' cannot be kept ready, as one of its components cannot be reused "
+                "(a script that does not say so); it is built when it plays instead",
+                where, r.Effect->id()));
+    }
 }
 
 }  // namespace game

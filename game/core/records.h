@@ -16,6 +16,11 @@ class Sprite;
 class Template;
 }  // namespace engine
 
+namespace engine {
+class Engine;
+class Scene;
+}  // namespace engine
+
 namespace game {
 
 // One monster kind of the catalogue (content/records/monsters/<Name>.json). Stats are those of
@@ -77,15 +82,30 @@ struct OtherEffects {
     static void Fields(engine::FieldList<OtherEffects>& f);
 };
 
+// An effect the play scene builds ahead as it starts: `Count` instances of `Effect` wait
+// parked, so that a battle's busiest moments find them built instead of building them mid-fight.
+struct ReadyEffect {
+    engine::Template* Effect = nullptr;
+    int Count = 0;
+
+    static void Fields(engine::FieldList<ReadyEffect>& f);
+};
+
 // Effect templates (content/records/EffectsPool.json).
 class EffectsPool : public engine::Asset {
 public:
     game::ElementalEffects ElementalEffects;
     game::MonstersEffects MonstersEffects;
     game::OtherEffects OtherEffects;
+    std::vector<ReadyEffect> Ready;  // optional
 
     static void Fields(engine::FieldList<EffectsPool>& f);
 };
+
+// Builds the pool's Ready effects in `scene` (Scene::prepare). An entry without an effect, with
+// a negative count, or whose effect cannot be kept (a component of it is not reusable) is an
+// error in the log naming the entry; the rest are still built.
+void PrepareReadyEffects(engine::Engine& engine, engine::Scene& scene, const EffectsPool& pool);
 
 // Interface configuration (content/records/InterfaceConfigs.json). BiomsSprites,
 // StartBiomTypes and StartBiomLevels are read in parallel by index.

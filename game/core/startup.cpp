@@ -143,6 +143,7 @@ void EcsStartup::Start() {
     const Groups groups = groupsInOrder();
     InjectAllSystems(groups);
     InitAllSystems(groups);
+    if (_effectsPool) PrepareReadyEffects(engine(), scene(), *_effectsPool);
 }
 
 void EcsStartup::Update() {
