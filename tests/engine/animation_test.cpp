@@ -150,6 +150,56 @@ TEST_F(AnimationTest, UnknownParametersWarnOnceAndDoNotBreak) {
     EXPECT_EQ(animator->currentStateName(), "Idle");
 }
 
+TEST_F(AnimationTest, ParameterIdsReachTheNamedParameterOfEveryController) {
+    const Animator::ParameterId attack = Animator::parameter("Attack");
+    const Animator::ParameterId hurt = Animator::parameter("Hurt");
+    EXPECT_EQ(Animator::parameter("Attack").id, attack.id) << "a name keeps its id";
+    EXPECT_NE(hurt.id, attack.id);
+    // The same names in another order: ids do not depend on where a parameter stands.
+    auto* unit = eng->assets().get<engine::AnimatorController>("Unit");
+    auto& reversed = eng->assets().put(
+        "Reversed", engine::AnimatorController::FromJson(engine::Json::parse(R"({
+          "parameters": [{"name": "Hurt", "type": "trigger"}, {"name": "Attack", "type": "bool"}],
+          "states": [{"name": "Idle", "clip": {"name": "idle", "length": 1, "loop": true}},
+                     {"name": "Attack", "clip": {"name": "attack", "length": 1, "loop": true}},
+                     {"name": "Hit", "clip": {"name": "hit", "length": 0.4}}],
+          "transitions": [
+            {"from": "Idle", "to": "Attack", "conditions": [{"parameter": "Attack"}]},
+            {"from": "Any", "to": "Hit", "conditions": [{"parameter": "Hurt"}]}]})"),
+                                                         "Reversed", eng->assets()));
+    for (engine::AnimatorController* c : {unit, &reversed}) {
+        SCOPED_TRACE(c->id());
+        animator->setController(c);
+        animator->setBool(attack, true);
+        EXPECT_TRUE(animator->getBool(attack));
+        EXPECT_TRUE(animator->getBool("Attack")) << "an id and its name are one parameter";
+        eng->frame(0.1f);
+        EXPECT_EQ(animator->currentStateName(), "Attack");
+        animator->setBool(attack, false);
+        animator->setTrigger(hurt);
+        animator->resetTrigger(hurt);
+        eng->frame(0.1f);
+        EXPECT_NE(animator->currentStateName(), "Hit") << "a reset trigger is not taken";
+        animator->setTrigger(hurt);
+        eng->frame(0.1f);
+        EXPECT_EQ(animator->currentStateName(), "Hit");
+    }
+}
+
+TEST_F(AnimationTest, WrongParameterIdsWarnOnceNamingTheParameterAndController) {
+    const Animator::ParameterId typo = Animator::parameter("Atack");
+    const Animator::ParameterId attack = Animator::parameter("Attack");
+    for (int i = 0; i < 3; ++i) {
+        animator->setBool(typo, true);
+        EXPECT_FALSE(animator->getBool(typo));
+        animator->setTrigger(attack);  // a bool, not a trigger
+        eng->frame(0.1f);
+    }
+    EXPECT_TRUE(warned("object 'Knight': Animator has no parameter 'Atack' (controller 'Unit')"));
+    EXPECT_TRUE(warned("'Attack' is a bool, not a trigger (controller 'Unit')"));
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+}
+
 TEST_F(AnimationTest, SwappingControllerAndAvatarAtRunTime) {
     animator->setBool("Attack", true);
     eng->frame(0.1f);

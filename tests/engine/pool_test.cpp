@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -197,6 +198,38 @@ TEST_F(PoolTest, TreesThatAreNoLongerTheTemplatesAreFreed) {
         "Kept", std::make_unique<Template>(Json::parse(R"({"components": [{"type": "Keeper"}]})")));
     destroyNow(scene().instantiate(kept, nullptr));
     EXPECT_EQ(scene().parkedCount(kept), 0u);
+}
+
+TEST_F(PoolTest, PreparedInstancesWaitParkedUntilTheirTemplateIsPlaced) {
+    const size_t inScene = scene().objectCount();
+    EXPECT_EQ(scene().prepare(*spark, 3), 3u);
+    EXPECT_EQ(scene().prepare(*spark, 2), 3u) << "fewer than are parked builds nothing";
+    EXPECT_EQ(scene().objectCount(), inScene) << "they wait out of the scene";
+    engine->frame(0.01f);
+    EXPECT_TRUE(g_calls.empty()) << "a prepared instance gets no callback while it waits";
+
+    std::vector<SceneObject*> placed;
+    for (int i = 0; i < 3; ++i) placed.push_back(&make());
+    EXPECT_EQ(scene().parkedCount(*spark), 0u);
+    EXPECT_EQ(scene().objectCount(), inScene + 9);
+    EXPECT_EQ(g_calls.size(), 6u) << "each placed one is born: OnCreate and OnEnable";
+    EXPECT_EQ(placed[0]->name(), "Spark");
+    const Vec3 at = placed[0]->transform().position();
+    EXPECT_FLOAT_EQ(at.x, 3);
+    engine->frame(0.01f);
+    EXPECT_EQ(placed[2]->getComponent<Probe>()->updates, 1);
+    // Their own lifetime ends them and they go back; a fourth is built as usual.
+    SceneObject& fourth = make();
+    EXPECT_EQ(std::count(placed.begin(), placed.end(), &fourth), 0);
+    for (int i = 0; i < 30; ++i) engine->frame(0.01f);
+    EXPECT_EQ(scene().parkedCount(*spark), 4u);
+    EXPECT_EQ(scene().objectCount(), inScene);
+
+    // A template that cannot be reused is not kept, and nothing of it stays.
+    Template& kept = engine->assets().put(
+        "Kept", std::make_unique<Template>(Json::parse(R"({"components": [{"type": "Keeper"}]})")));
+    EXPECT_EQ(scene().prepare(kept, 5), 0u);
+    EXPECT_EQ(scene().objectCount(), inScene);
 }
 
 TEST_F(PoolTest, TearDownFreesParkedInstances) {

@@ -8,6 +8,7 @@
 #include "engine/animation/animator.h"
 #include "engine/content/assets.h"
 #include "engine/content/template.h"
+#include "engine/scene/scene.h"
 #include "engine/ui/ui.h"
 #include "game/battlefield/components.h"
 #include "game/combat/components.h"
@@ -188,6 +189,32 @@ TEST_F(GameFixture, ShippedCatalogueLoads) {
     EXPECT_NE(effects->ElementalEffects.GetElementalEffect(ElementalType::Fire), nullptr);
     EXPECT_NE(effects->MonstersEffects.TinkiThunderbolt, nullptr);
     EXPECT_NE(engine->assets().get<InterfaceConfigs>("InterfaceConfigs"), nullptr);
+}
+
+// The play scene builds the effects record's Ready list as it starts (EcsStartup): every shipped
+// entry must be an effect the pool can keep, and entries that cannot be built are named.
+TEST_F(GameFixture, ReadyEffectsAreBuiltAheadAndBadEntriesAreNamed) {
+    MakeEngine(MERGEFRONT_CONTENT_DIR);
+    ASSERT_TRUE(engine->loadSceneNow("Boot"));
+    engine::Scene& scene = *engine->scene();
+    const auto* shipped = engine->assets().get<EffectsPool>("EffectsPool");
+    ASSERT_FALSE(shipped->Ready.empty());
+    PrepareReadyEffects(*engine, scene, *shipped);
+    EXPECT_EQ(count(engine::LogLevel::Error), 0)
+        << ::testing::PrintToString(engine->log().texts(engine::LogLevel::Error));
+    for (const ReadyEffect& r : shipped->Ready)
+        EXPECT_EQ(scene.parkedCount(*r.Effect), static_cast<size_t>(r.Count)) << r.Effect->id();
+
+    engine::Template& kept = engine->assets().put(
+        "Kept", std::make_unique<engine::Template>(engine::Json::parse(
+                    R"({"components": [{"type": "Camera"}]})")));
+    EffectsPool broken;
+    broken.Ready = {{nullptr, 4}, {shipped->Ready[0].Effect, -1}, {&kept, 2}};
+    PrepareReadyEffects(*engine, scene, broken);
+    EXPECT_TRUE(logged("Ready[0] names no effect"));
+    EXPECT_TRUE(logged("Ready[1] has the count -1"));
+    EXPECT_TRUE(logged("Ready[2]: effect 'Kept' cannot be kept ready"));
+    EXPECT_EQ(scene.parkedCount(kept), 0u);
 }
 
 // Content is read strictly: a value of the wrong kind, a number its field cannot hold and an
