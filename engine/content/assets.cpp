@@ -1,6 +1,7 @@
 #include "engine/content/assets.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,16 +9,20 @@
 
 namespace engine {
 
-Json ReadJsonFile(const std::filesystem::path& file) {
+Json ReadJsonFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError("content: cannot open '" + file.string() + "'");
+    if (!in) throw ContentError("content: cannot open '" + file + "'");
     std::stringstream ss;
     ss << in.rdbuf();
     try {
         return Json::parse(ss.str());
     } catch (const nlohmann::json::parse_error& e) {
-        throw ContentError("content: '" + file.string() + "' is not valid JSON: " + e.what());
+        throw ContentError("content: '" + file + "' is not valid JSON: " + e.what());
     }
+}
+
+std::string Assets::fileOf(const Kind& k, const std::string& id) const {
+    return (std::filesystem::path(root_) / k.folder / (id + k.extension)).string();
 }
 
 Asset* Assets::cached(std::type_index type, std::string_view id) const {
@@ -35,8 +40,7 @@ Asset* Assets::load(std::type_index type, const std::string& id) {
         throw ContentError("content: asset '" + id + "' refers back to itself");
     const auto file = fileOf(k->second, id);
     if (!std::filesystem::exists(file))
-        throw ContentError("content: asset '" + id + "' not found (expected " + file.string() +
-                           ")");
+        throw ContentError("content: asset '" + id + "' not found (expected " + file + ")");
     loading_.push_back(key);
     std::unique_ptr<Asset> a;
     try {
@@ -62,12 +66,12 @@ void Assets::registerRecordKind(const std::type_info& type, std::string typeName
                                 void* (*create)(std::unique_ptr<Asset>& out)) {
     kinds_[std::type_index(type)] =
         Kind{"records", ".json",
-             [typeName, &fields, create](const std::filesystem::path& file, const std::string& id,
+             [typeName, &fields, create](const std::string& file, const std::string& id,
                                          Assets& assets) {
                  Json j = ReadJsonFile(file);
                  std::string where = "content: record '" + id + "'";
                  if (!j.is_object() || !j.contains("type") || j["type"] != typeName)
-                     throw ContentError(where + " (" + file.string() + "): expected \"type\": \"" +
+                     throw ContentError(where + " (" + file + "): expected \"type\": \"" +
                                         typeName + "\"");
                  std::unique_ptr<Asset> rec;
                  void* record = create(rec);
@@ -82,7 +86,7 @@ std::vector<std::string> Assets::listKind(std::type_index type) const {
     std::vector<std::string> out;
     auto k = kinds_.find(type);
     if (k == kinds_.end()) return out;
-    const auto dir = root_ / k->second.folder;
+    const auto dir = std::filesystem::path(root_) / k->second.folder;
     if (!std::filesystem::exists(dir)) return out;
     for (auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         if (!e.is_regular_file() || e.path().extension() != k->second.extension) continue;

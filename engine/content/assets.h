@@ -6,8 +6,6 @@
 //   assets.registerKind<Sprite>("sprites", ".png", loadSprite);
 //   assets.registerRecord<GetMonster>("GetMonster");   // content/records/<id>.json
 //   GetMonster* m = assets.get<GetMonster>("MonsterCatalogue");
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,16 +14,18 @@
 
 #include "engine/content/fields.h"
 #include "engine/content/load_context.h"
+#include "engine/core/function.h"
 
 namespace engine {
 
 class Assets {
 public:
-    using Loader = std::function<std::unique_ptr<Asset>(const std::filesystem::path& file,
-                                                        const std::string& id, Assets& assets)>;
+    // `file` is the asset's path: the content folder, the kind's folder, the id and extension.
+    using Loader = UniqueFunction<std::unique_ptr<Asset>(const std::string& file,
+                                                         const std::string& id, Assets& assets)>;
 
-    explicit Assets(std::filesystem::path contentDir) : root_(std::move(contentDir)) {}
-    const std::filesystem::path& contentDir() const { return root_; }
+    explicit Assets(std::string contentDir) : root_(std::move(contentDir)) {}
+    const std::string& contentDir() const { return root_; }
 
     template <class T>
     void registerKind(std::string folder, std::string extension, Loader loader) {
@@ -96,9 +96,7 @@ private:
     void registerRecordKind(const std::type_info& type, std::string typeName,
                             const FieldListBase& fields,
                             void* (*create)(std::unique_ptr<Asset>& out));
-    std::filesystem::path fileOf(const Kind& k, const std::string& id) const {
-        return root_ / k.folder / (id + k.extension);
-    }
+    std::string fileOf(const Kind& k, const std::string& id) const;
     std::vector<std::string> listKind(std::type_index type) const;
     // An asset already loaded, found without making a key (a hit effect asks at every hit).
     Asset* cached(std::type_index type, std::string_view id) const;
@@ -114,7 +112,7 @@ private:
         }
     };
 
-    std::filesystem::path root_;
+    std::string root_;
     std::map<std::type_index, Kind> kinds_;
     std::map<Key, std::unique_ptr<Asset>, KeyLess> cache_;
     // Ids being loaded, to report reference cycles instead of recursing forever.
@@ -123,14 +121,14 @@ private:
 
 // ---- definitions ----
 
-Json ReadJsonFile(const std::filesystem::path& file);  // throws ContentError with the file name
+Json ReadJsonFile(const std::string& file);  // throws ContentError with the file name
 
 class RecordLoadContext : public LoadContext {
 public:
     RecordLoadContext(Assets& a, std::string where) : assets_(a), where_(std::move(where)) {}
     Assets& assets() override { return assets_; }
     std::string where() const override { return where_; }
-    void deferReference(const std::string& path, std::function<void(SceneObject&)>) override {
+    void deferReference(const std::string& path, UniqueFunction<void(SceneObject&)>) override {
         throw ContentError(where_ + ": asset records cannot reference scene objects ('" + path +
                            "')");
     }

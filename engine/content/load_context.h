@@ -2,8 +2,9 @@
 // What field readers need while a file is being turned into objects (engine/content/fields.h):
 // the asset store, where we are for messages, deferred references and the tolerant read mode.
 #include <cstddef>
-#include <functional>
 #include <string>
+
+#include "engine/core/function.h"
 
 namespace engine {
 
@@ -18,7 +19,8 @@ public:
     virtual std::string where() const = 0;
     // Queues a reference to be resolved once the tree exists; `set` receives the object the
     // path names (never null: an unknown path is reported as a content error).
-    virtual void deferReference(const std::string& path, std::function<void(SceneObject&)> set) = 0;
+    virtual void deferReference(const std::string& path,
+                                UniqueFunction<void(SceneObject&)> set) = 0;
 
     // Tolerant reads (save files, which another version of the game may have written): a member
     // the record does not know is skipped, an asset id the content lacks or cannot load is a

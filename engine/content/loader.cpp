@@ -34,7 +34,7 @@ public:
         if (!component_.empty()) w += ": " + component_;
         return w;
     }
-    void deferReference(const std::string& path, std::function<void(SceneObject&)> set) override {
+    void deferReference(const std::string& path, UniqueFunction<void(SceneObject&)> set) override {
         pending_.push_back({path, std::move(set), where()});
     }
 
@@ -76,7 +76,7 @@ public:
 private:
     struct Pending {
         std::string path;
-        std::function<void(SceneObject&)> set;
+        UniqueFunction<void(SceneObject&)> set;
         std::string where;
     };
     std::string file_;

@@ -5,9 +5,12 @@
 //     now" parameters). It never owns: keep one only while the callable it was made from lives.
 //   - UniqueFunction<R(A...)> owns a callable (wait routines, tween completions, listeners).
 //     Move-only; empty when default-built or moved from, and calling an empty one is a
-//     precondition failure (test it with operator bool first where it may be empty).
+//     precondition failure (test it with operator bool first where it may be empty). Small
+//     callables are kept without allocating.
 // Both take lambdas, function pointers and std::function objects alike.
 #include <cstddef>
+#include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -62,17 +65,23 @@ public:
             // A null function pointer or an empty std::function gives an empty UniqueFunction.
             if (!static_cast<bool>(f)) return;
         }
-        callable_ = new D(std::forward<F>(f));
+        if constexpr (kInline<D>) {
+            ::new (static_cast<void*>(buffer_)) D(std::forward<F>(f));
+        } else {
+            D* held = new D(std::forward<F>(f));
+            std::memcpy(buffer_, &held, sizeof held);
+        }
         ops_ = &kOps<D>;
     }
-    UniqueFunction(UniqueFunction&& o) noexcept : callable_(o.callable_), ops_(o.ops_) {
-        o.callable_ = nullptr, o.ops_ = nullptr;
+    UniqueFunction(UniqueFunction&& o) noexcept : ops_(o.ops_) {
+        std::memcpy(buffer_, o.buffer_, sizeof buffer_);
+        o.ops_ = nullptr;
     }
     UniqueFunction& operator=(UniqueFunction&& o) noexcept {
         if (this != &o) {
             reset();
-            callable_ = o.callable_, ops_ = o.ops_;
-            o.callable_ = nullptr, o.ops_ = nullptr;
+            std::memcpy(buffer_, o.buffer_, sizeof buffer_);
+            ops_ = o.ops_, o.ops_ = nullptr;
         }
         return *this;
     }
@@ -82,22 +91,41 @@ public:
 
     explicit operator bool() const { return ops_ != nullptr; }
     // Precondition: not empty.
-    R operator()(A... a) const { return ops_->call(callable_, std::forward<A>(a)...); }
+    R operator()(A... a) const {
+        return ops_->call(const_cast<unsigned char*>(buffer_), std::forward<A>(a)...);
+    }
     void reset() {
-        if (ops_) ops_->destroy(callable_);
-        callable_ = nullptr, ops_ = nullptr;
+        if (ops_ && ops_->destroy) ops_->destroy(buffer_);
+        ops_ = nullptr;
     }
 
 private:
+    // Callables of two pointers or less that can be copied byte for byte (lambdas capturing a
+    // few pointers or references, function pointers) live in the buffer: no allocation, as with
+    // std::function. Others are allocated and the buffer holds the pointer.
+    template <class D>
+    static constexpr bool kInline = sizeof(D) <= 2 * sizeof(void*) &&
+                                    alignof(D) <= alignof(void*) &&
+                                    std::is_trivially_copyable_v<D>;
+    template <class D>
+    static D& Held(void* buffer) {
+        if constexpr (kInline<D>) {
+            return *std::launder(static_cast<D*>(buffer));
+        } else {
+            D* held;
+            std::memcpy(&held, buffer, sizeof held);
+            return *held;
+        }
+    }
     struct Ops {
-        R (*call)(void*, A...);
-        void (*destroy)(void*);
+        R (*call)(void* buffer, A...);
+        void (*destroy)(void* buffer);  // null for callables held in the buffer
     };
     template <class D>
     static constexpr Ops kOps{
-        [](void* c, A... a) -> R { return detail::Invoke<R>(*static_cast<D*>(c), std::forward<A>(a)...); },
-        [](void* c) { delete static_cast<D*>(c); }};
-    void* callable_ = nullptr;
+        [](void* b, A... a) -> R { return detail::Invoke<R>(Held<D>(b), std::forward<A>(a)...); },
+        kInline<D> ? nullptr : +[](void* b) { delete &Held<D>(b); }};
+    alignas(void*) unsigned char buffer_[2 * sizeof(void*)];
     const Ops* ops_ = nullptr;
 };
 

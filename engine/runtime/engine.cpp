@@ -35,7 +35,7 @@ Engine::Engine(EngineConfig config)
             "' cannot be created: " + (ec ? ec.message() : std::string("not a folder")));
     assets_ = std::make_unique<Assets>(config.contentDir);
     assets_->registerKind<Template>(
-        "templates", ".json", [](const std::filesystem::path& file, const std::string&, Assets&) {
+        "templates", ".json", [](const std::string& file, const std::string&, Assets&) {
             return std::make_unique<Template>(ReadJsonFile(file));
         });
     RegisterEngineComponents();
@@ -104,7 +104,7 @@ bool Engine::loadSceneNow(int buildIndex) {
 
 bool Engine::buildScene(int buildIndex) {
     const std::string& name = project_.scenes()[buildIndex];
-    const auto file = assets_->contentDir() / "scenes" / (name + ".json");
+    const auto file = std::filesystem::path(assets_->contentDir()) / "scenes" / (name + ".json");
     // The new scene is built beside the current one and stays unborn until the current one is
     // gone: a file that does not parse, or names an object or asset that is not there, keeps
     // the current scene running untouched.

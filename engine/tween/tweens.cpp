@@ -51,7 +51,7 @@ TweenHandle& TweenHandle::delay(float seconds) {
     return *this;
 }
 
-TweenHandle& TweenHandle::onComplete(std::function<void()> fn) {
+TweenHandle& TweenHandle::onComplete(UniqueFunction<void()> fn) {
     if (auto* r = owner_ ? owner_->get(*this) : nullptr) {
         r->onComplete = std::move(fn);
         r->owner = nullptr;
@@ -60,7 +60,7 @@ TweenHandle& TweenHandle::onComplete(std::function<void()> fn) {
     return *this;
 }
 
-TweenHandle& TweenHandle::onComplete(Component& owner, std::function<void()> fn) {
+TweenHandle& TweenHandle::onComplete(Component& owner, UniqueFunction<void()> fn) {
     if (auto* r = owner_ ? owner_->get(*this) : nullptr) {
         r->onComplete = std::move(fn);
         r->owner = &owner;
@@ -91,12 +91,12 @@ Sequence& Sequence::loops(int count, LoopType type) {
     return *this;
 }
 
-Sequence& Sequence::onComplete(std::function<void()> fn) {
+Sequence& Sequence::onComplete(UniqueFunction<void()> fn) {
     handle_.onComplete(std::move(fn));
     return *this;
 }
 
-Sequence& Sequence::onComplete(Component& owner, std::function<void()> fn) {
+Sequence& Sequence::onComplete(Component& owner, UniqueFunction<void()> fn) {
     handle_.onComplete(owner, std::move(fn));
     return *this;
 }
@@ -308,7 +308,7 @@ void Tweens::release(uint32_t index) {
 }
 
 void Tweens::finish(uint32_t index, bool runCallback) {
-    std::function<void()> fn = std::move(records_[index].onComplete);
+    UniqueFunction<void()> fn = std::move(records_[index].onComplete);
     Component* owner = records_[index].owner;
     const unsigned long long ownerObject = records_[index].ownerObject;
     release(index);

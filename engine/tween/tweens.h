@@ -14,8 +14,9 @@
 // A tween whose target object has been destroyed stops silently (no callback). A scene change
 // kills every tween. Running tweens allocate nothing per frame.
 #include <cstdint>
-#include <functional>
 #include <vector>
+
+#include "engine/core/function.h"
 
 #include "engine/core/math.h"
 #include "engine/runtime/service.h"
@@ -47,11 +48,11 @@ public:
     TweenHandle& loops(int count, LoopType type = LoopType::Restart);
     TweenHandle& delay(float seconds);
     // Called once after the last cycle (not when killed, not when the target is destroyed).
-    TweenHandle& onComplete(std::function<void()> fn);
+    TweenHandle& onComplete(UniqueFunction<void()> fn);
     // The same, for a callback that belongs to a script (it captures the script): dropped
     // uncalled if `owner`'s object has been destroyed by then, as the script's wait routines
     // are. An exception from it is logged naming the owner's object and type.
-    TweenHandle& onComplete(Component& owner, std::function<void()> fn);
+    TweenHandle& onComplete(Component& owner, UniqueFunction<void()> fn);
     bool active() const;
     explicit operator bool() const { return active(); }
 
@@ -72,8 +73,8 @@ public:
     Sequence() = default;
     Sequence& append(TweenHandle tween);
     Sequence& loops(int count, LoopType type = LoopType::Restart);
-    Sequence& onComplete(std::function<void()> fn);
-    Sequence& onComplete(Component& owner, std::function<void()> fn);
+    Sequence& onComplete(UniqueFunction<void()> fn);
+    Sequence& onComplete(Component& owner, UniqueFunction<void()> fn);
     TweenHandle handle() const { return handle_; }
     bool active() const { return handle_.active(); }
     operator TweenHandle() const { return handle_; }
@@ -131,7 +132,7 @@ private:
         LoopType loopType = LoopType::Restart;
         int parent = -1;  // index of the owning sequence
         uint64_t createdAt = 0;
-        std::function<void()> onComplete;
+        UniqueFunction<void()> onComplete;
         // The script the callback belongs to (0: none); checked by object id before calling.
         unsigned long long ownerObject = 0;
         Component* owner = nullptr;

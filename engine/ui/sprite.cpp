@@ -6,7 +6,7 @@ namespace engine {
 
 void RegisterSpriteKind(Assets& assets) {
     assets.registerKind<Sprite>(
-        "sprites", ".png", [](const std::filesystem::path& file, const std::string& id, Assets&) {
+        "sprites", ".png", [](const std::string& file, const std::string& id, Assets&) {
             auto s = std::make_unique<Sprite>();
             std::string why;
             if (!ReadPng(file, s->pixels, why))

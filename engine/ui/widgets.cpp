@@ -131,7 +131,11 @@ void Button::click() {
     }
     // Copy: a listener may add or remove listeners.
     auto listeners = listeners_;
-    for (auto& fn : listeners) scene().invoke(*this, "onClick", fn);
+    for (auto& fn : listeners) scene().invoke(*this, "onClick", *fn);
+}
+
+void Button::addListener(UniqueFunction<void()> fn) {
+    if (fn) listeners_.push_back(std::make_shared<const UniqueFunction<void()>>(std::move(fn)));
 }
 
 RectTransform* ScrollView::viewportRect() const {

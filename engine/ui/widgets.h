@@ -2,14 +2,15 @@
 // UI widgets: graphics (Image, Text), a display-only Slider, Button and ScrollView.
 // A widget lives on an object with a RectTransform under a Canvas; draw order is hierarchy
 // order (later siblings and children are drawn over earlier ones).
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
 
 #include "engine/content/fields.h"
+#include "engine/core/function.h"
 #include "engine/scene/component.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
@@ -117,7 +118,7 @@ public:
 //     RegisterUiMethod<MenuMB>("Play", &MenuMB::Play);                // void Play()
 class UiMethods {
 public:
-    using Call = std::function<void(Component&, std::optional<int>)>;
+    using Call = UniqueFunction<void(Component&, std::optional<int>)>;
     static UiMethods& Global();
     void add(std::type_index type, const std::string& method, Call call) {
         calls_[type][method] = std::move(call);
@@ -174,7 +175,7 @@ public:
         f("interactable", &Button::interactable)("onClick", &Button::onClick);
     }
     // Handlers added by code run after the content bindings.
-    void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+    void addListener(UniqueFunction<void()> fn);
     void removeAllListeners() { listeners_.clear(); }
     // Runs every binding and listener (each guarded: an exception is logged, the rest still run).
     void click();
@@ -185,7 +186,8 @@ protected:
     void OnCreate() override;
 
 private:
-    std::vector<std::function<void()>> listeners_;
+    // Shared so that click() can run a copy of the list: a listener may add or remove listeners.
+    std::vector<std::shared_ptr<const UniqueFunction<void()>>> listeners_;
 };
 
 // Drag to scroll: moves `content` inside `viewport` (default: this object's rectangle), which

@@ -74,7 +74,7 @@ public:
         return "member '" + record_ + (member().empty() ? "" : "." + member()) + "'";
     }
     void deferReference(const std::string& path,
-                        std::function<void(engine::SceneObject&)>) override {
+                        engine::UniqueFunction<void(engine::SceneObject&)>) override {
         throw engine::ContentError(at() + ": a save cannot refer to the scene object '" + path +
                                    "'");
     }
