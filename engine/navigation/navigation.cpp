@@ -338,6 +338,7 @@ bool Navigation::build() {
 void Navigation::place(NavMeshAgent& a) {
     Impl& m = *impl_;
     a.slot_ = -1;
+    a.parked_ = false;
     if (!m.crowd) {
         if (m.loading) return;
         if (!m.warnedNoMesh)
@@ -366,7 +367,6 @@ void Navigation::place(NavMeshAgent& a) {
         return;
     }
     a.slot_ = slot;
-    a.parked_ = false;
     m.bySlot[slot] = &a;
     a.lastParams_[0] = params.radius, a.lastParams_[1] = params.height,
     a.lastParams_[2] = params.maxAcceleration;
