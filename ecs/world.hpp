@@ -163,6 +163,10 @@ T& Pool<T>::Add(Entity e) {
     }
     sparse_[e] = static_cast<int32_t>(dense_.size());
     dense_.push_back(e);
+    // Room for a hole in every slot, taken as the pool grows: a pass that deletes never
+    // allocates.
+    if (holes_.capacity() < dense_.capacity()) [[unlikely]]
+        holes_.reserve(dense_.capacity());
     ++count_;
     world_->ComponentAdded(e);
     if constexpr (kTag) {
@@ -192,9 +196,6 @@ void Pool<T>::Del(Entity e) {
     if (locks_ > 0) {
         // A pass is walking this pool by index: leave a hole, close it when the pass ends.
         dense_[index] = kNone;
-        // Room for a hole in every slot at once, taken the first time: passes that delete more
-        // and more as a battle grows do not take memory again each time.
-        if (holes_.size() == holes_.capacity()) holes_.reserve(dense_.size());
         holes_.push_back(index);
         if constexpr (!kTag) data_[index] = T{};
     } else {

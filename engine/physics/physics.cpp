@@ -253,6 +253,12 @@ struct Physics::Impl {
         world.getPairCache()->setOverlapFilterCallback(&noPairs);
         // Proxies are only ever queried, never paired: no pair search as they move.
         broadphase.m_deferedcollide = true;
+        // Room for a battle of a couple of hundred units' trigger pairs and a busy step's
+        // changes, so that a fight whose pair count keeps rising does not grow them mid-battle.
+        arena.reserve(4096);
+        nextArena.reserve(4096);
+        entered.reserve(1024);
+        left.reserve(1024);
     }
     ~Impl() { clear(); }
 
@@ -872,6 +878,7 @@ void Physics::add(Collider& c) {
     e->serial = c.serial();
     e->bodyId = Impl::bodyOf(c);
     e->object.setUserPointer(e.get());
+    e->scripts.reserve(4);  // found at its first report, mid-fight: the room is taken now
     std::uint32_t slot;
     if (!w.freeSlots.empty()) {
         slot = w.freeSlots.back();

@@ -36,7 +36,11 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(&engine),
       name_(std::move(name)),
       buildIndex_(buildIndex),
-      pool_(std::make_unique<TemplatePool>()) {}
+      pool_(std::make_unique<TemplatePool>()) {
+    // A busy frame's destroys (effects ending, units dying) without growing mid-battle.
+    pendingDestroy_.reserve(1024);
+    destroyBatch_.reserve(1024);
+}
 
 Scene::~Scene() {
     if (!objects_.empty()) tearDown();

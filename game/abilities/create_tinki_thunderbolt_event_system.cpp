@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
@@ -10,11 +12,17 @@ namespace game {
 
 namespace {
 constexpr const char* kReader = "CreateTinkiThunderboltEventSystem";
-}
+// Effects a bolt's list has room for at least (a chain in a crowd of a real battle's density
+// stays under it), and lists of that size built as the scene starts: more than a battle's
+// Tinkis have alive at once.
+constexpr size_t kBoltListRoom = 16;
+constexpr size_t kBoltListsAhead = 64;
+}  // namespace
 
 void CreateTinkiThunderboltEventSystem::Init() {
     _aliveUnitLayer = AliveUnitMask(state->engine(), kReader);
     found_.reserve(kSphereQueryRoom);
+    recycling::Reserve(kBoltListRoom * sizeof(TinkiThunderboltEffect), kBoltListsAhead);
 }
 
 void CreateTinkiThunderboltEventSystem::Run() {
@@ -33,8 +41,10 @@ void CreateTinkiThunderboltEventSystem::Run() {
         const engine::Vec3 target = views->Get(_targetEntity).Transform->position();
         const auto& colliders = OverlapSphere(eng, target, _chainRange, _aliveUnitLayer, kReader,
                                               found_);
-        // At most one effect per collider plus the first leap: the list is sized once.
-        thunderbolts->Get(_thunderboltEntity).ThunderboltEffects.reserve(colliders.size() + 1);
+        // At most one effect per collider plus the first leap: the list is sized once, and at
+        // least to the common size, whose blocks were built ahead.
+        thunderbolts->Get(_thunderboltEntity)
+            .ThunderboltEffects.reserve(std::max(colliders.size() + 1, kBoltListRoom));
         CreateThunderboltEffect(from, target);
         eng.log().infof("Всего найдено: {}", colliders.size());
 

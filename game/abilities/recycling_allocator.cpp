@@ -72,4 +72,14 @@ void GiveBack(void* block, std::size_t bytes) noexcept {
     ++list.count;
 }
 
+void Reserve(std::size_t bytes, std::size_t count) {
+    if (bytes > kLargestBlock || t_reaped) return;
+    const int c = ClassOf(bytes);
+    if (count > kSpareBlocks) count = kSpareBlocks;
+    while (t_spares[c].count < count) {
+        (void)&t_reaper;
+        GiveBack(::operator new(std::size_t(1) << (c + kSmallestShift)), bytes);
+    }
+}
+
 }  // namespace game::recycling

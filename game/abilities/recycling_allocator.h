@@ -19,6 +19,9 @@ inline constexpr std::size_t kLargestBlock = std::size_t(1) << 16;
 void* Take(std::size_t bytes);
 // Gives back a block from Take of the same `bytes`.
 void GiveBack(void* block, std::size_t bytes) noexcept;
+// Builds spare blocks for `bytes` until this thread keeps `count` of them (at most
+// kSpareBlocks): a scene that starts can take the memory its lists will need at once.
+void Reserve(std::size_t bytes, std::size_t count);
 }  // namespace recycling
 
 template <class T>
