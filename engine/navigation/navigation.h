@@ -85,7 +85,7 @@ private:
     bool hasPath_ = false;
     Vec3 velocity_{0};
     Vec3 written_{0};           // the position last written to the object, to notice warps
-    unsigned writtenVersion_ = 0;  // the object's transform version right after that write
+    unsigned long long writtenVersion_ = 0;  // its transform's version right after that write
     float lastParams_[5] = {};  // crowd parameters last sent (the last: the update flags)
     // At rest with nowhere to go: the crowd keeps it as an obstacle for the others but spends
     // nothing on it until it is given a path or another agent walks into it.
