@@ -14,11 +14,24 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/content/fields.h"
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
+
+void NavMeshSurface::Fields(FieldList<NavMeshSurface>& f) {
+    f("agentRadius", &NavMeshSurface::agentRadius)("agentHeight", &NavMeshSurface::agentHeight)(
+        "cellSize", &NavMeshSurface::cellSize);
+}
+
+void NavMeshAgent::Fields(FieldList<NavMeshAgent>& f) {
+    f("speed", &NavMeshAgent::speed)("acceleration", &NavMeshAgent::acceleration)(
+        "radius", &NavMeshAgent::radius)("height", &NavMeshAgent::height)(
+        "stoppingDistance", &NavMeshAgent::stoppingDistance)(
+        "angularSpeed", &NavMeshAgent::angularSpeed)("isStopped", &NavMeshAgent::isStopped);
+}
 
 namespace {
 

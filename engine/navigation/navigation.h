@@ -16,7 +16,7 @@
 // Without a mesh, agents log one warning and stay where they are.
 #include <memory>
 
-#include "engine/content/fields.h"
+#include "engine/content/fields_fwd.h"
 #include "engine/core/math.h"
 #include "engine/runtime/service.h"
 #include "engine/scene/component.h"
@@ -31,10 +31,7 @@ public:
     float agentRadius = 0.5f;  // world units kept clear of the edges
     float agentHeight = 2.0f;
     float cellSize = 0.2f;  // horizontal resolution of the build, world units; smaller is slower
-    static void Fields(FieldList<NavMeshSurface>& f) {
-        f("agentRadius", &NavMeshSurface::agentRadius)("agentHeight", &NavMeshSurface::agentHeight)(
-            "cellSize", &NavMeshSurface::cellSize);
-    }
+    static void Fields(FieldList<NavMeshSurface>& f);
 };
 
 class NavMeshAgent : public Component {
@@ -48,12 +45,7 @@ public:
     // A stopped agent keeps its path but does not move (it brakes with its acceleration).
     bool isStopped = false;
 
-    static void Fields(FieldList<NavMeshAgent>& f) {
-        f("speed", &NavMeshAgent::speed)("acceleration", &NavMeshAgent::acceleration)(
-            "radius", &NavMeshAgent::radius)("height", &NavMeshAgent::height)(
-            "stoppingDistance", &NavMeshAgent::stoppingDistance)(
-            "angularSpeed", &NavMeshAgent::angularSpeed)("isStopped", &NavMeshAgent::isStopped);
-    }
+    static void Fields(FieldList<NavMeshAgent>& f);
 
     // Walks to the point of the mesh nearest `p`. Returns false (and keeps no path) when the
     // agent is not on a mesh or nothing walkable is near `p`.

@@ -4,11 +4,37 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/content/fields.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
+
+template <class T>
+void Collider::BaseFields(FieldList<T>& f) {
+    f("center", static_cast<Vec3 T::*>(&T::center))("isTrigger",
+                                                    static_cast<bool T::*>(&T::isTrigger));
+}
+
+void SphereCollider::Fields(FieldList<SphereCollider>& f) {
+    BaseFields(f);
+    f("radius", &SphereCollider::radius);
+}
+
+void BoxCollider::Fields(FieldList<BoxCollider>& f) {
+    BaseFields(f);
+    f("size", &BoxCollider::size);
+}
+
+void CapsuleCollider::Fields(FieldList<CapsuleCollider>& f) {
+    BaseFields(f);
+    f("radius", &CapsuleCollider::radius)("height", &CapsuleCollider::height);
+}
+
+void Rigidbody::Fields(FieldList<Rigidbody>& f) {
+    f("isKinematic", &Rigidbody::isKinematic);
+}
 
 namespace {
 std::atomic<std::uint64_t> g_nextSerial{1};

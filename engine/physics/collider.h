@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/content/fields.h"
+#include "engine/content/fields_fwd.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 
@@ -45,11 +45,9 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
+    // The fields every collider has (collider.cpp).
     template <class T>
-    static void BaseFields(FieldList<T>& f) {
-        f("center", static_cast<Vec3 T::*>(&T::center))("isTrigger",
-                                                        static_cast<bool T::*>(&T::isTrigger));
-    }
+    static void BaseFields(FieldList<T>& f);
 
 private:
     friend class Physics;
@@ -63,10 +61,7 @@ public:
 
     Kind kind() const override { return Kind::Sphere; }
     Vec3 scaledSize() const override;
-    static void Fields(FieldList<SphereCollider>& f) {
-        BaseFields(f);
-        f("radius", &SphereCollider::radius);
-    }
+    static void Fields(FieldList<SphereCollider>& f);
 };
 
 class BoxCollider : public Collider {
@@ -75,10 +70,7 @@ public:
 
     Kind kind() const override { return Kind::Box; }
     Vec3 scaledSize() const override;
-    static void Fields(FieldList<BoxCollider>& f) {
-        BaseFields(f);
-        f("size", &BoxCollider::size);
-    }
+    static void Fields(FieldList<BoxCollider>& f);
 };
 
 // A capsule along the object's local y axis. `height` includes both caps; a height below twice
@@ -90,10 +82,7 @@ public:
 
     Kind kind() const override { return Kind::Capsule; }
     Vec3 scaledSize() const override;
-    static void Fields(FieldList<CapsuleCollider>& f) {
-        BaseFields(f);
-        f("radius", &CapsuleCollider::radius)("height", &CapsuleCollider::height);
-    }
+    static void Fields(FieldList<CapsuleCollider>& f);
 };
 
 // Marks an object as one body for the physics world: colliders on it and on its descendants
@@ -102,7 +91,7 @@ public:
 class Rigidbody : public Component {
 public:
     bool isKinematic = true;
-    static void Fields(FieldList<Rigidbody>& f) { f("isKinematic", &Rigidbody::isKinematic); }
+    static void Fields(FieldList<Rigidbody>& f);
 };
 
 }  // namespace engine

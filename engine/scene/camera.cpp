@@ -1,9 +1,15 @@
 #include "engine/scene/camera.h"
 
+#include "engine/content/fields.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
+
+void Camera::Fields(FieldList<Camera>& f) {
+    f("fieldOfView", &Camera::fieldOfView)("nearClip", &Camera::nearClip)(
+        "farClip", &Camera::farClip)("background", &Camera::background);
+}
 
 Camera* Camera::Main(Scene& scene) {
     Camera* found = nullptr;

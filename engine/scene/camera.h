@@ -1,7 +1,7 @@
 #pragma once
 // A perspective camera on a scene object. The main camera is the active object tagged
 // "MainCamera" that carries one. Screen points are pixels, origin at the bottom left, y up.
-#include "engine/content/fields.h"
+#include "engine/content/fields_fwd.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 
@@ -19,10 +19,7 @@ public:
     float farClip = 1000.0f;
     Color background{0.53f, 0.75f, 0.92f, 1.0f};
 
-    static void Fields(FieldList<Camera>& f) {
-        f("fieldOfView", &Camera::fieldOfView)("nearClip", &Camera::nearClip)(
-            "farClip", &Camera::farClip)("background", &Camera::background);
-    }
+    static void Fields(FieldList<Camera>& f);
 
     // The scene's main camera, or nullptr.
     static Camera* Main(Scene& scene);
