@@ -1,7 +1,9 @@
 #include "engine/scene/scene_object.h"
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/runtime/engine.h"
 #include "engine/scene/object_ref.h"
@@ -12,65 +14,76 @@ namespace engine {
 
 namespace {
 unsigned long long g_nextObjectId = 1;
-using IdSet = std::unordered_set<unsigned long long>;
+
 // Ids of every object not yet freed (or parked), across all engines of the process (ids never
-// repeat). Everything runs on the main thread.
-IdSet& LiveObjects() {
-    static IdSet live;
-    return live;
-}
-// Set nodes of ids that went away, refilled with new ids: objects made and freed all the time
-// (effects) cost the set no allocation. At most kMaxSpareIds are kept.
-constexpr size_t kMaxSpareIds = 1 << 14;
-std::vector<IdSet::node_type>& SpareIds() {
-    static std::vector<IdSet::node_type> spare;
-    return spare;
-}
+// repeat; everything runs on the main thread): one bit per id, in pages of 4096 ids. A lookup
+// is an index and a bit test, since every reference checks it at every use. A page whose ids
+// have all gone is kept for the ids to come, so that objects made and freed all the time
+// (effects) cost no allocation.
+class LiveIds {
+public:
+    LiveIds() { pages_.reserve(4096); }  // the first 16 million ids without growing
 
-// One node for every parked object, taken again when a parked object comes back: effects that
-// swing between the scene and the pool cost the set nothing, however many are parked at once.
-std::vector<IdSet::node_type>& ParkedIds() {
-    static std::vector<IdSet::node_type> parked;
-    return parked;
-}
-
-void MarkAlive(unsigned long long id, std::vector<IdSet::node_type>& from) {
-    if (from.empty()) {
-        LiveObjects().insert(id);
-        return;
+    bool contains(unsigned long long id) const {
+        const unsigned long long p = id >> kPageBits;
+        if (p >= pages_.size() || !pages_[p]) return false;
+        const unsigned bit = static_cast<unsigned>(id & kPageMask);
+        return (pages_[p]->words[bit >> 6] >> (bit & 63)) & 1u;
     }
-    IdSet::node_type node = std::move(from.back());
-    from.pop_back();
-    node.value() = id;
-    LiveObjects().insert(std::move(node));
+    void insert(unsigned long long id) {
+        const auto p = static_cast<size_t>(id >> kPageBits);
+        if (p >= pages_.size()) pages_.resize(p + 1);
+        if (!pages_[p]) {
+            if (spare_.empty()) {
+                pages_[p] = std::make_unique<Page>();
+            } else {
+                pages_[p] = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        Page& page = *pages_[p];
+        const unsigned bit = static_cast<unsigned>(id & kPageMask);
+        std::uint64_t& word = page.words[bit >> 6];
+        const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+        if (word & mask) return;
+        word |= mask;
+        ++page.count;
+    }
+    void erase(unsigned long long id) {
+        if (!contains(id)) return;
+        const auto p = static_cast<size_t>(id >> kPageBits);
+        Page& page = *pages_[p];
+        const unsigned bit = static_cast<unsigned>(id & kPageMask);
+        page.words[bit >> 6] &= ~(std::uint64_t{1} << (bit & 63));
+        if (--page.count > 0) return;
+        // Every bit is clear again: ready for another range.
+        if (spare_.size() < kMaxSpare) spare_.push_back(std::move(pages_[p]));
+        pages_[p].reset();
+    }
+
+private:
+    static constexpr unsigned kPageBits = 12;
+    static constexpr unsigned long long kPageMask = (1ull << kPageBits) - 1;
+    static constexpr size_t kMaxSpare = 64;
+    struct Page {
+        std::uint64_t words[(1u << kPageBits) / 64] = {};
+        unsigned count = 0;
+    };
+    std::vector<std::unique_ptr<Page>> pages_;  // by id >> kPageBits; null: no id alive
+    std::vector<std::unique_ptr<Page>> spare_;
+};
+
+LiveIds& LiveObjects() {
+    static LiveIds live;
+    return live;
 }
 
 void MarkAlive(unsigned long long id) {
-    MarkAlive(id, SpareIds());
+    LiveObjects().insert(id);
 }
 
 void MarkGone(unsigned long long id) {
-    IdSet::node_type node = LiveObjects().extract(id);
-    auto& spare = SpareIds();
-    if (!node.empty() && spare.size() < kMaxSpareIds) spare.push_back(std::move(node));
-}
-
-void MarkParked(unsigned long long id) {
-    IdSet::node_type node = LiveObjects().extract(id);
-    if (!node.empty()) ParkedIds().push_back(std::move(node));
-}
-
-void MarkUnparked(unsigned long long id) {
-    MarkAlive(id, ParkedIds().empty() ? SpareIds() : ParkedIds());
-}
-
-// A parked object freed with its pool gives its node up.
-void ForgetParked() {
-    auto& parked = ParkedIds();
-    if (parked.empty()) return;
-    auto& spare = SpareIds();
-    if (spare.size() < kMaxSpareIds) spare.push_back(std::move(parked.back()));
-    parked.pop_back();
+    LiveObjects().erase(id);
 }
 }  // namespace
 
@@ -84,21 +97,18 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 }
 
 SceneObject::~SceneObject() {
-    if (parked_)
-        ForgetParked();
-    else
-        MarkGone(id_);
+    if (!parked_) MarkGone(id_);
 }
 
 void SceneObject::retireId() {
     if (parked_) return;
-    MarkParked(id_);
+    MarkGone(id_);  // parked ids take no memory: their bits are simply clear
     parked_ = true;
 }
 
 void SceneObject::renewId() {
     id_ = g_nextObjectId++;
-    MarkUnparked(id_);
+    MarkAlive(id_);
     parked_ = false;
 }
 

@@ -88,15 +88,22 @@ bool Transform::setParent(Transform* parent, bool keepWorldPose) {
     return true;
 }
 
+// Setting the value a transform already has changes nothing: its version stays, and neither it
+// nor its descendants compute their world values again (systems set headings and places every
+// frame whether or not they changed).
 void Transform::setLocalPosition(const Vec3& p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     bump();
 }
 void Transform::setLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
+    const Quat n = glm::normalize(q);
+    if (n == localRotation_) return;
+    localRotation_ = n;
     bump();
 }
 void Transform::setLocalScale(const Vec3& s) {
+    if (s == localScale_) return;
     localScale_ = s;
     bump();
 }
@@ -151,14 +158,12 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::setPosition(const Vec3& world) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
-    bump();
+    setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 void Transform::setRotation(const Quat& world) {
-    localRotation_ =
-        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
-    bump();
+    // setLocalRotation normalises.
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
