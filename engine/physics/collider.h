@@ -6,7 +6,10 @@
 // A collider is in the world while it is active and enabled (its object active in the
 // hierarchy and the component enabled); disabling it, deactivating its object or destroying the
 // object takes it out at once. Fields may be changed in code at any time; the world picks the
-// change up at the next step or query.
+// change up at the next step. Queries (raycasts, sphere overlaps) see moves of any object and
+// its layer at once, and a change of the collider's own fields (size, centre, trigger flag) from
+// the next step on, or at once after Physics::syncTransforms(): checking every collider's fields
+// at every query would cost a pass over all of them each time.
 #include <cstdint>
 #include <string>
 

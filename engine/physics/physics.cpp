@@ -477,14 +477,39 @@ struct Physics::Impl {
         return true;
     }
 
-    void syncAll() {
-        for (std::uint32_t s = 0; s < slots.size(); ++s)
-            if (slots[s]) sync(s);
+    // The colliders and transforms lie all over the heap: asks for the ones a few slots ahead
+    // of `s`, so that their cache misses overlap instead of coming one by one.
+    void prefetchAhead(std::uint32_t s) const {
+        if (s + kPrefetchAhead >= seen.size()) return;
+        const Seen& ahead = seen[s + kPrefetchAhead];
+        const auto* c = reinterpret_cast<const char*>(ahead.collider);
+        const auto* t = reinterpret_cast<const char*>(ahead.transform);
+        __builtin_prefetch(c);
+        __builtin_prefetch(c + 64);
+        // The object's layer sits just before its transform.
+        __builtin_prefetch(t - sizeof(int));
+        __builtin_prefetch(t + 64);
     }
 
-    // Brings Bullet's copy up to date for a query.
-    void syncBullet() {
-        syncAll();
+    void syncAll() {
+        for (std::uint32_t s = 0; s < slots.size(); ++s) {
+            prefetchAhead(s);
+            if (slots[s]) sync(s);
+        }
+        syncedAt = Transform::LatestVersion();
+    }
+    // Transform::LatestVersion() as of the last syncAll.
+    unsigned long long syncedAt = 0;
+
+    // Brings Bullet's copy up to date for a query: every collider when any transform changed
+    // since the last full sync, otherwise only the ones that joined since.
+    void syncBullet(bool everything = false) {
+        if (everything || Transform::LatestVersion() != syncedAt) {
+            syncAll();
+        } else {
+            for (std::uint32_t s : bulletStale)
+                if (s < slots.size() && slots[s] && !seen[s].synced) sync(s);
+        }
         for (std::uint32_t s : bulletStale) {
             Entry* e = s < slots.size() ? slots[s].get() : nullptr;
             if (!e || !seen[s].bulletStale) continue;
@@ -548,18 +573,7 @@ struct Physics::Impl {
         double extent = 0;
         const auto n = static_cast<std::uint32_t>(slots.size());
         for (std::uint32_t s = 0; s < n; ++s) {
-            // The colliders and transforms lie all over the heap: ask for the ones a few slots
-            // ahead now, so that their cache misses overlap instead of coming one by one.
-            if (s + kPrefetchAhead < n) {
-                const Seen& ahead = seen[s + kPrefetchAhead];
-                const auto* c = reinterpret_cast<const char*>(ahead.collider);
-                const auto* t = reinterpret_cast<const char*>(ahead.transform);
-                __builtin_prefetch(c);
-                __builtin_prefetch(c + 64);
-                // The object's layer sits just before its transform.
-                __builtin_prefetch(t - sizeof(int));
-                __builtin_prefetch(t + 64);
-            }
+            prefetchAhead(s);
             if (!seen[s].collider) continue;
             sync(s);
             const Hot& h = hot[s];
@@ -589,6 +603,7 @@ struct Physics::Impl {
                          static_cast<std::uint8_t>((x == x0 ? kFirstColumn : 0) |
                                                    (z == z0 ? kFirstRow : 0))});
         }
+        syncedAt = Transform::LatestVersion();
         nextInvCell =
             triggers.empty()
                 ? 1.0f
@@ -973,7 +988,7 @@ void Physics::remove(Collider& c, bool report) {
 }
 
 void Physics::syncTransforms() {
-    impl_->syncBullet();
+    impl_->syncBullet(/*everything=*/true);
 }
 
 void Physics::fixedStep(float) {

@@ -81,8 +81,9 @@ public:
     void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
                        unsigned layerMask = kAllLayers);
 
-    // Brings the world up to date with moved objects and changed collider fields. Steps and
-    // queries call it; only colliders whose transform or fields changed cost more than a check.
+    // Brings the world up to date with moved objects and changed collider fields. Steps do
+    // it themselves, and queries for moves and joined colliders (see Collider); only colliders
+    // whose transform or fields changed cost more than a check.
     void syncTransforms();
 
     int colliderCount() const;

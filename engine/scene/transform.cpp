@@ -14,6 +14,10 @@ namespace {
 unsigned long long g_versionCounter = 0;
 }
 
+unsigned long long Transform::LatestVersion() {
+    return g_versionCounter;
+}
+
 Transform::Transform(SceneObject& owner) : version_(++g_versionCounter), owner_(owner) {}
 
 Transform& Transform::child(int i) const {

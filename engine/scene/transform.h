@@ -70,6 +70,9 @@ public:
     // Changes on every change of this transform or of an ancestor's (a stamp, not a count);
     // services that cache world poses (physics) compare it.
     unsigned long long version() const { return version_; }
+    // The latest version handed out to any transform: unchanged means no transform anywhere
+    // has changed since it was read.
+    static unsigned long long LatestVersion();
 
 private:
     friend class SceneObject;

@@ -456,6 +456,19 @@ TEST_F(PhysicsTest, OverlapSphereCountsEveryColliderInCreationOrder) {
     EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u);
 }
 
+TEST_F(PhysicsTest, QueriesSeeMovesAtOnceAndFieldChangesAfterASync) {
+    SceneObject& unit = ball("Unit", {3, 0, 0}, 0.5f, false);
+    ASSERT_TRUE(physics->overlapSphere({0, 0, 0}, 1.0f).empty());
+    unit.getComponent<engine::SphereCollider>()->radius = 2.5f;
+    physics->syncTransforms();
+    EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u) << "the grown sphere";
+    unit.transform().setPosition({6, 0, 0});
+    EXPECT_TRUE(physics->overlapSphere({0, 0, 0}, 1.0f).empty()) << "the move, without a step";
+    SceneObject& other = ball("Other", {0.5f, 0, 0}, 0.1f, false);
+    other.transform().setPosition({0.5f, 0, 0});  // where it already is
+    EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u) << "a collider that joined";
+}
+
 // Tracks a trigger's partners from its reports; a second enter or an exit without an enter is
 // a fault of the step's bookkeeping.
 struct PartnerSet : engine::Script {
