@@ -1,6 +1,8 @@
 // How the four ability queries turn colliders into units: a unit with two colliders on the living
 // layer counts twice for the blast and the bolt, and a living-layer collider whose object has no
 // EcsInfoMB is skipped with an error naming the object while the ability goes on for the rest.
+#include "engine/physics/collider.h"
+#include "game/abilities/components.h"
 #include "tests/game/abilities_fixture.h"
 
 namespace game::test {

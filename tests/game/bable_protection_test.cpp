@@ -2,6 +2,9 @@
 // collider reaches into its sphere, itself included), the shield granted once per component life
 // and shown on the health bar, expiry 5 seconds after the last pulse that reached a unit, and
 // two Bables that do not stack.
+#include "engine/ui/widgets.h"
+#include "game/abilities/components.h"
+#include "game/combat/healthbar_mb.h"
 #include "tests/game/abilities_fixture.h"
 
 namespace game::test {

@@ -6,8 +6,10 @@
 #include "engine/navigation/navigation.h"
 #include "engine/scene/camera.h"
 #include "engine/ui/widgets.h"
+#include "game/battlefield/components.h"
 #include "game/combat/components.h"
 #include "game/combat/ecs_info_mb.h"
+#include "game/combat/progress_mb.h"
 #include "game/core/scripts.h"
 #include "tests/game/battle_fixture.h"
 

@@ -1,5 +1,6 @@
 // Deaths: what a death does to the dying entity and to those who targeted it, the bounty and
 // who gets it, deaths without gold, repeated death events, and a fallen base ending the battle.
+#include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
 
 #include <nlohmann/json.hpp>

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "engine/tween/tweens.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/widgets.h"
+#include "game/battlefield/components.h"
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"
+#include "game/hub/components.h"
 #include "game/hub/menu_mb.h"
 #include "tests/game/hub_fixture.h"
 

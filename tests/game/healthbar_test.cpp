@@ -11,6 +11,7 @@
 #include "engine/content/assets.h"
 #include "engine/scene/camera.h"
 #include "engine/ui/canvas.h"
+#include "game/battlefield/components.h"
 #include "game/combat/healthbar_mb.h"
 #include "game/core/scripts.h"
 #include "tests/game/battle_fixture.h"

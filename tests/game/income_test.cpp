@@ -1,6 +1,7 @@
 // Gold income: 2 plus the base's modifier to each side every second of fight, the first
 // enemy base's modifier only, one payment for a long frame, and the class-wide countdown that
 // a new battle goes on with.
+#include "game/battlefield/gold_adding_timer_system.h"
 #include "tests/game/battle_fixture.h"
 
 namespace game::test {

@@ -6,6 +6,7 @@
 #include "engine/ui/widgets.h"
 #include "game/combat/progress_mb.h"
 #include "game/core/resources_mb.h"
+#include "game/game.h"
 #include "game/hub/panels.h"
 #include "game/tutorial/components.h"
 #include "tests/game/interface_fixture.h"

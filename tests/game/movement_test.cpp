@@ -1,6 +1,7 @@
 // Movement and attack states: what happens when a body enters a walking unit's reach, the path
 // cleared on every frame while it stays, walking again towards a target that stood still, melee
 // and ranged units stopping independently, and the attack flags a unit keeps when its fight ends.
+#include "engine/navigation/navigation.h"
 #include "game/combat/in_out_fight_unit_system.h"
 #include "game/combat/on_off_attack_unit_system.h"
 #include "game/combat/on_off_run_amination_system.h"

@@ -11,7 +11,9 @@
 #include "game/combat/components.h"
 #include "game/core/save_files.h"
 #include "game/core/scripts.h"
+#include "game/hub/components.h"
 #include "game/hub/menu_mb.h"
+#include "game/hub/panels.h"
 #include "game/hub/reward_mb.h"
 #include "tests/game/hub_fixture.h"
 

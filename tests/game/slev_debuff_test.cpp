@@ -1,6 +1,10 @@
 // Slev debuffs: the cut of maximum and current health rounded halves to even and the give-back
 // of the maximum at expiry, who the pulse reaches (living enemies only), two Slevs that cut once,
 // and the log lines of every pulse.
+#include "engine/physics/collider.h"
+#include "engine/ui/widgets.h"
+#include "game/abilities/components.h"
+#include "game/combat/healthbar_mb.h"
 #include "tests/game/abilities_fixture.h"
 
 namespace game::test {

@@ -2,6 +2,8 @@
 // Sparky itself; not friends, board units, the dead or colliders wholly outside), the explosion
 // entity that deals the hits, a unit hit once per living collider, and events that name no
 // built Sparky.
+#include "engine/content/assets.h"
+#include "engine/content/template.h"
 #include "tests/game/abilities_fixture.h"
 
 namespace game::test {

@@ -7,6 +7,7 @@
 #include "engine/content/assets.h"
 #include "engine/content/template.h"
 #include "engine/navigation/navigation.h"
+#include "game/battlefield/components.h"
 #include "game/combat/components.h"
 #include "game/combat/ecs_info_mb.h"
 #include "game/combat/healthbar_mb.h"

@@ -2,6 +2,7 @@
 // struck unit, friends, the dead or units wholly outside), the halved damage rounded halves to
 // even, the bolt effects and their one-frame jump, the end of a bolt with its effects, and events
 // that name no built unit.
+#include "game/abilities/components.h"
 #include "game/abilities/thunderbolt_arc_mb.h"
 #include "tests/game/abilities_fixture.h"
 

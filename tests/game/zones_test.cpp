@@ -3,6 +3,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui.h"
+#include "game/battlefield/components.h"
 #include "game/combat/components.h"
 #include "game/core/startup.h"
 #include "tests/game/combat_fixture.h"
