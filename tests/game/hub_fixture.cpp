@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/assets.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
