@@ -157,8 +157,18 @@ void Canvas::compare(SceneObject& o, unsigned i) {
     if (o.shapeVersion() == nodes_[i].shape) {
         // Nothing was added, removed, moved in the tree, switched on or off below: the nodes
         // still describe it, and only the widgets' inputs can differ.
+        // The widgets' own memory is what this costs: ask for it a few nodes ahead.
         const unsigned end = nodes_[i].end;
-        for (unsigned k = i; k < end; ++k) compareInputs(k);
+        constexpr unsigned kAhead = 6;
+        for (unsigned k = i; k < end; ++k) {
+            if (k + kAhead < end) {
+                const Node& next = nodes_[k + kAhead];
+                __builtin_prefetch(next.rect);
+                __builtin_prefetch(&next.object->transform());
+                if (next.slider) __builtin_prefetch(next.slider);
+            }
+            compareInputs(k);
+        }
         return;
     }
     if (ownShapeChanged(o, i)) {

@@ -244,6 +244,53 @@ TEST_F(UiTest, RowLongerThanItsContainerScrollsToItsEndAndCuesShowWhereMoreLies)
 }
 
 // Layout runs once a frame, and only for a canvas something it depends on has changed in.
+// The draw list and raycasts walk the canvas's own list of its widgets: parts added at run time
+// are drawn and hit from the next frame on, and a widget switched off, hidden or freed is not.
+TEST_F(UiTest, WidgetsChangedAtRunTimeAreDrawnAndHitAsTheyAreNow) {
+    const auto* canvas = scene().find("Canvas")->getComponent<Canvas>();
+    const Color marked{0.9f, 0.1f, 0.8f, 1};
+    auto drawn = [&] {
+        std::vector<UiDrawItem> items;
+        canvas->buildDrawList(items);
+        std::vector<UiDrawItem::Kind> out;
+        for (const auto& it : items)
+            if (it.color == marked) out.push_back(it.kind);
+        return out;
+    };
+    auto hitFirst = [&](Vec2 p) {
+        auto hits = GraphicRaycaster::RaycastAll(scene(), p);
+        return hits.empty() ? std::string() : hits.front().graphic->object().name();
+    };
+    using K = UiDrawItem::Kind;
+    const Vec2 corner = centre("Corner");
+    EXPECT_EQ(hitFirst(corner), "Back");  // Corner has no graphic of its own yet
+    auto& image = rt("Corner").object().addComponent<Image>();
+    image.color = marked;
+    auto& label = rt("Corner").object().addComponent<Text>();
+    label.text = "new";
+    label.color = marked;
+    engine->frame(1 / 60.0f);
+    EXPECT_EQ(drawn(), (std::vector<K>{K::Image, K::Text}));
+    EXPECT_EQ(hitFirst(corner), "Corner");
+
+    image.setEnabled(false);
+    EXPECT_EQ(drawn(), std::vector<K>{K::Text});
+    EXPECT_EQ(hitFirst(corner), "Back");
+    image.setEnabled(true);
+    rt("Corner").object().setActive(false);
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_EQ(hitFirst(corner), "Back");
+
+    // Freed at the end of the frame, after the frame's layout: neither drawn nor hit after it.
+    rt("Corner").object().setActive(true);
+    engine->frame(1 / 60.0f);
+    ASSERT_EQ(hitFirst(corner), "Corner");
+    scene().destroy(rt("Corner").object());
+    engine->frame(1 / 60.0f);
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_EQ(hitFirst(corner), "Back");
+}
+
 TEST_F(UiTest, LayoutRunsOnlyWhenSomethingItDependsOnChanged) {
     auto* canvas = scene().find("Canvas")->getComponent<Canvas>();
     auto x = [&](const char* path) { return rt(path).screenRect().min.x; };
