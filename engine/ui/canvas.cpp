@@ -30,6 +30,7 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::ForceLayout() {
+    ++changes_;
     rebuildAll_ = false;
     rebuild();
     layoutRange(0);
@@ -74,6 +75,7 @@ bool Canvas::LayoutIfChanged() {
             n.rect->applyIn(rects_[n.parent]);
             n.anchoredPosition = n.rect->anchoredPosition;
         }
+    if (!dirty_.empty() || !moved_.empty()) ++changes_;
     return !dirty_.empty();
 }
 

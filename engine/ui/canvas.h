@@ -66,6 +66,9 @@ public:
     bool LayoutIfChanged();
     // How many layouts this canvas has run, whole or in part (tests and benchmarks watch it).
     unsigned layoutCount() const { return layouts_; }
+    // Goes up whenever a widget of the canvas may have moved on screen: a layout, or widgets
+    // that code moved adopting their position.
+    unsigned changeCount() const { return changes_; }
     // Active graphics in draw order (hierarchy pre-order).
     std::vector<Graphic*> graphicsInDrawOrder() const;
     void buildDrawList(std::vector<UiDrawItem>& out) const;
@@ -144,6 +147,7 @@ private:
     mutable std::vector<std::pair<bool, Rect>> clips_;  // scratch: what each node's children clip to
     bool rebuildAll_ = false;
     unsigned layouts_ = 0;
+    unsigned changes_ = 0;
     UiService* ui_ = nullptr;      // joined while active and enabled
 };
 

@@ -43,7 +43,7 @@ void UiService::animate(float) {
     layoutAll();
     // Scroll cues follow the content as laid out; a cue shown now is laid out before drawing.
     bool cues = false;
-    for (ScrollView* s : scrollViews_) cues = s->updateCues() || cues;
+    for (ScrollView* s : scrollViews_) cues = s->refreshCues() || cues;
     if (cues) layoutAll();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/content/load_context.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
 
@@ -217,7 +218,23 @@ bool ScrollView::updateCues() {
     return changed;
 }
 
+bool ScrollView::refreshCues() {
+    // Re-parented under another canvas since it was enabled: find it again.
+    if (canvas_ && !transform().isChildOf(canvas_->transform())) canvas_ = nullptr;
+    if (!canvas_) {
+        canvas_ = object().getComponentInParent<Canvas>();
+        cuesStale_ = true;
+    }
+    const unsigned changes = canvas_ ? canvas_->changeCount() : 0;
+    if (!cuesStale_ && canvas_ && changes == seenChanges_) return false;
+    cuesStale_ = false;
+    seenChanges_ = changes;
+    return updateCues();
+}
+
 void ScrollView::OnEnable() {
+    canvas_ = object().getComponentInParent<Canvas>();
+    cuesStale_ = true;
     ui_ = UiService::Of(engine());
     if (ui_) ui_->join(*this);
 }

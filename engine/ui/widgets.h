@@ -17,6 +17,7 @@
 
 namespace engine {
 
+class Canvas;
 class UiService;
 
 // Where content sits inside a rectangle (text alignment, layout groups' child alignment).
@@ -217,6 +218,9 @@ public:
     void scrollBy(Vec2 screenDelta);
     // Shows or hides the cues for where the content is now; true when one changed.
     bool updateCues();
+    // updateCues, when the canvas the scroll view is on laid out or moved anything since the
+    // last call (the UI service calls it once a frame).
+    bool refreshCues();
 
 protected:
     void OnEnable() override;
@@ -224,6 +228,9 @@ protected:
 
 private:
     UiService* ui_ = nullptr;
+    Canvas* canvas_ = nullptr;       // the canvas it is on, found when enabled
+    unsigned seenChanges_ = 0;       // that canvas's change count at the last refresh
+    bool cuesStale_ = true;
 };
 
 }  // namespace engine
