@@ -118,7 +118,7 @@ struct Run {
 };
 
 // A trigger as the step reads it, copied from its Hot and its run in the order of its grid
-// cell, so that consecutive triggers look at neighbouring cells.
+// row, so that consecutive triggers look at neighbouring cells.
 struct TriggerItem {
     Core core;
     std::uint32_t slot;
@@ -236,7 +236,7 @@ int Cell(float v, float inv) {
 }
 
 // How many slots ahead the sync asks for a collider's memory.
-constexpr std::uint32_t kPrefetchAhead = 8;
+constexpr std::uint32_t kPrefetchAhead = 16;
 
 // Bodies spanning more cells than this go to a list that every trigger checks directly (a
 // ground plate would otherwise fill hundreds of cells).
@@ -327,7 +327,7 @@ struct Physics::Impl {
     };
     std::vector<Pending> pending;
     std::vector<TriggerItem> triggers;        // valid triggers, in slot order
-    std::vector<TriggerItem> sortedTriggers;  // the same by grid cell
+    std::vector<TriggerItem> sortedTriggers;  // the same by grid row
     std::vector<std::uint32_t> endingSlots;   // colliders with partners that no longer trigger
     std::vector<BodyItem> bigItems;           // bodies too large for the grid
     std::vector<BodyItem> items;              // grid contents, by cell
@@ -639,7 +639,7 @@ struct Physics::Impl {
     }
 
     // Sorts the pending bodies into their cells (a counting sort), copying their shapes, and
-    // the triggers by the cell of their lower corner.
+    // the triggers by the row of their lower edge.
     void buildGrid() {
         cellCount = 0;
         items.resize(pending.size());
@@ -691,26 +691,21 @@ struct Physics::Impl {
             std::copy(triggers.begin(), triggers.end(), sortedTriggers.begin());
             return;
         }
-        // The triggers in cell order, through the same counting (cellStart is borrowed and
-        // rebuilt).
-        triggerStart.assign(cellCount + 1, 0);
-        auto cellOf = [&](const TriggerItem& t) {
-            return denseCell(Cell(t.lox, invCell), Cell(t.loz, invCell));
-        };
-        triggerCells.resize(triggers.size());
+        // The triggers by grid row (a counting sort again): the rows a trigger looks at are
+        // then those its predecessors looked at, a band of the grid that stays in the cache.
+        const auto rows = static_cast<size_t>(gz1 - gz0 + 1);
+        triggerStart.assign(rows + 1, 0);
+        triggerRows.resize(triggers.size());
         for (size_t i = 0; i < triggers.size(); ++i) {
-            triggerCells[i] = cellOf(triggers[i]);
-            ++triggerStart[triggerCells[i] + 1];
+            triggerRows[i] =
+                static_cast<std::uint32_t>(std::clamp(Cell(triggers[i].loz, invCell), gz0, gz1) - gz0);
+            ++triggerStart[triggerRows[i] + 1];
         }
         for (size_t i = 1; i < triggerStart.size(); ++i) triggerStart[i] += triggerStart[i - 1];
-        for (size_t i = 0; i < triggers.size(); ++i) {
-            if (i + kPrefetchAhead < triggers.size())
-                __builtin_prefetch(
-                    &sortedTriggers[triggerStart[triggerCells[i + kPrefetchAhead]]], 1);
-            sortedTriggers[triggerStart[triggerCells[i]]++] = triggers[i];
-        }
+        for (size_t i = 0; i < triggers.size(); ++i)
+            sortedTriggers[triggerStart[triggerRows[i]]++] = triggers[i];
     }
-    std::vector<std::uint32_t> triggerStart, triggerCells;
+    std::vector<std::uint32_t> triggerStart, triggerRows;
 
     // Calls f(item) once for every body whose cells meet the trigger's.
     template <class F>
