@@ -33,8 +33,11 @@ class FunctionRef;
 template <class R, class... A>
 class FunctionRef<R(A...)> {
 public:
-    template <class F, class = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
-                                                std::is_invocable_r_v<R, F&, A...>>>
+    // std::conjunction stops at the first false test, so copying a FunctionRef never asks
+    // whether it is invocable (that needs a complete return type, which a header may only name).
+    template <class F, class = std::enable_if_t<std::conjunction_v<
+                           std::negation<std::is_same<std::remove_cvref_t<F>, FunctionRef>>,
+                           std::is_invocable_r<R, F&, A...>>>>
     FunctionRef(F&& f) noexcept
         : callable_(const_cast<void*>(static_cast<const void*>(&f))),
           call_([](void* c, A... a) -> R {
@@ -56,10 +59,11 @@ class UniqueFunction<R(A...)> {
 public:
     UniqueFunction() = default;
     UniqueFunction(std::nullptr_t) {}
+    // As for FunctionRef: moving a UniqueFunction never tests it for being invocable.
     template <class F, class D = std::decay_t<F>,
-              class = std::enable_if_t<!std::is_same_v<D, UniqueFunction> &&
-                                       !std::is_same_v<D, std::nullptr_t> &&
-                                       std::is_invocable_r_v<R, D&, A...>>>
+              class = std::enable_if_t<std::conjunction_v<
+                  std::negation<std::is_same<D, UniqueFunction>>,
+                  std::negation<std::is_same<D, std::nullptr_t>>, std::is_invocable_r<R, D&, A...>>>>
     UniqueFunction(F&& f) {
         if constexpr (std::is_pointer_v<D> || std::is_constructible_v<bool, const D&>) {
             // A null function pointer or an empty std::function gives an empty UniqueFunction.
