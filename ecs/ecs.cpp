@@ -75,7 +75,14 @@ Entity World::NewEntity() {
         slots_[e].components = 0;
     } else {
         e = static_cast<Entity>(slots_.size());
+        const size_t room = slots_.capacity();
         slots_.push_back(Slot{});
+        // Every pool's sparse array grows with the world, so that only a new high of entities
+        // takes memory, not a pool's first sight of an entity the world already had.
+        if (slots_.capacity() != room) [[unlikely]]
+            for (PoolBase* pool : pools_)
+                if (pool->sparse_.size() < slots_.capacity())
+                    pool->sparse_.resize(slots_.capacity(), -1);
     }
     ++alive_;
     return e;

@@ -113,6 +113,8 @@ private:
     }
     void Free(Entity e);
     size_t SlotCount() const { return slots_.size(); }
+    // Slots the world has room for before it grows again.
+    size_t SlotCapacity() const { return slots_.capacity(); }
 
     struct Slot {
         int32_t components = 0;  // -1 when dead
@@ -153,7 +155,9 @@ T& Pool<T>::Add(Entity e) {
     ECS_DEBUG_CHECK(world_->IsAlive(e), "Add<%.*s>: entity %d is not alive (stale id?)",
                     static_cast<int>(name_.size()), name_.data(), e);
     if (static_cast<size_t>(e) >= sparse_.size()) [[unlikely]] {
-        const size_t wanted = static_cast<size_t>(e) + 1, slots = world_->SlotCount();
+        // As far as the world has room: a pool that meets a higher entity later (an event
+        // raised in a crowded frame) grows only when the world itself does.
+        const size_t wanted = static_cast<size_t>(e) + 1, slots = world_->SlotCapacity();
         sparse_.resize(wanted > slots ? wanted : slots, -1);
     }
     if (sparse_[e] >= 0) [[unlikely]] {
