@@ -165,7 +165,14 @@ void HealthbarMB::CameraFollow() {
     const engine::Camera& camera = *_cameraPool->Get(cam).Camera;
     const engine::Vec3 screen = camera.worldToScreenPoint(transform().position());
     if (screen.z <= 0) return;  // behind the camera: leave the bar where it was
-    _healthBar->transform().setPosition({screen.x, screen.y, 0});
+    engine::Transform& bar = _healthBar->transform();
+    const engine::Vec3 at{screen.x, screen.y, 0};
+    const unsigned long long parent = bar.parent() ? bar.parent()->version() : 0;
+    if (at == placedAt_ && bar.localPosition() == placedLocal_ && parent == placedParent_) return;
+    bar.setPosition(at);
+    placedAt_ = at;
+    placedLocal_ = bar.localPosition();
+    placedParent_ = bar.parent() ? bar.parent()->version() : 0;
 }
 
 void HealthbarMB::FitAbove(engine::SceneObject& model) {

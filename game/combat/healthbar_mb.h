@@ -98,6 +98,12 @@ private:
     GameState* _state = nullptr;
     ecs::Pool<CameraComponent>* _cameraPool = nullptr;
     unsigned long long screenId_ = 0;  // the object put on the screen, by id (0: not yet)
+    // Where CameraFollow last put the bar: the screen point, the local position that gave and
+    // the version of the bar's parent then. A bar whose unit and camera stand still is not
+    // moved again (nor laid out for it).
+    engine::Vec3 placedAt_{0, 0, -1};
+    engine::Vec3 placedLocal_{0, 0, 0};
+    unsigned long long placedParent_ = 0;
 };
 
 }  // namespace game
