@@ -66,6 +66,9 @@ std::unique_ptr<WindowLoop> WindowLoop::Open(engine::Engine& engine, const Optio
     auto window =
         engine::PlatformWindow::Open(engine, "Mergefront", options.width, options.height, why);
     if (!window) return nullptr;
+    // A scripted run is played by its script alone: a hand on the mouse, or the display's
+    // own pointer events, would make it play differently from run to run.
+    if (!options.scriptFile.empty()) window->setPointerFromEvents(false);
     auto& renderer = engine.addService<engine::GlRenderer>(engine);
     engine.log().info("renderer: OpenGL " + renderer.description());
     return std::make_unique<SdlWindowLoop>(engine, std::move(window), renderer);

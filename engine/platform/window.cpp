@@ -14,6 +14,7 @@ struct PlatformWindow::Impl {
     // The touch that acts as the pointer (the first finger down), or -1.
     SDL_FingerID finger = -1;
     bool fingerActive = false;
+    bool pointerFromEvents = true;
 
     explicit Impl(Engine& e) : engine(e) {}
     ~Impl() {
@@ -107,7 +108,7 @@ bool PlatformWindow::pumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) i.syncSize();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                if (i.pointerFromEvents && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     const Vec2 p = i.toWindowPixels(float(e.button.x), float(e.button.y));
                     if (!i.onScreen(p)) break;  // a click on a bar is no touch of the game
                     raw.pressed = raw.pressEvent = true;
@@ -115,7 +116,7 @@ bool PlatformWindow::pumpEvents() {
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+                if (i.pointerFromEvents && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
                     raw.pressed) {
                     raw.pressed = false;
                     raw.releaseEvent = true;
@@ -124,13 +125,14 @@ bool PlatformWindow::pumpEvents() {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && !i.fingerActive)
+                if (i.pointerFromEvents && e.motion.which != SDL_TOUCH_MOUSEID && !i.fingerActive)
                     raw.position =
                         i.clampToScreen(i.toWindowPixels(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
+                if (!i.pointerFromEvents) break;
                 // Finger coordinates are fractions of the window.
                 int dw = 1, dh = 1;
                 SDL_GL_GetDrawableSize(i.window, &dw, &dh);
@@ -159,8 +161,16 @@ bool PlatformWindow::pumpEvents() {
     return open;
 }
 
+void PlatformWindow::setPointerFromEvents(bool on) {
+    impl_->pointerFromEvents = on;
+}
+
 void PlatformWindow::resize(int width, int height) {
     SDL_SetWindowSize(impl_->window, width, height);
+    // SDL waits for the display to carry out the request, but its event for the new size is
+    // read at some later pump, sooner or later as the machine is busy: taken now, the size
+    // shows from the next frame on, always.
+    impl_->syncSize();
 }
 
 void PlatformWindow::swap() {

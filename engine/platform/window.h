@@ -24,8 +24,14 @@ public:
     // passed on; a held pointer dragged over them stays at the column's edge. False once the
     // window is closed.
     bool pumpEvents();
-    // Asks for a new window size, as a player dragging its border would; the size takes
-    // effect through the window's events (pumpEvents).
+    // Off: the window's mouse and touch events leave the pointer alone, for runs where a
+    // script is the only hand on it. The display sends pointer events of its own (the cursor
+    // entering the window when another window over it closes, on a display shared by several
+    // runs) at whatever frame it gets to them, so a scripted run that read them would play
+    // differently on a busy machine. On by default.
+    void setPointerFromEvents(bool on);
+    // Asks for a new window size, as a player dragging its border would. The game takes the
+    // size the window has once the request is done, and any the window's events bring later.
     void resize(int width, int height);
     // Shows the frame drawn since the last call.
     void swap();
