@@ -25,6 +25,7 @@ constexpr size_t kMaxEventsPerAdvance = 10000;
 namespace {
 // Every parameter name given an id so far, by id. Names come from controller files and from
 // scripts' call sites, so the list stays short; it is searched only to give a name its id.
+// Main thread only, as are the animators.
 std::vector<std::string>& ParameterNames() {
     static std::vector<std::string> names;
     return names;
