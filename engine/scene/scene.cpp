@@ -89,7 +89,7 @@ SceneObject& Scene::instantiate(const std::string& templateId, const Vec3& posit
 void Scene::registerComponent(Component& c) {
     if (auto* s = dynamic_cast<Script*>(&c)) {
         c.script_ = true;
-        scripts_.push_back(s);
+        addScript(*s);
     }
     // Objects made by code are alive at once; content-built trees wait for birth().
     if (!c.object().born_) return;
@@ -282,10 +282,12 @@ void Scene::freeTree(SceneObject& root) {
         for (auto& c : o->components_)
             if (c->created_) c->OnDestroyed();
     for (SceneObject* o : tree)
-        for (auto& c : o->components_)
-            if (c->script_)
-                std::replace(scripts_.begin(), scripts_.end(), static_cast<Script*>(c.get()),
-                             (Script*)nullptr);
+        for (auto& c : o->components_) {
+            if (!c->script_) continue;
+            auto* s = static_cast<Script*>(c.get());
+            if (s->sceneIndex_ < scripts_.size() && scripts_[s->sceneIndex_] == s)
+                scripts_[s->sceneIndex_] = nullptr;
+        }
     Transform& t = root.transform();
     if (t.parent()) {
         std::erase(t.parent()->children_, &t);
@@ -317,7 +319,19 @@ void Scene::flushDestroyed() {
             if (SceneObject* o = findById(id)) freeTree(*o);
         destroyBatch_.clear();
     }
-    std::erase(scripts_, nullptr);
+    // The destroyed scripts' places close up; the others learn where they now are.
+    size_t kept = 0;
+    for (Script* s : scripts_) {
+        if (!s) continue;
+        s->sceneIndex_ = kept;
+        scripts_[kept++] = s;
+    }
+    scripts_.resize(kept);
+}
+
+void Scene::addScript(Script& s) {
+    s.sceneIndex_ = scripts_.size();
+    scripts_.push_back(&s);
 }
 
 void Scene::applicationQuit() {

@@ -110,6 +110,8 @@ private:
     friend class SceneObject;
     friend class Transform;
     void registerComponent(Component& c);
+    // Appends to scripts_, noting where (a destroyed script is taken out by that index).
+    void addScript(Script& s);
     void freeTree(SceneObject& o);
     void removeRoot(Transform& t);
     void addRoot(Transform& t, int index = -1);

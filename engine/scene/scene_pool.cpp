@@ -168,7 +168,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
     }
     for (PooledInstance::Node& n : p->nodes)
         for (auto& c : n.object->components_)
-            if (c->script_) scripts_.push_back(static_cast<Script*>(c.get()));
+            if (c->script_) addScript(static_cast<Script&>(*c));
     // As birth() does for a new tree.
     for (PooledInstance::Node& n : p->nodes) n.object->born_ = true;
     for (PooledInstance::Node& n : p->nodes)

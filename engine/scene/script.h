@@ -3,6 +3,8 @@
 // Callbacks reach a script only while it is active and enabled; any script can still be called
 // directly. An exception escaping a callback is written to the engine log as an error naming
 // the object and the script; the rest of that callback is skipped and the frame goes on.
+#include <cstddef>
+
 #include "engine/core/function.h"
 #include "engine/scene/component.h"
 
@@ -38,6 +40,7 @@ protected:
 private:
     friend class Scene;
     bool started_ = false;
+    size_t sceneIndex_ = 0;  // where its scene's list of scripts holds it
 };
 
 }  // namespace engine
