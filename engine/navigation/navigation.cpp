@@ -342,9 +342,10 @@ bool Navigation::build() {
     m.warnedNoMesh = false;
     for (NavMeshAgent* a : m.agents) place(*a);
     buildSeconds_ = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+    // The build time stays out of the log: the log is part of a run's snapshot, which the same
+    // inputs must reproduce on any machine (lastBuildSeconds() and the benchmarks give it).
     m.engine.log().info("navigation: mesh of scene '" + (scene ? scene->name() : std::string()) +
-                        "' built: " + std::to_string(o.pmesh->npolys) + " polygons in " +
-                        std::to_string(static_cast<int>(buildSeconds_ * 1000)) + " ms");
+                        "' built: " + std::to_string(o.pmesh->npolys) + " polygons");
     return true;
 }
 
