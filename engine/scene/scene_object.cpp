@@ -22,7 +22,13 @@ unsigned long long g_nextObjectId = 1;
 // (effects) cost no allocation.
 class LiveIds {
 public:
-    LiveIds() { pages_.reserve(4096); }  // the first 16 million ids without growing
+    LiveIds() {
+        pages_.reserve(4096);  // the first 16 million ids without growing
+        // A few pages ahead, and room for every spare one: a page that a long-lived object
+        // keeps from emptying does not make the next range of ids take memory in a battle.
+        spare_.reserve(kMaxSpare);
+        for (size_t i = 0; i < kSparesAhead; ++i) spare_.push_back(std::make_unique<Page>());
+    }
 
     bool contains(unsigned long long id) const {
         const unsigned long long p = id >> kPageBits;
@@ -65,6 +71,7 @@ private:
     static constexpr unsigned kPageBits = 12;
     static constexpr unsigned long long kPageMask = (1ull << kPageBits) - 1;
     static constexpr size_t kMaxSpare = 64;
+    static constexpr size_t kSparesAhead = 16;
     struct Page {
         std::uint64_t words[(1u << kPageBits) / 64] = {};
         unsigned count = 0;

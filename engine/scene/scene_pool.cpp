@@ -53,6 +53,18 @@ size_t Scene::prepare(const Template& t, size_t count) {
         if (now == parked) break;  // not reusable: it was freed
         parked = now;
     }
+    // Room for every parked instance in play at once: handing them out takes no memory.
+    size_t roots = 0, objects = 0, scripts = 0;
+    for (const auto& [source, list] : pool_->parked)
+        for (const PooledInstance* p : list) {
+            ++roots;
+            objects += p->nodes.size();
+            for (const PooledInstance::Node& n : p->nodes)
+                for (const auto& c : n.object->components_) scripts += c->script_ ? 1 : 0;
+        }
+    objects_.reserve(objects_.size() + objects);
+    roots_.reserve(roots_.size() + roots);
+    scripts_.reserve(scripts_.size() + scripts);
     return parkedCount(t);
 }
 
