@@ -77,11 +77,15 @@ for size in 1080x1920 720x1280; do
                    {\"wait_seconds\": 1.6}, {\"screenshot\": \"fight_$size.png\"}")"
 
     # At level 2 with Vuvov and Sparky, and Tinki in the collection, the win brings a new Slev.
+    # It is fought as the end-to-end test fights it: every card bought as income allows and the
+    # first two board places sent down the lane every 1.5 s.
     run reward "$size" "Vuvov,-,Sparky|Tinki" "--level 2 --tutorial-stage 5" \
-        "$(battle '{"repeat": 400, "until": "RewardPanel", "steps": [
+        "$(battle '{"repeat": 300, "until": "RewardPanel", "steps": [
                       {"tap": "BuyCard0"}, {"wait_frames": 2},
-                      {"drag": {"from": "Board/Slot0", "to": "ForLanding", "frames": 10}},
-                      {"wait_seconds": 1}]},
+                      {"tap": "BuyCard2"}, {"wait_frames": 2},
+                      {"drag": {"from": "Board/Slot0", "to": "ForLanding", "frames": 10}}, {"wait_frames": 2},
+                      {"drag": {"from": "Board/Slot1", "to": "ForLanding", "frames": 10}}, {"wait_frames": 2},
+                      {"wait_seconds": 1.5}]},
                    {"wait_seconds": 1.5}, {"tap": "Reward"}, {"wait_seconds": 1.5},
                    {"screenshot": "reward-reveal_'$size'.png"}')"
 done
