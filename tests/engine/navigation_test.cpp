@@ -48,9 +48,11 @@ protected:
     NavMeshAgent* knight = nullptr;
 };
 
-TEST_F(NavigationTest, BattleGroundBuildsQuicklyAndKeepsTheRadiusFromTheEdges) {
+// How long the build takes is measured by BM_NavMeshBuild, not here: a busy machine would fail a
+// timed check.
+TEST_F(NavigationTest, BattleGroundBuildsAndKeepsTheRadiusFromTheEdges) {
     ASSERT_TRUE(nav->hasMesh());
-    EXPECT_LT(nav->lastBuildSeconds(), 0.5f);
+    EXPECT_GT(nav->lastBuildSeconds(), 0.0f);
     Vec3 p;
     ASSERT_TRUE(nav->nearestPoint({11, 0, 0}, p, 4));
     // The edge at x = 10, less the agent radius, less up to two cells of voxel rounding.
