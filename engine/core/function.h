@@ -41,7 +41,8 @@ public:
     FunctionRef(F&& f) noexcept
         : callable_(const_cast<void*>(static_cast<const void*>(&f))),
           call_([](void* c, A... a) -> R {
-              return detail::Invoke<R>(*static_cast<std::remove_reference_t<F>*>(c), std::forward<A>(a)...);
+              return detail::Invoke<R>(*static_cast<std::remove_reference_t<F>*>(c),
+                                       std::forward<A>(a)...);
           }) {}
 
     R operator()(A... a) const { return call_(callable_, std::forward<A>(a)...); }
@@ -60,10 +61,11 @@ public:
     UniqueFunction() = default;
     UniqueFunction(std::nullptr_t) {}
     // As for FunctionRef: moving a UniqueFunction never tests it for being invocable.
-    template <class F, class D = std::decay_t<F>,
-              class = std::enable_if_t<std::conjunction_v<
-                  std::negation<std::is_same<D, UniqueFunction>>,
-                  std::negation<std::is_same<D, std::nullptr_t>>, std::is_invocable_r<R, D&, A...>>>>
+    template <
+        class F, class D = std::decay_t<F>,
+        class = std::enable_if_t<std::conjunction_v<std::negation<std::is_same<D, UniqueFunction>>,
+                                                    std::negation<std::is_same<D, std::nullptr_t>>,
+                                                    std::is_invocable_r<R, D&, A...>>>>
     UniqueFunction(F&& f) {
         if constexpr (std::is_pointer_v<D> || std::is_constructible_v<bool, const D&>) {
             // A null function pointer or an empty std::function gives an empty UniqueFunction.
@@ -109,8 +111,7 @@ private:
     // std::function. Others are allocated and the buffer holds the pointer.
     template <class D>
     static constexpr bool kInline = sizeof(D) <= 2 * sizeof(void*) &&
-                                    alignof(D) <= alignof(void*) &&
-                                    std::is_trivially_copyable_v<D>;
+                                    alignof(D) <= alignof(void*) && std::is_trivially_copyable_v<D>;
     template <class D>
     static D& Held(void* buffer) {
         if constexpr (kInline<D>) {
@@ -129,7 +130,7 @@ private:
     static constexpr Ops kOps{
         [](void* b, A... a) -> R { return detail::Invoke<R>(Held<D>(b), std::forward<A>(a)...); },
         kInline<D> ? nullptr : +[](void* b) { delete &Held<D>(b); }};
-    alignas(void*) unsigned char buffer_[2 * sizeof(void*)];
+    alignas(void*) unsigned char buffer_[2 * sizeof(void*)] = {};
     const Ops* ops_ = nullptr;
 };
 

@@ -30,14 +30,13 @@ Engine::Engine(EngineConfig config)
     std::error_code ec;
     std::filesystem::create_directories(app_.dataPath, ec);
     if (ec || !std::filesystem::is_directory(app_.dataPath))
-        throw std::runtime_error(
-            "data folder '" + app_.dataPath +
-            "' cannot be created: " + (ec ? ec.message() : std::string("not a folder")));
+        throw std::runtime_error("data folder '" + app_.dataPath + "' cannot be created: " +
+                                 (ec ? ec.message() : std::string("not a folder")));
     assets_ = std::make_unique<Assets>(config.contentDir);
-    assets_->registerKind<Template>(
-        "templates", ".json", [](const std::string& file, const std::string&, Assets&) {
-            return std::make_unique<Template>(ReadJsonFile(file));
-        });
+    assets_->registerKind<Template>("templates", ".json",
+                                    [](const std::string& file, const std::string&, Assets&) {
+                                        return std::make_unique<Template>(ReadJsonFile(file));
+                                    });
     RegisterEngineComponents();
 }
 
