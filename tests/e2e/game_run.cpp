@@ -7,6 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/engine.h"
+#include "game/core/game_state.h"
+#include "game/core/records.h"
+#include "game/core/save_files.h"
+#include "game/game.h"
+
 namespace e2e {
 
 void GameRun::SetUp() {
@@ -27,6 +33,34 @@ void GameRun::launch(const std::string& args, const std::string& name) {
     const int status = std::system(cmd.c_str());
     ASSERT_EQ(status, 0) << cmd << "\nlast lines of " << name << ".out:\n"
                          << tail(dir / (name + ".out"), 40);
+}
+
+void GameRun::writeCards(std::initializer_list<const char*> deck,
+                         std::initializer_list<const char*> collection) {
+    engine::EngineConfig cfg;
+    cfg.contentDir = MERGEFRONT_CONTENT_DIR;
+    cfg.dataDir = (dir / "data").string();
+    cfg.consoleLog = false;
+    engine::Engine engine(cfg);
+    // The services the executable installs: the records name their asset kinds.
+    game::InstallServices(engine);
+    auto card = [&](const char* kind) {
+        const auto* monster =
+            engine.assets().get<game::MonsterStorage>(std::string("monsters/") + kind);
+        EXPECT_NE(monster, nullptr) << "no monster record " << kind;
+        return monster ? game::CardFromMonster(*monster) : game::UnitData{};
+    };
+    game::Deck saved;
+    ASSERT_LE(deck.size(), std::size(saved.DeckPlayer));
+    int place = 0;
+    for (const char* kind : deck) {
+        if (*kind) saved.DeckPlayer[place] = card(kind);
+        ++place;
+    }
+    game::Collection owned;
+    for (const char* kind : collection) owned.CollectionUnits.push_back(card(kind));
+    game::WriteSaveFile(dir / "data" / "Deck.Save", game::SaveText(game::ToJson(saved)));
+    game::WriteSaveFile(dir / "data" / "Collection.Save", game::SaveText(game::ToJson(owned)));
 }
 
 std::string GameRun::tail(const fs::path& file, std::size_t lines) {

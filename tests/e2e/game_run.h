@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,10 @@ protected:
     // command line too (a start level or tutorial stage).
     void play(const Json& script, const std::string& name = "script",
               const std::string& args = "");
+    // Writes the deck and the collection the run starts with, through the game's own save code,
+    // from the shipped monster records by kind ("Vuvov"...; "" leaves a deck place free).
+    void writeCards(std::initializer_list<const char*> deck,
+                    std::initializer_list<const char*> collection);
     Json snapshot(const std::string& file) const;
     std::string path(const std::string& file) const { return (dir / file).string(); }
     fs::path dir;

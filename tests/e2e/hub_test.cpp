@@ -7,11 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine/runtime/engine.h"
 #include "game/core/game_state.h"
 #include "game/core/records.h"
 #include "game/core/save_files.h"
-#include "game/game.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -24,20 +22,7 @@ protected:
     // the collection, as the shipped catalogue makes them. Sparky is the card the win at level 2
     // would give, so the reward is the one monster still missing, Slev.
     void writeSaves() {
-        engine::EngineConfig cfg;
-        cfg.contentDir = MERGEFRONT_CONTENT_DIR;
-        cfg.dataDir = dir / "data";
-        cfg.consoleLog = false;
-        engine::Engine engine(cfg);
-        // The services the executable installs: the catalogue's records name their asset kinds.
-        game::InstallServices(engine);
-        auto* catalogue = engine.assets().get<game::GetMonster>("MonsterCatalogue");
-        ASSERT_NE(catalogue, nullptr);
-        game::Deck deck;
-        deck.DeckPlayer[0] = game::CardFromMonster(*catalogue->monster.at(1));  // Vuvov
-        deck.DeckPlayer[2] = game::CardFromMonster(*catalogue->monster.at(3));  // Sparky
-        game::Collection collection;
-        collection.CollectionUnits.push_back(game::CardFromMonster(*catalogue->monster.at(2)));
+        writeCards({"Vuvov", "", "Sparky"}, {"Tinki"});
         game::GameSettings s = game::GameSettings::Defaults("e2e");
         s.Level = 2;
         s.SceneNumber = 2;
@@ -45,9 +30,6 @@ protected:
         s.BaseDeck = true;
         s.MaxLevelRewardedCard = 2;
         game::WriteSaveFile(dir / "data" / "Settings.Save", game::SaveText(game::ToJson(s)));
-        game::WriteSaveFile(dir / "data" / "Deck.Save", game::SaveText(game::ToJson(deck)));
-        game::WriteSaveFile(dir / "data" / "Collection.Save",
-                            game::SaveText(game::ToJson(collection)));
     }
     // Where the open collection view shows its first card and the deck panel's third place (the
     // panel shows the deck's cards left-aligned, so Vuvov and Sparky take the first two), from a

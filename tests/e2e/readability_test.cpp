@@ -10,11 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/engine.h"
-#include "game/core/game_state.h"
-#include "game/core/records.h"
-#include "game/core/save_files.h"
-#include "game/game.h"
 #include "tests/e2e/game_run.h"
 
 namespace {
@@ -63,27 +58,7 @@ protected:
     // kinds in the collection: every element's label shows on the cards. The saves are written by
     // the game's own save code, as the game would have written them.
     std::string pastTheTutorial(int level) {
-        engine::EngineConfig cfg;
-        cfg.contentDir = MERGEFRONT_CONTENT_DIR;
-        cfg.dataDir = dir / "data";
-        cfg.consoleLog = false;
-        engine::Engine engine(cfg);
-        game::InstallServices(engine);
-        auto card = [&](const char* kind) {
-            const auto* monster = engine.assets().get<game::MonsterStorage>(std::string("monsters/") + kind);
-            EXPECT_NE(monster, nullptr) << "no monster record " << kind;
-            return monster ? game::CardFromMonster(*monster) : game::UnitData{};
-        };
-        game::Deck deck;
-        deck.DeckPlayer[0] = card("Tinki");
-        deck.DeckPlayer[1] = card("Sparky");
-        deck.DeckPlayer[2] = card("Bable");
-        game::Collection collection;
-        collection.CollectionUnits.push_back(card("Vuvov"));
-        collection.CollectionUnits.push_back(card("Slev"));
-        game::WriteSaveFile(dir / "data" / "Deck.Save", game::SaveText(game::ToJson(deck)));
-        game::WriteSaveFile(dir / "data" / "Collection.Save",
-                            game::SaveText(game::ToJson(collection)));
+        writeCards({"Tinki", "Sparky", "Bable"}, {"Vuvov", "Slev"});
         return "--tutorial-stage 5 --level " + std::to_string(level);
     }
     std::vector<std::string> screens;
