@@ -10,6 +10,7 @@ three places; "-" leaves one empty. The level and the tutorial stage are set wit
 own --level and --tutorial-stage.
 """
 import argparse
+import itertools
 import json
 import os
 import struct
@@ -69,7 +70,7 @@ def main():
         sys.exit(f"write_saves: --deck needs three cards ('-' for an empty place), got {len(deck)}")
     collection = [c for c in a.collection.split(",") if c]
     os.makedirs(a.data_dir, exist_ok=True)
-    unique = iter(range(1, 100))
+    unique = itertools.count(1)
     write(a.data_dir, "Deck.Save",
           {"DeckPlayer": [card(a.content, c, 0 if c == "-" else next(unique)) for c in deck]})
     write(a.data_dir, "Collection.Save",

@@ -1,6 +1,5 @@
 #include "tests/e2e/scripted_battle.h"
 
-#include <fstream>
 
 namespace e2e {
 
@@ -35,15 +34,6 @@ void ScriptedBattle::dump(const std::string& name) {
 void ScriptedBattle::playBattle() {
     steps.push_back({{"quit", true}});
     play(steps, "battle", "--tutorial-stage 5" + (level ? " --level " + std::to_string(level) : ""));
-    if (HasFatalFailure()) {
-        std::ifstream out(dir / "battle.out");
-        std::string line, tail;
-        while (std::getline(out, line))
-            if (line.find("error") != std::string::npos ||
-                line.find("script") != std::string::npos)
-                tail += line + "\n";
-        ADD_FAILURE() << "the run's errors:\n" << tail;
-    }
 }
 
 std::vector<const Json*> EntitiesWith(const Json& snap, const std::string& component) {

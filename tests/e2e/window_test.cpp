@@ -97,6 +97,9 @@ TEST_F(WindowedReplay, TheSameScriptTwiceGivesTheSameSnapshot) {
         for (auto it = a.begin(); it != a.end(); ++it)
             EXPECT_TRUE(it.value() == b.value(it.key(), Json()))
                 << "the snapshot's " << it.key() << " differs between the runs";
+        for (auto it = b.begin(); it != b.end(); ++it)
+            EXPECT_TRUE(a.contains(it.key())) << "only the second snapshot has " << it.key();
+        ADD_FAILURE() << "the two runs' snapshots differ";
     }
 }
 

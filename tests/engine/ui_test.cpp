@@ -243,7 +243,6 @@ TEST_F(UiTest, RowLongerThanItsContainerScrollsToItsEndAndCuesShowWhereMoreLies)
     EXPECT_FALSE(shown("After"));
 }
 
-// Layout runs once a frame, and only for a canvas something it depends on has changed in.
 // The draw list and raycasts walk the canvas's own list of its widgets: parts added at run time
 // are drawn and hit from the next frame on, and a widget switched off, hidden or freed is not.
 TEST_F(UiTest, WidgetsChangedAtRunTimeAreDrawnAndHitAsTheyAreNow) {
@@ -291,6 +290,7 @@ TEST_F(UiTest, WidgetsChangedAtRunTimeAreDrawnAndHitAsTheyAreNow) {
     EXPECT_EQ(hitFirst(corner), "Back");
 }
 
+// Layout runs once a frame, and only for a canvas something it depends on has changed in.
 TEST_F(UiTest, LayoutRunsOnlyWhenSomethingItDependsOnChanged) {
     auto* canvas = scene().find("Canvas")->getComponent<Canvas>();
     auto x = [&](const char* path) { return rt(path).screenRect().min.x; };
