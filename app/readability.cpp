@@ -1,6 +1,7 @@
 #include "app/readability.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
