@@ -103,18 +103,21 @@ void Log::keep(LogLevel level, std::string_view text) {
     if (count_ == limit_) dropOldest();
     // Texts of the lap before lie from tail_ to the end and are the oldest, in order: those in
     // the way of the new text go.
-    if (tail_ + n > kMemoryBytes) {
+    // Every entry takes at least one byte, so that offsets grow within a lap and an empty text is
+    // not taken for one in the way of the next.
+    const std::size_t room = std::max<std::size_t>(n, 1);
+    if (tail_ + room > kMemoryBytes) {
         while (count_ > 0 && offsetOf(ring_[head_]) >= tail_) dropOldest();
         tail_ = 0;
     }
-    while (count_ > 0 && offsetOf(ring_[head_]) >= tail_ && offsetOf(ring_[head_]) < tail_ + n)
+    while (count_ > 0 && offsetOf(ring_[head_]) >= tail_ && offsetOf(ring_[head_]) < tail_ + room)
         dropOldest();
     char* at = backend_->bytes.get() + tail_;
     // memmove: the text may be one of the log's own entries.
     if (n > 0) std::memmove(at, text.data(), n);
     ring_[(head_ + count_) % limit_] = LogEntry{level, std::string_view(at, n)};
     ++count_;
-    tail_ += n;
+    tail_ += room;
 }
 
 void Log::dropOldest() {

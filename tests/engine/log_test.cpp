@@ -58,6 +58,14 @@ TEST(LogTest, LongTextsMakeRoomByDroppingTheOldest) {
     }
     EXPECT_EQ(log.droppedEntries(), std::size_t(first));
 
+    // An empty text keeps its place next to the texts that follow it.
+    log.clearEntries();
+    log.info("");
+    log.info("x");
+    ASSERT_EQ(log.entries().size(), 2u);
+    EXPECT_EQ(log.entries()[0].text, "");
+    EXPECT_EQ(log.entries()[1].text, "x");
+
     // A text longer than a sixteenth of the memory is kept cut; the file and console get it all.
     log.warning(std::string(engine::Log::kMemoryBytes, 'z'));
     EXPECT_EQ(log.entries().back().text.size(), engine::Log::kMemoryBytes / 16);
