@@ -332,7 +332,7 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
             if (gen != generation_ || !isActiveAndEnabled()) return;
             refreshReceivers();
         }
-        if (!heard && !unheard_.contains(function) && unheard_.insert(function).second)
+        if (!heard && unheard_.insert(function).second)
             engine().log().warning(
                 "object '" + object().name() + "': animation event '" + function + "' of clip '" +
                 clip.name + "' has no receiver (no AnimationEventReceiver script on the object)");

@@ -276,12 +276,6 @@ SceneObject& BuildUnbornFromTemplate(Scene& scene, const Template& t, Transform*
     }
 }
 
-SceneObject& BuildFromTemplate(Scene& scene, const Template& t, Transform* parent) {
-    SceneObject& root = BuildUnbornFromTemplate(scene, t, parent);
-    scene.birth(root);
-    return root;
-}
-
 void RegisterEngineComponents() {
     auto& r = ComponentRegistry::Global();
     r.add<Camera>("Camera");

@@ -19,10 +19,8 @@ class Transform;
 std::vector<SceneObject*> BuildSceneFile(Scene& scene, const std::filesystem::path& file);
 // BuildSceneFile, then every root is born (OnCreate, OnEnable) in file order.
 void LoadSceneFile(Scene& scene, const std::filesystem::path& file);
-// Builds one object description (a template's root) under `parent`; the new tree is born
-// (OnCreate, OnEnable) before it returns.
-SceneObject& BuildFromTemplate(Scene& scene, const Template& t, Transform* parent);
-// The same tree, not yet born: the caller calls Scene::birth once it has looked at it.
+// Builds one object description (a template's root) under `parent`, not yet born: the caller
+// calls Scene::birth (OnCreate, OnEnable) once it has looked at it.
 SceneObject& BuildUnbornFromTemplate(Scene& scene, const Template& t, Transform* parent);
 
 // The engine's own component types (camera, auto-destroy, ...) under their content names.

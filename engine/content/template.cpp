@@ -4,7 +4,7 @@
 
 namespace engine {
 
-Template::Template(const Json& root) : root_(new Json(root)), serial_(NextSerial()) {}
+Template::Template(Json&& root) : root_(new Json(std::move(root))), serial_(NextSerial()) {}
 
 Template::~Template() {
     delete root_;

@@ -8,7 +8,7 @@ namespace engine {
 
 class Template : public Asset {
 public:
-    explicit Template(const Json& root);
+    explicit Template(Json&& root);
     ~Template() override;
     Template(const Template&) = delete;
     Template& operator=(const Template&) = delete;

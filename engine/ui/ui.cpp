@@ -43,7 +43,9 @@ void UiService::animate(float) {
     layoutAll();
     // Scroll cues follow the content as laid out; a cue shown now is laid out before drawing.
     bool cues = false;
-    for (ScrollView* s : scrollViews_) cues = s->refreshCues() || cues;
+    // By index: showing or hiding a cue runs its object's scripts, which may add or remove a
+    // scroll view.
+    for (size_t i = 0; i < scrollViews_.size(); ++i) cues = scrollViews_[i]->refreshCues() || cues;
     if (cues) layoutAll();
 }
 
