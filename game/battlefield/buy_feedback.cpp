@@ -18,14 +18,12 @@ namespace {
 
 engine::Template* FeedbackTemplate(engine::Engine& eng, const std::string& id) {
     engine::Template* t = eng.assets().find<engine::Template>(id);
-    if (!t) {
-        static bool warned = false;
-        if (!warned)
-            eng.log().warning("buy feedback: there is no template '" + id +
-                              "' in the content folder, so that effect is not shown");
-        warned = true;
-    }
-    return t;
+    if (t) return t;
+    // Once per missing template while the log remembers it, not at every buy.
+    const std::string warning = "buy feedback: there is no template '" + id +
+                                "' in the content folder, so that effect is not shown";
+    if (!eng.log().contains(warning)) eng.log().warning(warning);
+    return nullptr;
 }
 
 }  // namespace

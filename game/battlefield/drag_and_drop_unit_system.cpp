@@ -112,7 +112,7 @@ void DragAndDropUnitSystem::Follow(int entity) {
     if (const auto ground = PointerRay(eng, "Ground")) root.setPosition(ground->point);
     if (const auto board = PointerRay(eng, "BoardRaycast")) root.setPosition(board->point);
     SetHeld(drag.entity, true);
-    if (auto* landing = state->engine().scene()->findObjectOfType<LandingMarkMB>()) landing->Show();
+    if (LandingMarkMB* landing = Landing()) landing->Show();
 
     DropMarkerMB* marker = Marker();
     if (!marker) return;
@@ -250,7 +250,7 @@ void DragAndDropUnitSystem::EndDrag(int entity) {
     drags->Del(entity);
     touches->Del(entity);
     if (DropMarkerMB* marker = Marker()) marker->Hide();
-    if (auto* landing = state->engine().scene()->findObjectOfType<LandingMarkMB>()) landing->Hide();
+    if (LandingMarkMB* landing = Landing()) landing->Hide();
 }
 
 void DragAndDropUnitSystem::SetHeld(int unit, bool held) {
@@ -261,7 +261,13 @@ void DragAndDropUnitSystem::SetHeld(int unit, bool held) {
 }
 
 DropMarkerMB* DragAndDropUnitSystem::Marker() {
-    return state->engine().scene()->findObjectOfType<DropMarkerMB>(true);
+    if (!marker_) marker_ = state->engine().scene()->findObjectOfType<DropMarkerMB>(true);
+    return marker_;
+}
+
+LandingMarkMB* DragAndDropUnitSystem::Landing() {
+    if (!landing_) landing_ = state->engine().scene()->findObjectOfType<LandingMarkMB>();
+    return landing_;
 }
 
 void DragAndDropUnitSystem::SetLayer(engine::SceneObject& root, const char* layer) {

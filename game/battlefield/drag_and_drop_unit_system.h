@@ -30,6 +30,7 @@ class Transform;
 namespace game {
 
 class DropMarkerMB;
+class LandingMarkMB;
 
 class DragAndDropUnitSystem : public ecs::System {
 public:
@@ -78,8 +79,14 @@ private:
     // model, layer; the drag components go.
     void ComeAlive(int entity);
     void SetHeld(int unit, bool held);
+    // The battle scene's drop marker and landing mark, found once, not at every frame of a drag;
+    // null when the scene has none.
     DropMarkerMB* Marker();
+    LandingMarkMB* Landing();
     void SetLayer(engine::SceneObject& root, const char* layer);
+
+    engine::ObjectRef<DropMarkerMB> marker_;
+    engine::ObjectRef<LandingMarkMB> landing_;
 };
 
 }  // namespace game

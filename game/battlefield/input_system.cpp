@@ -115,7 +115,7 @@ void InputSystem::PressCard(engine::SceneObject& card) {
             card.name()));
         return;
     }
-    if (!OpenCollection(*interfaces->Get(state->InterfaceEntity).MainMenu))
+    if (!OpenCollectionView(*interfaces->Get(state->InterfaceEntity).MainMenu))
         state->engine().log().error(fmt::format(
             "InputSystem: card '{}' was touched in the hub but no collection opener is set, so "
             "the collection stays closed; the game's set-up (InstallServices) sets the hub's",

@@ -88,7 +88,7 @@ void (*collectionOpener)(MenuMB&) = nullptr;
 
 void SetCollectionOpener(void (*open)(MenuMB& menu)) { collectionOpener = open; }
 
-bool OpenCollection(MenuMB& menu) {
+bool OpenCollectionView(MenuMB& menu) {
     if (!collectionOpener) return false;
     collectionOpener(menu);
     return true;

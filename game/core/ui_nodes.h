@@ -44,9 +44,9 @@ InterfaceComponent& InterfaceOf(ecs::World& world, const GameState& state);
 
 // The hub's "open the collection view" for its one caller outside the hub, the input system (a
 // card pressed on the main menu), which may not include the hub. RegisterHub sets the opener
-// once per process; until then OpenCollection opens nothing and returns false.
+// once per process; until then OpenCollectionView opens nothing and returns false.
 void SetCollectionOpener(void (*open)(MenuMB& menu));
-bool OpenCollection(MenuMB& menu);
+bool OpenCollectionView(MenuMB& menu);
 
 // The level-start report sent when a battle begins (the play button, and the first tutorial
 // battle at set-up): level id from Settings.Level, frame-rate flag on, no skin, the active
