@@ -1,7 +1,10 @@
 #pragma once
 // Base of everything attached to a scene object: engine components (colliders, cameras,
 // animators, widgets) and the game's scene scripts.
+#include <cstddef>
 #include <string>
+
+#include "engine/core/block_pool.h"
 
 namespace engine {
 
@@ -16,6 +19,9 @@ public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+    // Each component type's instances side by side (see block_pool.h).
+    static void* operator new(std::size_t size) { return AllocateBlock(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { FreeBlock(block, size); }
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;

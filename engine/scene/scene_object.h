@@ -20,6 +20,9 @@ public:
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
+    // Scene objects side by side (see block_pool.h).
+    static void* operator new(std::size_t size) { return AllocateBlock(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { FreeBlock(block, size); }
 
     Scene& scene() const { return *scene_; }
     Transform& transform() { return transform_; }

@@ -1,0 +1,24 @@
+#pragma once
+// Same-size blocks for scene objects and components.
+//
+// A battle frame walks components of one type across every monster (all health bars, all
+// colliders, all animators). Taken from the general heap, a monster's objects and components lie
+// together and the same type's blocks lie a monster's size apart, so such a walk lands on a new
+// cache line and often a new page at every step. Blocks of one size come from their own runs of
+// memory instead, in the order they are asked for: a type's instances lie side by side, and a
+// walk over them in creation order reads memory in sequence.
+//
+// Freed blocks go back to their size's free list and are handed out again first; memory is
+// kept for the process's life (a scene's peak is the next scene's need). Not thread-safe: scene
+// objects and components are made and destroyed on the main thread only. Under AddressSanitizer
+// every block comes from the general heap, so a use after free is still caught.
+#include <cstddef>
+
+namespace engine {
+
+void* AllocateBlock(std::size_t size);
+void FreeBlock(void* block, std::size_t size) noexcept;
+// False in sanitizer builds, where every block comes from the general heap.
+bool BlocksArePooled();
+
+}  // namespace engine
