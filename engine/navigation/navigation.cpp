@@ -82,13 +82,27 @@ float Dist2D(const float* a, const Vec3& b) {
 }  // namespace
 
 struct Navigation::Impl {
+    // What the per-frame passes read of an agent in the crowd, one record per crowd place in
+    // the crowd's own order, so that a pass over a thousand standing agents walks one array
+    // instead of their components and objects.
+    struct Slot {
+        NavMeshAgent* agent = nullptr;   // null: the place is free
+        Transform* transform = nullptr;  // the agent's object's
+        unsigned long long writtenVersion = 0;  // the transform's version right after our write
+        Vec3 written{0};       // the position last written to the object, to notice warps
+        float params[5] = {};  // crowd parameters last sent (the last: the update flags)
+        // At rest with nowhere to go: the crowd keeps it as an obstacle for the others but
+        // spends nothing on it until it is given a path or another agent walks into it.
+        bool parked = false;
+    };
+
     Engine& engine;
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
     std::vector<NavMeshAgent*> agents;  // joined, in join order
-    std::vector<NavMeshAgent*> bySlot = std::vector<NavMeshAgent*>(kMaxAgents, nullptr);
-    std::vector<NavMeshAgent*> waking;  // scratch of animate(), kept to reuse its memory
+    std::vector<Slot> slots;            // one per crowd place (the crowd's capacity)
+    std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
     bool warnedNoMesh = false, warnedFull = false;
     // Between a scene's tear-down and its successor's build, agents joining wait for build().
     bool loading = true;
@@ -100,7 +114,86 @@ struct Navigation::Impl {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         crowd = nullptr, query = nullptr, mesh = nullptr;
-        std::fill(bySlot.begin(), bySlot.end(), nullptr);
+        slots.clear();
+    }
+
+    // A crowd with room for `capacity` agents on the current mesh, avoidance set up; null (and
+    // nothing changed) when DetourCrowd refuses.
+    dtCrowd* makeCrowd(int capacity) const {
+        dtCrowd* c = dtAllocCrowd();
+        if (!c || !c->init(capacity, kMaxAgentRadius, mesh)) {
+            dtFreeCrowd(c);
+            return nullptr;
+        }
+        dtObstacleAvoidanceParams avoidance = *c->getObstacleAvoidanceParams(0);
+        avoidance.adaptiveDivs = kAvoidanceDivisions;
+        avoidance.adaptiveRings = kAvoidanceRings;
+        avoidance.adaptiveDepth = kAvoidanceDepth;
+        c->setObstacleAvoidanceParams(0, &avoidance);
+        return c;
+    }
+
+    // Moves every agent into a crowd of twice the room, each in the same place with its whole
+    // state (path, neighbours, velocities, move request), so that the next update goes on as
+    // the old crowd's would have. The one thing a crowd cannot hand over is a path search still
+    // running in its queue: such an agent asks again in the new one. False at kMaxAgents, or
+    // when the bigger crowd cannot be had (the old one is kept).
+    bool grow() {
+        const int from = static_cast<int>(slots.size());
+        const int to = std::min(from * 2, kMaxAgents);
+        if (to <= from) return false;
+        dtCrowd* bigger = makeCrowd(to);
+        if (!bigger) return false;
+        for (int i = 0; i < from; ++i) {
+            const dtCrowdAgent& old = *crowd->getAgent(i);
+            // addAgent takes the first free place: in order, agent i lands in place i.
+            const int at = bigger->addAgent(old.npos, &old.params);
+            if (at != i) {  // cannot happen with room to spare; keep the old crowd whole
+                dtFreeCrowd(bigger);
+                return false;
+            }
+            CopyAgent(old, *bigger->getEditableAgent(i));
+        }
+        for (int i = 0; i < from; ++i)
+            if (!crowd->getAgent(i)->active) bigger->removeAgent(i);
+        dtFreeCrowd(crowd);
+        crowd = bigger;
+        slots.resize(to);
+        return true;
+    }
+    static void CopyAgent(const dtCrowdAgent& from, dtCrowdAgent& to) {
+        to.state = from.state;
+        to.partial = from.partial;
+        // The corridor owns its path's memory: copied through its own calls.
+        to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
+        to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(),
+                                from.corridor.getPathCount());
+        // The local boundary is plain numbers (segments and polygon ids) but declares no copy.
+        std::memcpy(static_cast<void*>(&to.boundary), &from.boundary, sizeof(dtLocalBoundary));
+        to.topologyOptTime = from.topologyOptTime;
+        std::copy(from.neis, from.neis + DT_CROWDAGENT_MAX_NEIGHBOURS, to.neis);
+        to.nneis = from.nneis;
+        to.desiredSpeed = from.desiredSpeed;
+        std::copy(from.npos, from.npos + 3, to.npos);
+        std::copy(from.disp, from.disp + 3, to.disp);
+        std::copy(from.dvel, from.dvel + 3, to.dvel);
+        std::copy(from.nvel, from.nvel + 3, to.nvel);
+        std::copy(from.vel, from.vel + 3, to.vel);
+        to.params = from.params;
+        std::copy(std::begin(from.cornerVerts), std::end(from.cornerVerts), to.cornerVerts);
+        std::copy(std::begin(from.cornerFlags), std::end(from.cornerFlags), to.cornerFlags);
+        std::copy(std::begin(from.cornerPolys), std::end(from.cornerPolys), to.cornerPolys);
+        to.ncorners = from.ncorners;
+        to.targetState = from.targetState;
+        to.targetRef = from.targetRef;
+        std::copy(from.targetPos, from.targetPos + 3, to.targetPos);
+        to.targetPathqRef = from.targetPathqRef;
+        to.targetReplan = from.targetReplan;
+        to.targetReplanTime = from.targetReplanTime;
+        if (to.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+            to.targetState = DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE;
+            to.targetPathqRef = DT_PATHQ_INVALID;
+        }
     }
 
     // An agent that walks (a path, not stopped) steers: it avoids and keeps apart from the
@@ -122,7 +215,7 @@ struct Navigation::Impl {
             p.collisionQueryRange = p.radius * 12.0f;
             p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         }
-        p.obstacleAvoidanceType = 0;  // the one preset build() sets
+        p.obstacleAvoidanceType = 0;  // the one preset makeCrowd() sets
         p.separationWeight = 2.0f;
         return p;
     }
@@ -131,34 +224,34 @@ struct Navigation::Impl {
     // moving along the mesh) only for agents in the walking state, but lists every active
     // agent in its proximity grid: an agent in another state is still seen, avoided and
     // collided with by the others, and does not move itself.
-    void park(NavMeshAgent& a) {
-        dtCrowdAgent* ag = crowd->getEditableAgent(a.slot_);
+    void park(int slot) {
+        dtCrowdAgent* ag = crowd->getEditableAgent(slot);
         ag->state = DT_CROWDAGENT_STATE_INVALID;
         std::fill(ag->vel, ag->vel + 3, 0.0f);
         std::fill(ag->nvel, ag->nvel + 3, 0.0f);
         std::fill(ag->dvel, ag->dvel + 3, 0.0f);
-        a.parked_ = true;
+        slots[slot].parked = true;
     }
-    void wake(NavMeshAgent& a) {
-        crowd->getEditableAgent(a.slot_)->state = DT_CROWDAGENT_STATE_WALKING;
-        a.parked_ = false;
+    void wake(int slot) {
+        crowd->getEditableAgent(slot)->state = DT_CROWDAGENT_STATE_WALKING;
+        slots[slot].parked = false;
     }
     // Wakes the parked agents that the agent in `slot`, `reach` units further on, would touch.
     // Its neighbour list is the one of the last update it took part in.
     void wakeNeighbours(int slot, float reach) {
         const dtCrowdAgent* ag = crowd->getAgent(slot);
         for (int j = 0; j < ag->nneis; ++j) {
-            NavMeshAgent* other = bySlot[ag->neis[j].idx];
-            if (!other || !other->parked_) continue;
-            const dtCrowdAgent* og = crowd->getAgent(ag->neis[j].idx);
+            const int other = ag->neis[j].idx;
+            if (!slots[other].agent || !slots[other].parked) continue;
+            const dtCrowdAgent* og = crowd->getAgent(other);
             const Vec3 at{og->npos[0], og->npos[1], og->npos[2]};
             if (Dist2D(ag->npos, at) < ag->params.radius + og->params.radius + reach)
                 waking.push_back(other);
         }
     }
     void wakeQueued() {
-        for (NavMeshAgent* a : waking)
-            if (a->parked_) wake(*a);
+        for (int slot : waking)
+            if (slots[slot].parked) wake(slot);
         waking.clear();
     }
 
@@ -186,6 +279,10 @@ Navigation& InstallNavigation(Engine& engine) {
 
 bool Navigation::hasMesh() const {
     return impl_->crowd != nullptr;
+}
+
+int Navigation::capacity() const {
+    return static_cast<int>(impl_->slots.size());
 }
 
 int Navigation::agentCount() const {
@@ -328,17 +425,14 @@ bool Navigation::build() {
         return fail("the Detour mesh");
     }
     m.query = dtAllocNavMeshQuery();
-    m.crowd = dtAllocCrowd();
-    if (dtStatusFailed(m.query->init(m.mesh, 2048)) ||
-        !m.crowd->init(kMaxAgents, kMaxAgentRadius, m.mesh)) {
+    int capacity = kFirstCapacity;
+    while (capacity < static_cast<int>(m.agents.size()) && capacity < kMaxAgents) capacity *= 2;
+    capacity = std::min(capacity, kMaxAgents);
+    if (dtStatusFailed(m.query->init(m.mesh, 2048)) || !(m.crowd = m.makeCrowd(capacity))) {
         m.release();
         return fail("the crowd");
     }
-    dtObstacleAvoidanceParams avoidance = *m.crowd->getObstacleAvoidanceParams(0);
-    avoidance.adaptiveDivs = kAvoidanceDivisions;
-    avoidance.adaptiveRings = kAvoidanceRings;
-    avoidance.adaptiveDepth = kAvoidanceDepth;
-    m.crowd->setObstacleAvoidanceParams(0, &avoidance);
+    m.slots.assign(capacity, Impl::Slot{});
     m.warnedNoMesh = false;
     for (NavMeshAgent* a : m.agents) place(*a);
     buildSeconds_ = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
@@ -352,7 +446,6 @@ bool Navigation::build() {
 void Navigation::place(NavMeshAgent& a) {
     Impl& m = *impl_;
     a.slot_ = -1;
-    a.parked_ = false;
     if (!m.crowd) {
         if (m.loading) return;
         if (!m.warnedNoMesh)
@@ -371,31 +464,34 @@ void Navigation::place(NavMeshAgent& a) {
         return;
     }
     const dtCrowdAgentParams params = Impl::paramsOf(a);
-    const int slot = m.crowd->addAgent(pos, &params);
+    int slot = m.crowd->addAgent(pos, &params);
+    if (slot < 0 && m.grow()) slot = m.crowd->addAgent(pos, &params);
     if (slot < 0) {
         if (!m.warnedFull)
             m.engine.log().warning("navigation: agent '" + a.object().name() +
-                                   "': the crowd is full (" + std::to_string(kMaxAgents) +
-                                   " agents)");
+                                   "' stays put: the crowd is full (" +
+                                   std::to_string(capacity()) + " agents at once)");
         m.warnedFull = true;
         return;
     }
     a.slot_ = slot;
-    m.bySlot[slot] = &a;
-    a.lastParams_[0] = params.radius, a.lastParams_[1] = params.height,
-    a.lastParams_[2] = params.maxAcceleration;
-    a.lastParams_[3] = params.maxSpeed;
-    a.lastParams_[4] = params.updateFlags;
-    a.written_ = {pos[0], pos[1], pos[2]};
-    a.transform().setPosition(a.written_);
-    a.writtenVersion_ = a.transform().version();
+    Impl::Slot& s = m.slots[slot];
+    s = Impl::Slot{};
+    s.agent = &a;
+    s.transform = &a.transform();
+    s.params[0] = params.radius, s.params[1] = params.height, s.params[2] = params.maxAcceleration;
+    s.params[3] = params.maxSpeed;
+    s.params[4] = params.updateFlags;
+    s.written = {pos[0], pos[1], pos[2]};
+    s.transform->setPosition(s.written);
+    s.writtenVersion = s.transform->version();
     // A newcomer has no neighbours until the next update: any parked agent it lands on or next
     // to must take part in that update to be pushed.
-    for (NavMeshAgent* o : m.agents)
-        if (o->parked_ && o->slot_ >= 0 &&
-            Dist2D(m.crowd->getAgent(o->slot_)->npos, a.written_) <
+    for (int o = 0; o < static_cast<int>(m.slots.size()); ++o)
+        if (m.slots[o].agent && m.slots[o].parked &&
+            Dist2D(m.crowd->getAgent(o)->npos, s.written) <
                 params.radius + kMaxAgentRadius + kWakeMargin)
-            m.wake(*o);
+            m.wake(o);
     if (a.hasPath_ && !request(a, a.destination_)) a.hasPath_ = false;
 }
 
@@ -409,7 +505,7 @@ void Navigation::remove(NavMeshAgent& a) {
     Impl& m = *impl_;
     if (a.slot_ >= 0 && m.crowd) {
         m.crowd->removeAgent(a.slot_);
-        m.bySlot[a.slot_] = nullptr;
+        m.slots[a.slot_] = Impl::Slot{};
     }
     a.slot_ = -1;
     a.nav_ = nullptr;
@@ -435,64 +531,73 @@ void Navigation::animate(float dt) {
     if (!m.crowd || dt <= 0) return;
     // Pick up code-side changes: moved objects (warps) and changed fields. A transform whose
     // version is the one our own write left has not been moved since.
-    for (NavMeshAgent* a : m.agents) {
-        if (a->slot_ < 0) continue;
-        Transform& t = a->transform();
-        if (t.version() != a->writtenVersion_ &&
-            glm::length(t.position() - a->written_) > kWarpDistance) {
-            m.crowd->removeAgent(a->slot_);
-            m.bySlot[a->slot_] = nullptr;
-            place(*a);
-            if (a->slot_ < 0) continue;
+    for (int i = 0; i < static_cast<int>(m.slots.size()); ++i) {
+        if (!m.slots[i].agent) continue;
+        NavMeshAgent& a = *m.slots[i].agent;
+        int slot = i;
+        {
+            const Impl::Slot& s = m.slots[slot];
+            if (s.transform->version() != s.writtenVersion &&
+                glm::length(s.transform->position() - s.written) > kWarpDistance) {
+                m.crowd->removeAgent(slot);
+                m.slots[slot] = Impl::Slot{};
+                place(a);
+                // Back in the first free place: this one, or one this pass has gone by.
+                if (a.slot_ < 0) continue;
+                slot = a.slot_;
+            }
         }
-        const dtCrowdAgentParams p = Impl::paramsOf(*a);
+        Impl::Slot& s = m.slots[slot];
+        const dtCrowdAgentParams p = Impl::paramsOf(a);
         const float now[5] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed,
                               static_cast<float>(p.updateFlags)};
-        if (std::memcmp(now, a->lastParams_, sizeof(now)) != 0) {
-            std::memcpy(a->lastParams_, now, sizeof(now));
-            m.crowd->updateAgentParameters(a->slot_, &p);
+        if (std::memcmp(now, s.params, sizeof(now)) != 0) {
+            std::memcpy(s.params, now, sizeof(now));
+            m.crowd->updateAgentParameters(slot, &p);
         }
-        if (a->parked_ && Impl::walks(*a)) m.wake(*a);
+        if (s.parked && Impl::walks(a)) m.wake(slot);
         // What it may close in by during this update: its top speed's worth.
-        if (!a->parked_) m.wakeNeighbours(a->slot_, p.maxSpeed * dt + kWakeMargin);
+        if (!s.parked) m.wakeNeighbours(slot, p.maxSpeed * dt + kWakeMargin);
     }
     m.wakeQueued();
     m.crowd->update(dt, nullptr);
-    for (NavMeshAgent* a : m.agents) {
-        if (a->slot_ < 0 || a->parked_) continue;
-        const dtCrowdAgent* ag = m.crowd->getAgent(a->slot_);
+    for (int slot = 0; slot < static_cast<int>(m.slots.size()); ++slot) {
+        Impl::Slot& s = m.slots[slot];
+        if (!s.agent || s.parked) continue;
+        NavMeshAgent& a = *s.agent;
+        const dtCrowdAgent* ag = m.crowd->getAgent(slot);
         if (!ag || !ag->active) continue;
-        a->velocity_ = {ag->vel[0], ag->vel[1], ag->vel[2]};
+        a.velocity_ = {ag->vel[0], ag->vel[1], ag->vel[2]};
         const Vec3 at{ag->npos[0], ag->npos[1], ag->npos[2]};
-        const bool moved = at != a->written_;
-        Transform& t = a->transform();
+        const bool moved = at != s.written;
+        Transform& t = *s.transform;
         if (moved) {
-            a->written_ = at;
+            s.written = at;
             t.setPosition(at);
         }
         // Turn toward the direction of travel, at most angularSpeed degrees per second.
-        const Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
-        if (glm::length(flat) > 0.05f && a->angularSpeed > 0) {
+        const Vec3 flat{a.velocity_.x, 0, a.velocity_.z};
+        if (glm::length(flat) > 0.05f && a.angularSpeed > 0) {
             const Quat want = LookRotation(glm::normalize(flat));
             const Quat have = t.rotation();
             const float angle =
                 glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(have, want)))));
-            const float step = a->angularSpeed * dt;
+            const float step = a.angularSpeed * dt;
             if (angle > 0) t.setRotation(angle <= step ? want : Slerp(have, want, step / angle));
         }
-        a->writtenVersion_ = t.version();
-        if (a->hasPath_ && a->stoppingDistance > 0 &&
-            Dist2D(ag->npos, a->requested_) <= a->stoppingDistance) {
-            m.crowd->resetMoveTarget(a->slot_);
-            a->hasPath_ = false;
+        s.writtenVersion = t.version();
+        if (a.hasPath_ && a.stoppingDistance > 0 &&
+            Dist2D(ag->npos, a.requested_) <= a.stoppingDistance) {
+            m.crowd->resetMoveTarget(slot);
+            a.hasPath_ = false;
         }
         // Came to rest with nowhere to go: nothing moves it until a path or a push.
-        if (!moved && !Impl::walks(*a) && a->velocity_ == Vec3(0)) m.park(*a);
+        if (!moved && !Impl::walks(a) && a.velocity_ == Vec3(0)) m.park(slot);
     }
     // Pushed into a parked agent all the same (by a third, or faster than foreseen): woken for
     // the next update. Only agents that took part in this one have current neighbour lists.
-    for (NavMeshAgent* a : m.agents)
-        if (a->slot_ >= 0 && !a->parked_) m.wakeNeighbours(a->slot_, 0);
+    for (int slot = 0; slot < static_cast<int>(m.slots.size()); ++slot)
+        if (m.slots[slot].agent && !m.slots[slot].parked) m.wakeNeighbours(slot, 0);
     m.wakeQueued();
 }
 
@@ -529,6 +634,10 @@ Vec3 NavMeshAgent::destination() const {
 }
 
 void NavMeshAgent::resetPath() {
+    // Units held by a body in reach are reset at every frame: with neither a path nor a
+    // destination there is nothing to clear, in the crowd either (its request was cleared with
+    // them, and a crowd agent without a request keeps none), so the crowd is not touched.
+    if (!hasPath_ && !hasDestination_) return;
     hasPath_ = false;
     hasDestination_ = false;
     if (nav_) nav_->reset(*this);

@@ -76,16 +76,14 @@ private:
     Vec3 requested_{0};            // what the crowd was last asked for
     bool hasPath_ = false;
     Vec3 velocity_{0};
-    Vec3 written_{0};           // the position last written to the object, to notice warps
-    unsigned long long writtenVersion_ = 0;  // its transform's version right after that write
-    float lastParams_[5] = {};  // crowd parameters last sent (the last: the update flags)
-    // At rest with nowhere to go: the crowd keeps it as an obstacle for the others but spends
-    // nothing on it until it is given a path or another agent walks into it.
-    bool parked_ = false;
 };
 
 class Navigation : public Service {
 public:
+    // The crowd starts with room for this many agents (or for those already waiting when the
+    // mesh is built) and doubles its room whenever an agent finds it full, up to kMaxAgents:
+    // its per-frame passes walk every place it has, taken or not.
+    static constexpr int kFirstCapacity = 64;
     // Agents beyond this many at once stay out of the crowd (with a warning).
     static constexpr int kMaxAgents = 2048;
 
@@ -101,6 +99,8 @@ public:
     // The mesh point nearest `p` within `reach` units (horizontally; twice that vertically).
     bool nearestPoint(const Vec3& p, Vec3& out, float reach = 2.0f) const;
     int agentCount() const;
+    // How many agents the crowd has room for now (0 without a mesh).
+    int capacity() const;
 
     void animate(float dt) override;
     void sceneLoaded(Scene& scene) override;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/navigation/navigation.h"
 #include "engine/runtime/engine.h"
@@ -234,6 +235,68 @@ TEST_F(NavigationTest, AnAgentSwitchedOnBesideTheMeshStepsOntoItOrSaysWhy) {
         named = named || (e.level == engine::LogLevel::Warning &&
                           e.text.find("'Knight' is not near the walkable mesh") != std::string::npos);
     EXPECT_TRUE(named);
+}
+
+// The crowd has room for the battle it holds: an agent joining a full crowd doubles its room, and
+// every agent goes on exactly as it would have in a crowd that had the room from the start,
+// whether it was walking, pressed among others, standing, or just given a new destination.
+TEST_F(NavigationTest, AFullCrowdGrowsAndItsAgentsGoOnAsBefore) {
+    // Two squads crossing each other's path; the Knight stands in the middle of the crossing.
+    const auto fill = [&](int count) {
+        std::vector<NavMeshAgent*> walkers;
+        for (int i = 0; i < count; ++i) {
+            engine::SceneObject& o = eng->scene()->createObject("Walker" + std::to_string(i));
+            const bool north = i % 2 == 0;
+            o.transform().setPosition({(i / 2 % 8) * 1.1f - 4.0f, 0, (north ? -12.0f : 0.0f) -
+                                                                        (i / 16) * 1.1f});
+            walkers.push_back(&o.addComponent<NavMeshAgent>());
+        }
+        return walkers;
+    };
+    const auto sendAll = [](const std::vector<NavMeshAgent*>& walkers, float z) {
+        for (size_t i = 0; i < walkers.size(); ++i)
+            walkers[i]->setDestination(
+                {walkers[i]->transform().position().x, 0, i % 2 == 0 ? z : -z});
+    };
+    const auto spare = [&] {
+        // Far from everyone: it takes no part in anyone's steering.
+        eng->scene()->createObject("Spare").transform().setPosition({9, 0, 28});
+        return &eng->scene()->find("Spare")->addComponent<NavMeshAgent>();
+    };
+    constexpr int kBeforeGrowing = 45, kAfter = 60;  // frames of 1/30 s
+
+    // In a crowd that fills up and grows while everyone is on the move.
+    knight->transform().setPosition({0, 0, -6});
+    const int room = nav->capacity();
+    ASSERT_EQ(room, engine::Navigation::kFirstCapacity);
+    std::vector<NavMeshAgent*> walkers = fill(room - 1);
+    ASSERT_EQ(nav->agentCount(), room);
+    sendAll(walkers, 12);
+    runUntil(kBeforeGrowing / 30.0f, [] { return false; });
+    for (size_t i = 0; i < walkers.size(); i += 3) walkers[i]->setDestination({8, 0, -6});
+    spare();
+    EXPECT_EQ(nav->capacity(), 2 * room);
+    EXPECT_EQ(nav->agentCount(), room + 1);
+    runUntil(kAfter / 30.0f, [] { return false; });
+    std::vector<Vec3> grown;
+    for (NavMeshAgent* w : walkers) grown.push_back(w->transform().position());
+    grown.push_back(pos());
+
+    // The same with the room there from the start (the spare one joins before the mesh is
+    // built, so the crowd is sized for all of them and everyone takes the same place).
+    open("Battle");
+    knight->transform().setPosition({0, 0, -6});
+    walkers = fill(room - 1);
+    spare();
+    ASSERT_TRUE(nav->build());
+    ASSERT_EQ(nav->capacity(), 2 * room);
+    sendAll(walkers, 12);
+    runUntil(kBeforeGrowing / 30.0f, [] { return false; });
+    for (size_t i = 0; i < walkers.size(); i += 3) walkers[i]->setDestination({8, 0, -6});
+    runUntil(kAfter / 30.0f, [] { return false; });
+    for (size_t i = 0; i < walkers.size(); ++i)
+        EXPECT_EQ(walkers[i]->transform().position(), grown[i]) << walkers[i]->object().name();
+    EXPECT_EQ(pos(), grown.back()) << "the Knight";
 }
 
 TEST_F(NavigationTest, WithoutAMeshAgentsWarnOnceAndStayPut) {
