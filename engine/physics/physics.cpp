@@ -244,6 +244,199 @@ constexpr int kMaxBodyCells = 16;
 
 }  // namespace
 
+// Every valid collider, triggers included, by the grid cell of its bounds' centre: what the
+// sphere queries look through. It is built at the first query after the world was emptied and
+// then kept current by each sync of a collider, which moves a collider to another cell only
+// when its centre crossed into one. A cell's colliders are a list linked by slot, so moving one
+// costs a few writes and a cell lookup, and an unmoved world costs nothing.
+// A query looks at the cells within its radius plus the largest half extent of any collider in
+// the grid; colliders larger than a few cells (a stretched ground plate) are in a list of their
+// own that every query looks at.
+namespace {
+struct QueryGrid {
+    static constexpr std::uint32_t kNone = ~0u;
+    static constexpr std::uint32_t kBig = kNone - 1;  // cellOf of a collider in `big`
+    // Half extents above this many cells make a collider big.
+    static constexpr float kBigCells = 4;
+
+    bool built = false;
+    float inv = 1;      // 1 / cell size
+    float maxHalf = 0;  // largest half extent over x and z of a collider in a cell; never
+                        // shrinks until the grid is built again, so it only widens queries
+    // Open addressing, cell key to the first collider of the cell (kNone: an empty cell, kept).
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint32_t> heads;
+    std::vector<std::uint8_t> usedKey;
+    std::uint32_t cells = 0;  // keys in use
+    // Per slot: the cell's table index (kNone: not in the grid, kBig), and the cell's list.
+    std::vector<std::uint32_t> cellOf, next, prev;
+    std::vector<std::uint32_t> big;
+
+    void reset() {
+        built = false;
+        keys.clear();
+        heads.clear();
+        usedKey.clear();
+        cells = 0;
+        big.clear();
+        cellOf.clear();
+        next.clear();
+        prev.clear();
+    }
+    void addSlot() {
+        cellOf.push_back(kNone);
+        next.push_back(kNone);
+        prev.push_back(kNone);
+    }
+
+    static std::uint64_t Key(int x, int z) {
+        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
+    }
+    std::uint32_t home(std::uint64_t key) const {
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32) &
+               static_cast<std::uint32_t>(keys.size() - 1);
+    }
+    // The table index of a cell, or kNone.
+    std::uint32_t find(int x, int z) const {
+        const std::uint64_t key = Key(x, z);
+        const auto mask = static_cast<std::uint32_t>(keys.size() - 1);
+        for (std::uint32_t i = home(key);; i = (i + 1) & mask) {
+            if (!usedKey[i]) return kNone;
+            if (keys[i] == key) return i;
+        }
+    }
+    std::uint32_t findOrAdd(int x, int z) {
+        if (2 * (cells + 1) > keys.size()) grow();
+        const std::uint64_t key = Key(x, z);
+        const auto mask = static_cast<std::uint32_t>(keys.size() - 1);
+        std::uint32_t i = home(key);
+        while (usedKey[i] && keys[i] != key) i = (i + 1) & mask;
+        if (!usedKey[i]) {
+            usedKey[i] = 1;
+            keys[i] = key;
+            heads[i] = kNone;
+            ++cells;
+        }
+        return i;
+    }
+    // Doubles the table; the lists move with their cells.
+    void grow() {
+        std::vector<std::uint64_t> oldKeys = std::move(keys);
+        std::vector<std::uint32_t> oldHeads = std::move(heads);
+        std::vector<std::uint8_t> oldUsed = std::move(usedKey);
+        const size_t size = std::max<size_t>(64, oldKeys.size() * 2);
+        keys.assign(size, 0);
+        heads.assign(size, kNone);
+        usedKey.assign(size, 0);
+        const auto mask = static_cast<std::uint32_t>(size - 1);
+        for (size_t j = 0; j < oldKeys.size(); ++j) {
+            if (!oldUsed[j]) continue;
+            std::uint32_t i = home(oldKeys[j]);
+            while (usedKey[i]) i = (i + 1) & mask;
+            usedKey[i] = 1;
+            keys[i] = oldKeys[j];
+            heads[i] = oldHeads[j];
+            for (std::uint32_t s = heads[i]; s != kNone; s = next[s]) cellOf[s] = i;
+        }
+    }
+
+    void unlink(std::uint32_t s) {
+        if (s >= cellOf.size()) return;
+        const std::uint32_t c = cellOf[s];
+        if (c == kNone) return;
+        cellOf[s] = kNone;
+        if (c == kBig) {
+            auto it = std::find(big.begin(), big.end(), s);
+            *it = big.back();
+            big.pop_back();
+            return;
+        }
+        if (prev[s] != kNone) next[prev[s]] = next[s];
+        else heads[c] = next[s];
+        if (next[s] != kNone) prev[next[s]] = prev[s];
+    }
+    void link(std::uint32_t s, std::uint32_t c) {
+        cellOf[s] = c;
+        prev[s] = kNone;
+        next[s] = heads[c];
+        if (heads[c] != kNone) prev[heads[c]] = s;
+        heads[c] = s;
+    }
+
+    // Puts a slot where its bounds now are (or out, when it is not valid).
+    void place(std::uint32_t s, const Hot& h) {
+        if (!h.valid) {
+            unlink(s);
+            return;
+        }
+        const float hx = 0.5f * (h.hi.x - h.lo.x), hz = 0.5f * (h.hi.z - h.lo.z);
+        if (std::max(hx, hz) * inv > kBigCells) {
+            if (cellOf[s] == kBig) return;
+            unlink(s);
+            cellOf[s] = kBig;
+            big.push_back(s);
+            return;
+        }
+        maxHalf = std::max({maxHalf, hx, hz});
+        const int x = Cell(0.5f * (h.lo.x + h.hi.x), inv);
+        const int z = Cell(0.5f * (h.lo.z + h.hi.z), inv);
+        const std::uint32_t c = cellOf[s];
+        if (c != kNone && c != kBig && keys[c] == Key(x, z)) return;
+        unlink(s);
+        link(s, findOrAdd(x, z));
+    }
+
+    // Builds the grid over every valid slot, its cells as large as the colliders' mean half
+    // extent (a query of about that radius then looks at a few cells).
+    void build(const std::vector<Hot>& hot) {
+        reset();
+        cellOf.assign(hot.size(), kNone);
+        next.assign(hot.size(), kNone);
+        prev.assign(hot.size(), kNone);
+        double extent = 0;
+        size_t valid = 0;
+        for (const Hot& h : hot)
+            if (h.valid) {
+                extent += double(h.hi.x - h.lo.x) + double(h.hi.z - h.lo.z);
+                ++valid;
+            }
+        inv = valid ? 1.0f / std::clamp(float(extent / (4.0 * valid)), 0.25f, 64.0f) : 1.0f;
+        maxHalf = 0;
+        keys.assign(64, 0);
+        heads.assign(64, kNone);
+        usedKey.assign(64, 0);
+        built = true;
+        for (std::uint32_t s = 0; s < hot.size(); ++s)
+            if (hot[s].valid) place(s, hot[s]);
+    }
+
+    // Calls f(slot) once for every collider whose cell is near enough to the sphere to overlap
+    // it.
+    template <class F>
+    void forEachNear(const Vec3& c, float r, F&& f) const {
+        for (std::uint32_t s : big) f(s);
+        if (!cells) return;
+        const float reach = r + maxHalf;
+        const int x0 = Cell(c.x - reach, inv), x1 = Cell(c.x + reach, inv);
+        const int z0 = Cell(c.z - reach, inv), z1 = Cell(c.z + reach, inv);
+        if ((static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(z1) - z0 + 1) >
+            static_cast<long long>(cells)) {
+            // Wider than the occupied cells: every cell once.
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (usedKey[i])
+                    for (std::uint32_t s = heads[i]; s != kNone; s = next[s]) f(s);
+            return;
+        }
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                const std::uint32_t i = find(x, z);
+                if (i == kNone) continue;
+                for (std::uint32_t s = heads[i]; s != kNone; s = next[s]) f(s);
+            }
+    }
+};
+}  // namespace
+
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // serials, lower first
 
 struct Physics::Impl {
@@ -282,6 +475,8 @@ struct Physics::Impl {
         arena.clear();
         bySerial.clear();
         bulletStale.clear();
+        joined.clear();
+        grid.reset();
         pairCount = 0;
     }
 
@@ -346,9 +541,11 @@ struct Physics::Impl {
     // step before, so that bodies go to their cells as they are synced.
     float invCell = 1, nextInvCell = 1;
     std::vector<PairKey> entered, left;
-    // Sphere queries.
-    btAlignedObjectArray<const btDbvtNode*> queryStack;
-    std::vector<const Entry*> queryFound;
+    // Sphere queries: colliders that joined since the last sync of every slot (placed at the
+    // next query even when nothing moved), the query grid, and the found slots.
+    std::vector<std::uint32_t> joined;
+    QueryGrid grid;
+    std::vector<std::uint32_t> queryFound;
     size_t enterCursor = 0;  // enters of `entered` before this index have been delivered
     bool delivering = false;
     std::uint64_t markCounter = 0;
@@ -467,6 +664,7 @@ struct Physics::Impl {
             w.version = v;
             w.center = c.center;
             place(slot, w, t);
+            if (grid.built) grid.place(slot, h);
             if (!w.bulletStale) {
                 w.bulletStale = true;
                 bulletStale.push_back(slot);
@@ -497,6 +695,28 @@ struct Physics::Impl {
             if (slots[s]) sync(s);
         }
         syncedAt = Transform::LatestVersion();
+        joined.clear();
+    }
+
+    // Brings the poses up to date for a sphere query: every collider whose transform changed
+    // since the last sync, and those that joined since. Only the transform's version is read
+    // of an unmoved collider; a change of a collider's own fields waits for the next step.
+    void syncMoved() {
+        if (Transform::LatestVersion() != syncedAt) {
+            const auto n = static_cast<std::uint32_t>(seen.size());
+            for (std::uint32_t s = 0; s < n; ++s) {
+                if (s + kPrefetchAhead < n)
+                    if (const Transform* t = seen[s + kPrefetchAhead].transform)
+                        __builtin_prefetch(t);
+                const Seen& w = seen[s];
+                if (w.collider && (!w.synced || w.transform->version() != w.version)) sync(s);
+            }
+            syncedAt = Transform::LatestVersion();
+        } else {
+            for (std::uint32_t s : joined)
+                if (s < seen.size() && seen[s].collider && !seen[s].synced) sync(s);
+        }
+        joined.clear();
     }
     // Transform::LatestVersion() as of the last syncAll.
     unsigned long long syncedAt = 0;
@@ -604,6 +824,7 @@ struct Physics::Impl {
                                                    (z == z0 ? kFirstRow : 0))});
         }
         syncedAt = Transform::LatestVersion();
+        joined.clear();
         nextInvCell =
             triggers.empty()
                 ? 1.0f
@@ -903,6 +1124,7 @@ void Physics::add(Collider& c) {
         w.serialOf.emplace_back();
         w.mark.emplace_back();
         w.partners.emplace_back();
+        w.grid.addSlot();
     }
     e->slot = slot;
     Seen& seen = w.seen[slot];
@@ -919,6 +1141,7 @@ void Physics::add(Collider& c) {
     // Placed at the next sync (every step and query starts with one), so fields set right
     // after addComponent are picked up with it.
     w.bulletStale.push_back(slot);
+    w.joined.push_back(slot);
     w.slots[slot] = std::move(e);
     ++w.live;
     w.dirty = true;
@@ -955,6 +1178,7 @@ void Physics::remove(Collider& c, bool report) {
         --w.pairCount;
         partners.push_back(w.serialOf[t]);
     }
+    w.grid.unlink(slot);
     w.hot[slot] = Hot{};
     w.seen[slot] = Seen{};
     w.slots[slot].reset();  // frees e
@@ -1096,40 +1320,22 @@ void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collid
                             unsigned layerMask) {
     out.clear();
     Impl& im = *impl_;
-    im.syncBullet();
+    im.syncMoved();
     if (im.live == 0 || !(radius >= 0) || !Finite(center)) return;
+    if (!im.grid.built) im.grid.build(im.hot);
     const float r = std::max(radius, kMinExtent);
-    // Candidates from Bullet's bounding-volume tree, tested exactly here.
-    struct Collect : btDbvt::ICollide {
-        Vec3 c;
-        float r;
-        unsigned mask;
-        std::vector<const Entry*>* found;
-        const std::vector<Hot>* hot;
-        void Process(const btDbvtNode* leaf) override {
-            auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-            const Entry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            if (!e) return;
-            const Hot& h = (*hot)[e->slot];
-            if (h.valid && InMask(e->collider->layer(), mask) && SphereOverlaps(*e, h, c, r))
-                found->push_back(e);
-        }
-    };
-    Collect cb;
-    cb.c = center;
-    cb.r = r;
-    cb.mask = layerMask;
-    cb.found = &im.queryFound;
-    cb.hot = &im.hot;
     im.queryFound.clear();
-    const btDbvtVolume volume = btDbvtVolume::FromMM(Bt(center - Vec3(r)), Bt(center + Vec3(r)));
-    for (btDbvt& set : im.broadphase.m_sets)
-        if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, im.queryStack, cb);
+    im.grid.forEachNear(center, r, [&](std::uint32_t s) {
+        const Hot& h = im.hot[s];
+        if (SphereOverlaps(*im.slots[s], h, center, r)) im.queryFound.push_back(s);
+    });
+    // Creation order; the layer is the object's as it is now, read only for the few found.
     std::sort(im.queryFound.begin(), im.queryFound.end(),
-              [](const Entry* a, const Entry* b) { return a->serial < b->serial; });
-    im.queryFound.erase(std::unique(im.queryFound.begin(), im.queryFound.end()),
-                        im.queryFound.end());
-    for (const Entry* e : im.queryFound) out.push_back(e->collider);
+              [&](std::uint32_t a, std::uint32_t b) { return im.serialOf[a] < im.serialOf[b]; });
+    for (std::uint32_t s : im.queryFound) {
+        Collider* c = im.slots[s]->collider;
+        if (InMask(c->layer(), layerMask)) out.push_back(c);
+    }
 }
 
 }  // namespace engine

@@ -73,7 +73,8 @@ public:
                                                 bool hitTriggers = true);
 
     // Every collider (triggers included) whose shape overlaps the sphere, in creation order.
-    // An object with two overlapping colliders appears twice.
+    // An object with two overlapping colliders appears twice. Moves since the last step and the
+    // object's layer as it is now count; a query costs the colliders near the sphere, not all.
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                          unsigned layerMask = kAllLayers);
     // The same into `out` (cleared first): a caller that keeps its list from query to query

@@ -469,6 +469,57 @@ TEST_F(PhysicsTest, QueriesSeeMovesAtOnceAndFieldChangesAfterASync) {
     EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u) << "a collider that joined";
 }
 
+// Sphere queries between steps, in a world that spreads far beyond the query: moves,
+// teleports, a layer change and the object's deactivation count at once, large zones reach in
+// from far cells, and a plate wider than the whole field is found wherever the query is.
+TEST_F(PhysicsTest, SphereQueriesBetweenStepsFollowEveryChange) {
+    const unsigned units = eng->project().layerMask({"AliveUnit"});
+    SceneObject& runner = ball("Runner", {500, 0, 0}, 0.5f, false);
+    runner.setLayer("AliveUnit");
+    SceneObject& zone = ball("Zone", {8.5f, 0, 0}, 8.0f, true);  // its edge 0.5 from the centre
+    SceneObject& crate = scene().createObject("Crate");
+    crate.transform().setPosition({0, 0, 3});
+    crate.transform().setEulerAngles({0, 45, 0});
+    crate.addComponent<engine::BoxCollider>().size = {2, 2, 2};  // its corner 1.41 from its centre
+    SceneObject& plate = scene().createObject("Plate");
+    plate.transform().setPosition({0, -1, 0});
+    plate.addComponent<engine::BoxCollider>().size = {2000, 0.2f, 2000};
+    for (int i = 0; i < 200; ++i)
+        ball("Crowd", {20.0f + float(i % 20), 0, float(i / 20)}, 0.5f, false);
+    step();
+
+    auto names = [&](Vec3 at, float radius, unsigned mask = engine::Physics::kAllLayers) {
+        std::vector<std::string> out;
+        for (Collider* c : physics->overlapSphere(at, radius, mask))
+            out.push_back(c->object().name());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names({0, 0, 0}, 1.0f), (Names{"Zone", "Plate"}));
+    EXPECT_EQ(names({0, 0, 0}, 1.7f), (Names{"Zone", "Crate", "Plate"})) << "the box's corner";
+    EXPECT_EQ(names({0, 0, 0}, 1.5f), (Names{"Zone", "Plate"})) << "short of the box's corner";
+    EXPECT_EQ(names({0, 0, 0}, 1.0f, units), Names{});
+
+    runner.transform().setPosition({0.2f, 0, 0});  // from far away, without a step
+    EXPECT_EQ(names({0, 0, 0}, 1.0f, units), Names{"Runner"});
+    EXPECT_EQ(names({-1000, -1, 700}, 0.5f), Names{"Plate"}) << "the plate, far from any cell";
+    zone.transform().setPosition({9.5f, 0, 0});
+    EXPECT_EQ(names({0, 0, 0}, 1.0f), (Names{"Runner", "Plate"})) << "the zone moved away";
+    runner.setLayer("Default");
+    EXPECT_EQ(names({0, 0, 0}, 1.0f, units), Names{}) << "a layer change";
+    runner.setLayer("AliveUnit");
+    runner.setActive(false);
+    EXPECT_EQ(names({0, 0, 0}, 1.0f, units), Names{}) << "a deactivated object";
+    runner.setActive(true);
+    EXPECT_EQ(names({0, 0, 0}, 1.0f, units), Names{"Runner"}) << "back in the world";
+    runner.transform().setPosition({-300, 0, 0});
+    EXPECT_EQ(names({-300, 0, 0}, 0.1f, units), Names{"Runner"}) << "away again, at once";
+    EXPECT_EQ(names({0, 0, 0}, 1.0f, units), Names{});
+    step();
+    EXPECT_EQ(names({0, 0, 0}, 1.7f), (Names{"Zone", "Crate", "Plate"})) << "after the step";
+    EXPECT_EQ(names({29.5f, 0, 4.5f}, 0.25f).size(), 4u) << "between four of the crowd";
+}
+
 // Tracks a trigger's partners from its reports; a second enter or an exit without an enter is
 // a fault of the step's bookkeeping.
 struct PartnerSet : engine::Script {
