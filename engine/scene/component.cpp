@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/script.h"
 
 namespace engine {
 
@@ -30,6 +31,7 @@ void Component::refreshActive() {
     const bool want = isActiveAndEnabled() && !object_->destroyPending();
     if (want == live_) return;
     live_ = want;
+    if (script_) scene().scriptStateChanged(static_cast<Script&>(*this));
     scene().invoke(*this, want ? "OnEnable" : "OnDisable", [&] {
         if (want)
             OnEnable();

@@ -7,6 +7,7 @@
 #include <typeindex>
 
 #include "engine/content/fields.h"
+#include "engine/scene/script.h"
 
 namespace engine {
 
@@ -34,7 +35,11 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         Entry e;
         e.name = name;
-        e.create = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+        e.create = []() -> std::unique_ptr<Component> {
+            auto c = std::make_unique<T>();
+            Script::NoteCallbacks(*c);
+            return c;
+        };
         if constexpr (HasFields<T>::value) e.fields = &FieldList<T>::Get();
         e.record = [](Component& c) -> void* { return &static_cast<T&>(c); };
         byName_[name] = e;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "engine/content/assets.h"
 #include "engine/content/loader.h"
@@ -55,6 +56,7 @@ SceneObject& Scene::adopt(std::unique_ptr<SceneObject> o, Transform* parent, boo
         parent->children_.push_back(&ref.transform_);
         ref.transform_.bump();  // its world pose now follows the parent's
         parent->owner_.touchShape();
+        ref.activeInTree_ = ref.active_ && parent->owner_.activeInTree_;
     } else {
         roots_.push_back(&ref.transform_);
     }
@@ -201,32 +203,97 @@ void Scene::invoke(Component& c, const char* callback, FunctionRef<void()> f) {
     }
 }
 
+Scene::ScriptPasses Scene::scriptPasses() const {
+    auto listed = [](const ScriptList& l) { return l.slots.size() - l.holes; };
+    return {listed(waitingForStart_), listed(updates_), listed(fixedUpdates_)};
+}
+
 void Scene::runStart() {
-    const size_t n = scripts_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
-        if (!s || s->started_ || !s->live_) continue;
+    // Scripts listed when the pass begins; one that becomes live while it runs starts now if
+    // the pass has not gone past it. Scripts made by a Start wait for the next frame.
+    std::vector<ScriptSlot>& slots = waitingForStart_.slots;
+    const size_t n = slots.size();
+    for (size_t i = 0; i < n && i < slots.size(); ++i) {
+        if (!slots[i].run) continue;
+        Script* s = slots[i].script;
+        slots[i] = {};
+        ++waitingForStart_.holes;
+        s->pendingAt_ = Script::kNotListed;
         s->started_ = true;
-        invoke(*s, "Start", [s] { s->Start(); });
+        scriptStateChanged(*s);
+        if (s->callbacks_ & Script::kStart) invoke(*s, "Start", [s] { s->Start(); });
     }
+    closeUp(waitingForStart_, &Script::pendingAt_);
 }
 
 void Scene::runUpdate() {
-    const size_t n = scripts_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
-        if (!s || !s->started_ || !s->live_) continue;
-        invoke(*s, "Update", [s] { s->Update(); });
-    }
+    // Scripts made during the pass are not started yet, so bounding it changes nothing; the
+    // size check only guards a scene emptied by a callback.
+    const std::vector<ScriptSlot>& slots = updates_.slots;
+    const size_t n = slots.size();
+    for (size_t i = 0; i < n && i < slots.size(); ++i)
+        if (slots[i].run) {
+            Script* s = slots[i].script;
+            invoke(*s, "Update", [s] { s->Update(); });
+        }
 }
 
 void Scene::runFixedUpdate() {
-    const size_t n = scripts_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
-        if (!s || !s->started_ || !s->live_) continue;
-        invoke(*s, "FixedUpdate", [s] { s->FixedUpdate(); });
+    const std::vector<ScriptSlot>& slots = fixedUpdates_.slots;
+    const size_t n = slots.size();
+    for (size_t i = 0; i < n && i < slots.size(); ++i)
+        if (slots[i].run) {
+            Script* s = slots[i].script;
+            invoke(*s, "FixedUpdate", [s] { s->FixedUpdate(); });
+        }
+}
+
+void Scene::addScript(Script& s) {
+    s.order_ = ++scriptsBorn_;
+    auto add = [&](ScriptList& list, std::uint32_t& at, bool run) {
+        at = static_cast<std::uint32_t>(list.slots.size());
+        list.slots.push_back({&s, run});
+    };
+    const bool live = s.live_;
+    if (!s.started_) add(waitingForStart_, s.pendingAt_, live);
+    if (s.callbacks_ & Script::kUpdate) add(updates_, s.updateAt_, live && s.started_);
+    if (s.callbacks_ & Script::kFixedUpdate) add(fixedUpdates_, s.fixedAt_, live && s.started_);
+}
+
+void Scene::removeScript(Script& s) {
+    auto take = [](ScriptList& list, std::uint32_t& at) {
+        if (at == Script::kNotListed) return;
+        list.slots[at] = {};
+        ++list.holes;
+        at = Script::kNotListed;
+    };
+    take(waitingForStart_, s.pendingAt_);
+    take(updates_, s.updateAt_);
+    take(fixedUpdates_, s.fixedAt_);
+}
+
+void Scene::scriptStateChanged(Script& s) {
+    const bool live = s.live_;
+    if (s.pendingAt_ != Script::kNotListed) waitingForStart_.slots[s.pendingAt_].run = live;
+    if (s.updateAt_ != Script::kNotListed) updates_.slots[s.updateAt_].run = live && s.started_;
+    if (s.fixedAt_ != Script::kNotListed)
+        fixedUpdates_.slots[s.fixedAt_].run = live && s.started_;
+}
+
+void Scene::closeUp(ScriptList& list, std::uint32_t Script::*at) {
+    if (list.holes == 0) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.slots.size(); ++i) {
+        const ScriptSlot slot = list.slots[i];
+        if (!slot.script) continue;
+        if (kept != i) {  // behind a hole: the script learns its new place
+            slot.script->*at = static_cast<std::uint32_t>(kept);
+            list.slots[kept] = slot;
+        }
+        ++kept;
     }
+    list.slots.resize(kept);
+    list.holes = 0;
 }
 
 void Scene::addWait(Script& s, float seconds, UniqueFunction<void()> then) {
@@ -282,12 +349,8 @@ void Scene::freeTree(SceneObject& root) {
         for (auto& c : o->components_)
             if (c->created_) c->OnDestroyed();
     for (SceneObject* o : tree)
-        for (auto& c : o->components_) {
-            if (!c->script_) continue;
-            auto* s = static_cast<Script*>(c.get());
-            if (s->sceneIndex_ < scripts_.size() && scripts_[s->sceneIndex_] == s)
-                scripts_[s->sceneIndex_] = nullptr;
-        }
+        for (auto& c : o->components_)
+            if (c->script_) removeScript(static_cast<Script&>(*c));
     Transform& t = root.transform();
     if (t.parent()) {
         std::erase(t.parent()->children_, &t);
@@ -319,26 +382,25 @@ void Scene::flushDestroyed() {
             if (SceneObject* o = findById(id)) freeTree(*o);
         destroyBatch_.clear();
     }
-    // The destroyed scripts' places close up; the others learn where they now are.
-    size_t kept = 0;
-    for (Script* s : scripts_) {
-        if (!s) continue;
-        s->sceneIndex_ = kept;
-        scripts_[kept++] = s;
-    }
-    scripts_.resize(kept);
-}
-
-void Scene::addScript(Script& s) {
-    s.sceneIndex_ = scripts_.size();
-    scripts_.push_back(&s);
+    // The destroyed scripts' places close up once a list is a quarter holes: a pass skips a
+    // hole for the price of reading it, and closing up moves the scripts behind the first
+    // hole, so it is done seldom enough to cost each destroyed script a few moves.
+    for (auto [list, at] : {std::pair{&updates_, &Script::updateAt_},
+                            std::pair{&fixedUpdates_, &Script::fixedAt_}})
+        if (list->holes * 4 >= list->slots.size()) closeUp(*list, at);
 }
 
 void Scene::applicationQuit() {
-    const size_t n = scripts_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Script* s = scripts_[i]; s && s->live_)
-            invoke(*s, "OnApplicationQuit", [s] { s->OnApplicationQuit(); });
+    // Every live script, in birth order, as the frame's passes go; scripts made by these
+    // callbacks are not called.
+    std::vector<Script*> live;
+    for (const auto& [id, o] : objects_)
+        for (const auto& c : o->components_)
+            if (c->script_ && c->live_) live.push_back(static_cast<Script*>(c.get()));
+    std::sort(live.begin(), live.end(),
+              [](const Script* a, const Script* b) { return a->order_ < b->order_; });
+    for (Script* s : live)
+        if (s->live_) invoke(*s, "OnApplicationQuit", [s] { s->OnApplicationQuit(); });
 }
 
 void Scene::tearDown() {
@@ -348,7 +410,10 @@ void Scene::tearDown() {
         r->object().forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
         freeTree(r->object());
     }
-    scripts_.clear();
+    for (ScriptList* list : {&waitingForStart_, &updates_, &fixedUpdates_}) {
+        list->slots.clear();
+        list->holes = 0;
+    }
     waits_.clear();
     timedDestroys_.clear();
     pendingDestroy_.clear();

@@ -6,6 +6,7 @@
 // the frame (after animators, before the pending scene load and rendering): OnDisable, then
 // OnDestroy for scripts, then the memory is freed. Until then they stay in the tree and can be
 // found and called; destroyPending() tells.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -83,6 +84,15 @@ public:
     // the component's type, and swallowed.
     void invoke(Component& c, const char* callback, FunctionRef<void()> f);
 
+    // How many scripts each of the frame's passes visits: those waiting for their Start, and
+    // those whose type overrides Update or FixedUpdate (listed whether active or not).
+    struct ScriptPasses {
+        size_t waitingForStart = 0;
+        size_t update = 0;
+        size_t fixedUpdate = 0;
+    };
+    ScriptPasses scriptPasses() const;
+
     // ---- driven by the engine, in the frame order of docs/architecture.md ----
     void runStart();
     void runUpdate();
@@ -109,9 +119,29 @@ public:
 private:
     friend class SceneObject;
     friend class Transform;
+    friend class Component;
     void registerComponent(Component& c);
-    // Appends to scripts_, noting where (a destroyed script is taken out by that index).
+
+    // A script in one of the frame's pass lists. `run` is what the pass asks of the script:
+    // live (its OnEnable has run and its OnDisable has not), and for Update and FixedUpdate
+    // started too; so a pass reads its list and touches only the scripts it calls.
+    struct ScriptSlot {
+        Script* script = nullptr;  // null: taken out (destroyed, or started)
+        bool run = false;
+    };
+    // In birth order; a script that leaves leaves a hole, closed up between passes.
+    struct ScriptList {
+        std::vector<ScriptSlot> slots;
+        size_t holes = 0;
+    };
+    // Lists a new script: waiting for its Start, and in the Update and FixedUpdate lists its
+    // type asks for.
     void addScript(Script& s);
+    // Takes a script out of every list (its object is freed or parked).
+    void removeScript(Script& s);
+    // Brings the script's `run` flags in line with its live_ and started_.
+    void scriptStateChanged(Script& s);
+    static void closeUp(ScriptList& list, std::uint32_t Script::*at);
     void freeTree(SceneObject& o);
     void removeRoot(Transform& t);
     void addRoot(Transform& t, int index = -1);
@@ -125,7 +155,8 @@ private:
     int buildIndex_;
     std::unordered_map<unsigned long long, std::unique_ptr<SceneObject>> objects_;
     std::vector<Transform*> roots_;
-    std::vector<Script*> scripts_;  // in birth order; null once destroyed
+    ScriptList waitingForStart_, updates_, fixedUpdates_;
+    unsigned long long scriptsBorn_ = 0;
     std::vector<unsigned long long> pendingDestroy_;
     std::vector<unsigned long long> destroyBatch_;
     std::unique_ptr<TemplatePool> pool_;

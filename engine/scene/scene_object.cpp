@@ -135,12 +135,6 @@ const std::string& SceneObject::layerName() const {
     return scene_->engine().project().layerName(layer_);
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->object().active_) return false;
-    return true;
-}
-
 void SceneObject::setActive(bool on) {
     if (active_ == on) return;
     active_ = on;
@@ -154,9 +148,24 @@ void SceneObject::touchShape() {
     for (Transform* t = &transform_; t; t = t->parent_) t->owner_.shape_ = v;
 }
 
+void SceneObject::refreshActiveInTree() {
+    const Transform* parent = transform_.parent_;
+    const bool now = active_ && (!parent || parent->owner_.activeInTree_);
+    // Unchanged here: nothing below changes either (each was up to date with this one).
+    if (now == activeInTree_) return;
+    activeInTree_ = now;
+    for (Transform* ch : transform_.children_) ch->owner_.refreshActiveInTree();
+}
+
 void SceneObject::propagateActive() {
+    // Every flag of the subtree first, so that a callback below sees the new state anywhere.
+    refreshActiveInTree();
+    refreshComponentsInTree();
+}
+
+void SceneObject::refreshComponentsInTree() {
     for (auto& c : components_) c->refreshActive();
-    for (Transform* ch : transform_.children()) ch->object().propagateActive();
+    for (Transform* ch : transform_.children()) ch->object().refreshComponentsInTree();
 }
 
 Component& SceneObject::attach(std::unique_ptr<Component> c, const std::string* typeName) {

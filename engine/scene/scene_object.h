@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/scene/component.h"
+#include "engine/scene/script.h"
 #include "engine/scene/transform.h"
 
 namespace engine {
@@ -42,7 +43,8 @@ public:
     const std::string& layerName() const;
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Active, and every ancestor too (kept up to date by setActive and reparenting).
+    bool activeInHierarchy() const { return activeInTree_; }
     void setActive(bool on);
 
     // Marked for destruction at the end of the frame (with its descendants).
@@ -81,7 +83,12 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    // After a change of activity or parent at this object: brings activeInHierarchy() of the
+    // subtree up to date, then lets every component of it join or leave (OnEnable, OnDisable).
     void propagateActive();
+    // activeInHierarchy() from the parent's; descendants follow where it changed. No callbacks.
+    void refreshActiveInTree();
+    void refreshComponentsInTree();
     // A new shape version for this object and each of its ancestors.
     void touchShape();
     // A parked object's id stops being alive; a reused one gets a new id (never an old one),
@@ -97,6 +104,7 @@ private:
     std::string tag_ = "Untagged";
     unsigned long long shape_ = 0;
     bool active_ = true;
+    bool activeInTree_ = true;  // active_ and the parent's activeInTree_
     bool destroyPending_ = false;
     bool born_ = false;
     bool parked_ = false;  // in its scene's pool, waiting to be reused
@@ -112,6 +120,7 @@ const std::string& RegisteredTypeName(const std::type_info& type);
 template <class T, class... Args>
 T& SceneObject::addComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    Script::NoteCallbacks(*c);
     T& ref = *c;
     attach(std::move(c), &RegisteredTypeName(typeid(T)));
     return ref;

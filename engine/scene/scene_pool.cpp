@@ -54,17 +54,25 @@ size_t Scene::prepare(const Template& t, size_t count) {
         parked = now;
     }
     // Room for every parked instance in play at once: handing them out takes no memory.
-    size_t roots = 0, objects = 0, scripts = 0;
+    size_t roots = 0, objects = 0, scripts = 0, updates = 0, fixedUpdates = 0;
     for (const auto& [source, list] : pool_->parked)
         for (const PooledInstance* p : list) {
             ++roots;
             objects += p->nodes.size();
             for (const PooledInstance::Node& n : p->nodes)
-                for (const auto& c : n.object->components_) scripts += c->script_ ? 1 : 0;
+                for (const auto& c : n.object->components_) {
+                    if (!c->script_) continue;
+                    const unsigned char callbacks = static_cast<Script&>(*c).callbacks_;
+                    ++scripts;
+                    updates += (callbacks & Script::kUpdate) ? 1 : 0;
+                    fixedUpdates += (callbacks & Script::kFixedUpdate) ? 1 : 0;
+                }
         }
     objects_.reserve(objects_.size() + objects);
     roots_.reserve(roots_.size() + roots);
-    scripts_.reserve(scripts_.size() + scripts);
+    waitingForStart_.slots.reserve(waitingForStart_.slots.size() + scripts);
+    updates_.slots.reserve(updates_.slots.size() + updates);
+    fixedUpdates_.slots.reserve(fixedUpdates_.slots.size() + fixedUpdates);
     return parkedCount(t);
 }
 
@@ -177,6 +185,12 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
         parent->owner_.touchShape();
     } else {
         roots_.push_back(&root.transform_);
+    }
+    // Pre-order: every node's parent is settled before it.
+    for (PooledInstance::Node& n : p->nodes) {
+        const bool above = n.parent < 0 ? (!parent || parent->owner_.activeInTree_)
+                                        : p->nodes[n.parent].object->activeInTree_;
+        n.object->activeInTree_ = n.object->active_ && above;
     }
     for (PooledInstance::Node& n : p->nodes)
         for (auto& c : n.object->components_)

@@ -3,7 +3,15 @@
 // Callbacks reach a script only while it is active and enabled; any script can still be called
 // directly. An exception escaping a callback is written to the engine log as an error naming
 // the object and the script; the rest of that callback is skipped and the frame goes on.
+//
+// The scene calls Start, Update and FixedUpdate only on scripts whose type overrides them, so
+// the thousands of scripts that only react to triggers or clicks cost a frame nothing. Which
+// callbacks a type overrides is read from the type where it is created
+// (SceneObject::addComponent<T>, ComponentRegistry::add<T>); a script built any other way and
+// attached is called for all three.
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 #include "engine/core/function.h"
 #include "engine/scene/component.h"
@@ -34,13 +42,70 @@ public:
 
     bool started() const { return started_; }
 
+    // The frame callbacks a script type overrides, as a set of bits.
+    enum Callback : unsigned char {
+        kStart = 1,
+        kUpdate = 2,
+        kFixedUpdate = 4,
+        kEveryCallback = kStart | kUpdate | kFixedUpdate,
+    };
+    template <class T>
+    static constexpr unsigned char CallbacksOf();
+    unsigned char callbacks() const { return callbacks_; }
+    // Tells a freshly made component of type T which callbacks its type overrides (nothing
+    // when T is not a script). Must come before the component is attached.
+    template <class T>
+    static void NoteCallbacks(T& component);
+
 protected:
     void OnDestroyed() final;
 
 private:
     friend class Scene;
+    // Where the scene's pass lists hold the script (kNotListed: not in that list).
+    static constexpr std::uint32_t kNotListed = UINT32_MAX;
     bool started_ = false;
-    size_t sceneIndex_ = 0;  // where its scene's list of scripts holds it
+    unsigned char callbacks_ = kEveryCallback;
+    std::uint32_t pendingAt_ = kNotListed;  // waiting for its Start
+    std::uint32_t updateAt_ = kNotListed;
+    std::uint32_t fixedAt_ = kNotListed;
+    // Place in the scene's birth order (ApplicationQuit goes in it).
+    unsigned long long order_ = 0;
 };
+
+namespace script_overrides {
+// `&T::Update` names Script's own public function unless T, or a class between them, declares
+// Update again. An override declared protected or private cannot be named from here at all:
+// that is an override too, so a failed substitution counts as one.
+template <class T, class = void>
+struct Start : std::true_type {};
+template <class T>
+struct Start<T, std::void_t<decltype(&T::Start)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::Start), void (Script::*)()>> {};
+template <class T, class = void>
+struct Update : std::true_type {};
+template <class T>
+struct Update<T, std::void_t<decltype(&T::Update)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::Update), void (Script::*)()>> {};
+template <class T, class = void>
+struct FixedUpdate : std::true_type {};
+template <class T>
+struct FixedUpdate<T, std::void_t<decltype(&T::FixedUpdate)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::FixedUpdate), void (Script::*)()>> {};
+}  // namespace script_overrides
+
+template <class T>
+constexpr unsigned char Script::CallbacksOf() {
+    static_assert(std::is_base_of_v<Script, T>);
+    return (script_overrides::Start<T>::value ? kStart : 0) |
+           (script_overrides::Update<T>::value ? kUpdate : 0) |
+           (script_overrides::FixedUpdate<T>::value ? kFixedUpdate : 0);
+}
+
+template <class T>
+void Script::NoteCallbacks(T& component) {
+    if constexpr (std::is_base_of_v<Script, T>)
+        static_cast<Script&>(component).callbacks_ = CallbacksOf<T>();
+}
 
 }  // namespace engine

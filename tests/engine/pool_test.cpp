@@ -162,12 +162,22 @@ TEST_F(PoolTest, AnInstanceInsideADestroyedTreeIsParked) {
     EXPECT_EQ(scene().parkedCount(*this->spark), 1u);
     SceneObject& holder = scene().createObject("Holder");
     holder.transform().setPosition({0, 0, 5});
+    holder.setActive(false);
+    g_calls.clear();
     SceneObject& again = scene().instantiate(*this->spark, &holder.transform());
     ASSERT_EQ(&again, &spark);
     EXPECT_EQ(again.transform().parent(), &holder.transform());
     ASSERT_EQ(holder.transform().childCount(), 1);
     EXPECT_EQ(again.transform().child(0).position(), Vec3(0, 1, 5))
         << "a reused instance's world pose follows its new parent";
+    // So does its activity: parked under an active unit, reused under an inactive holder.
+    EXPECT_FALSE(again.activeInHierarchy());
+    EXPECT_FALSE(again.transform().child(0).object().activeInHierarchy());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"spark:OnCreate"}));
+    holder.setActive(true);
+    EXPECT_TRUE(again.transform().child(0).object().activeInHierarchy());
+    EXPECT_FALSE(again.transform().child(1).object().activeInHierarchy()) << "Arc is inactive";
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"spark:OnCreate", "spark:OnEnable"}));
 }
 
 TEST_F(PoolTest, TreesThatAreNoLongerTheTemplatesAreFreed) {

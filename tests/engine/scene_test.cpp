@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     std::string label;
     SceneObject* target = nullptr;
     std::string throwIn;
+    // Run after noting the callback.
+    std::function<void()> onStart, onUpdate;
     static void Fields(FieldList<Recorder>& f) {
         f("label", &Recorder::label)("target", &Recorder::target)("throwIn", &Recorder::throwIn);
     }
@@ -34,11 +37,35 @@ public:
         g_calls.push_back(label + ":" + what);
         if (throwIn == what) throw std::runtime_error("boom in " + label);
     }
-    void Start() override { note("Start"); }
-    void Update() override { note("Update"); }
+    void Start() override {
+        note("Start");
+        if (onStart) onStart();
+    }
+    void Update() override {
+        note("Update");
+        if (onUpdate) onUpdate();
+    }
     void FixedUpdate() override { note("FixedUpdate"); }
     void OnDestroy() override { note("OnDestroy"); }
     void OnApplicationQuit() override { note("Quit"); }
+};
+
+// Script types overriding some of the frame's callbacks, in each way a type can.
+class Ticker : public Script {
+public:
+    std::string label = "ticker";
+    void Update() override { g_calls.push_back(label + ":Update"); }
+};
+class InheritedTicker : public Ticker {};
+class QuietTicker : public Script {
+    void Update() override { g_calls.push_back("quiet:Update"); }
+
+protected:
+    void FixedUpdate() override { g_calls.push_back("quiet:FixedUpdate"); }
+};
+class Idle : public Script {
+public:
+    void OnTriggerEnter(Collider&) override {}
 };
 
 // Records the engine's service stages.
@@ -306,6 +333,187 @@ TEST_F(SceneTest, FrameRunsItsStagesInTheDocumentedOrder) {
     g_calls.clear();
     engine->frame(0.02f);
     EXPECT_TRUE(Only("late:").empty());
+}
+
+// A script type that overrides Update or FixedUpdate is called for it however it is made and
+// whatever the override's access; one that overrides neither is in no per-frame pass.
+TEST_F(SceneTest, ScriptsGetTheFrameCallbacksTheirTypeOverrides) {
+    ComponentRegistry::Global().add<Ticker>("Ticker");
+    static const std::string kUnregistered = "Unregistered";
+    struct Case {
+        const char* how;
+        std::function<void(SceneObject&)> make;
+        std::vector<std::string> calls;  // in two frames
+        size_t update, fixedUpdate;      // passes it joins
+    };
+    const Case cases[] = {
+        {"public override", [](SceneObject& o) { o.addComponent<Ticker>().label = "public"; },
+         {"public:Update", "public:Update"}, 1, 0},
+        {"inherited override",
+         [](SceneObject& o) { o.addComponent<InheritedTicker>().label = "inherited"; },
+         {"inherited:Update", "inherited:Update"}, 1, 0},
+        {"private and protected overrides",
+         [](SceneObject& o) { o.addComponent<QuietTicker>(); },
+         {"quiet:Update", "quiet:FixedUpdate", "quiet:Update"}, 1, 1},
+        {"no override", [](SceneObject& o) { o.addComponent<Idle>(); }, {}, 0, 0},
+        {"made by name, as content does",
+         [](SceneObject& o) {
+             const auto* entry = ComponentRegistry::Global().find("Ticker");
+             static_cast<Ticker&>(o.attach(entry->create(), &entry->name)).label = "named";
+         },
+         {"named:Update", "named:Update"}, 1, 0},
+        {"built elsewhere and attached: every callback",
+         [](SceneObject& o) {
+             auto t = std::make_unique<Ticker>();
+             t->label = "attached";
+             o.attach(std::move(t), &kUnregistered);
+         },
+         {"attached:Update", "attached:Update"}, 1, 1},
+    };
+    Scene& s = load();
+    engine->frame(0.02f);
+    const Scene::ScriptPasses before = s.scriptPasses();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        SceneObject& o = s.createObject(c.how);
+        c.make(o);
+        const Scene::ScriptPasses with = s.scriptPasses();
+        EXPECT_EQ(with.waitingForStart, before.waitingForStart + 1);
+        EXPECT_EQ(with.update, before.update + c.update);
+        EXPECT_EQ(with.fixedUpdate, before.fixedUpdate + c.fixedUpdate);
+        g_calls.clear();
+        engine->frame(0.02f);  // its fixed step comes before its Start: none yet
+        engine->frame(0.02f);
+        std::vector<std::string> calls;  // the scene's own recorders left out
+        for (const std::string& call : g_calls)
+            for (const char* label : {"public:", "inherited:", "quiet:", "named:", "attached:"})
+                if (call.rfind(label, 0) == 0) calls.push_back(call);
+        EXPECT_EQ(calls, c.calls);
+        s.destroy(o);
+        engine->frame(0.02f);
+        const Scene::ScriptPasses after = s.scriptPasses();
+        EXPECT_EQ(after.update, before.update);
+        EXPECT_EQ(after.fixedUpdate, before.fixedUpdate);
+    }
+}
+
+std::vector<std::string> LabelsOf(const std::string& callback, const std::string& labels) {
+    std::vector<std::string> out;
+    for (const std::string& c : g_calls)
+        if (c.size() == callback.size() + 2 && c.substr(1) == ":" + callback &&
+            labels.find(c[0]) != std::string::npos)
+            out.push_back(c.substr(0, 1));
+    return out;
+}
+
+// The passes go in birth order through destroys, deactivations and new scripts, and each sees
+// what its earlier callbacks changed: a script switched on ahead of the pass is called in it,
+// one the pass has gone past waits for the next frame, one made by the pass too.
+TEST_F(SceneTest, ThePassesKeepBirthOrderAndSeeChangesMadeDuringThem) {
+    Scene& s = load();
+    std::vector<Recorder*> r;
+    auto make = [&](const std::string& label) -> Recorder& {
+        Recorder& x = s.createObject(label).addComponent<Recorder>();
+        x.label = label;
+        r.push_back(&x);
+        return x;
+    };
+    for (const char* l : {"a", "b", "c", "d", "e", "f", "g", "h"}) make(l);
+    engine->frame(0.02f);
+    for (int i : {1, 3, 4, 6}) s.destroy(r[i]->object());  // enough to close the lists up
+    r[2]->object().setActive(false);
+    engine->frame(0.02f);
+    make("i");
+    r[2]->object().setActive(true);
+    g_calls.clear();
+    engine->frame(0.02f);
+    EXPECT_EQ(LabelsOf("Update", "abcdefghi"), (std::vector<std::string>{"a", "c", "f", "h", "i"}));
+
+    // During Update: f switches on c (behind it) and h (ahead).
+    r[2]->object().setActive(false);
+    r[7]->object().setActive(false);
+    r[5]->onUpdate = [&] {
+        r[2]->object().setActive(true);
+        r[7]->object().setActive(true);
+        r[5]->onUpdate = nullptr;
+    };
+    g_calls.clear();
+    engine->frame(0.02f);
+    EXPECT_EQ(LabelsOf("Update", "acfhi"), (std::vector<std::string>{"a", "f", "h", "i"}));
+    g_calls.clear();
+    engine->frame(0.02f);
+    EXPECT_EQ(LabelsOf("Update", "acfhi"), (std::vector<std::string>{"a", "c", "f", "h", "i"}));
+
+    // During Start: k switches on j (behind it) and l (ahead), and makes m.
+    Recorder& j = make("j");
+    Recorder& k = make("k");
+    Recorder& l = make("l");
+    j.object().setActive(false);
+    l.object().setActive(false);
+    k.onStart = [&] {
+        j.object().setActive(true);
+        l.object().setActive(true);
+        make("m");
+    };
+    g_calls.clear();
+    engine->frame(0.02f);
+    EXPECT_EQ(LabelsOf("Start", "jklm"), (std::vector<std::string>{"k", "l"}));
+    EXPECT_EQ(LabelsOf("Update", "jklm"), (std::vector<std::string>{"k", "l"}));
+    g_calls.clear();
+    engine->frame(0.02f);
+    EXPECT_EQ(LabelsOf("Start", "jklm"), (std::vector<std::string>{"j", "m"}));
+    EXPECT_EQ(LabelsOf("Update", "jklm"), (std::vector<std::string>{"j", "k", "l", "m"}));
+}
+
+// activeInHierarchy is kept, not walked: it must follow every change above an object, and a
+// callback run by a change must already see the change everywhere below.
+TEST_F(SceneTest, ActiveInHierarchyFollowsEveryChangeAbove) {
+    Scene& s = load();
+    SceneObject& a = s.createObject("A");
+    SceneObject& b = s.createObject("B", &a.transform());
+    SceneObject& c = s.createObject("C", &b.transform());
+    SceneObject& other = s.createObject("Other");
+    auto seen = [&] {
+        std::string out;
+        for (SceneObject* o : {&a, &b, &c}) out += o->activeInHierarchy() ? '1' : '0';
+        return out;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;  // A, B, C
+    };
+    const Step steps[] = {
+        {"A off", [&] { a.setActive(false); }, "000"},
+        {"B off under an inactive A", [&] { b.setActive(false); }, "000"},
+        {"A on, B still off", [&] { a.setActive(true); }, "100"},
+        {"C moved under the active root Other", [&] { c.transform().setParent(&other.transform()); },
+         "101"},
+        {"Other off", [&] { other.setActive(false); }, "100"},
+        {"C back under B, B on", [&] {
+             c.transform().setParent(&b.transform());
+             b.setActive(true);
+         }, "111"},
+        {"B made a root", [&] { b.transform().setParent(nullptr); }, "111"},
+        {"B under the inactive Other", [&] { b.transform().setParent(&other.transform()); }, "100"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(seen(), step.expected) << step.what;
+    }
+
+    // B's script, switched off with A, sees C off too.
+    b.transform().setParent(&a.transform());
+    ASSERT_EQ(seen(), "111");
+    struct Watcher : Script {
+        SceneObject* below = nullptr;
+        bool belowActive = true;
+        void OnDisable() override { belowActive = below->activeInHierarchy(); }
+    };
+    Watcher& w = b.addComponent<Watcher>();
+    w.below = &c;
+    a.setActive(false);
+    EXPECT_FALSE(w.belowActive);
 }
 
 TEST_F(SceneTest, FixedStepsComeFromAnAccumulator) {
