@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/content/assets.h"
 #include "engine/runtime/engine.h"
@@ -50,6 +51,13 @@ int AnimatorController::stateIndex(const std::string& name) const {
 
 void AnimatorController::validate(const std::string& where) const {
     if (states.empty()) throw ContentError(where + ": needs at least one state");
+    if (states.size() > kMaxStates)
+        throw ContentError(where + ": " + std::to_string(states.size()) + " states, at most " +
+                           std::to_string(kMaxStates) + ": split the controller");
+    if (parameters.size() > kMaxParameters)
+        throw ContentError(where + ": " + std::to_string(parameters.size()) +
+                           " parameters, at most " + std::to_string(kMaxParameters) +
+                           ": remove unused ones or split the controller");
     if (!defaultState.empty() && stateIndex(defaultState) < 0)
         throw ContentError(where + ": defaultState '" + defaultState +
                            "' is not one of the states");
@@ -92,6 +100,78 @@ void AnimatorController::resolve() {
                 if (parameters[i].name == c.parameter) c.parameterIndex = static_cast<int>(i);
         }
     }
+
+    triggerBits = defaultBits = 0;
+    parameterById.clear();
+    for (size_t i = 0; i < parameters.size() && i < kMaxParameters; ++i) {
+        const AnimatorParameter& p = parameters[i];
+        const Bits b = Bits{1} << i;
+        if (p.isTrigger())
+            triggerBits |= b;
+        else if (p.defaultValue)
+            defaultBits |= b;
+        if (p.id >= 0) {
+            const auto at = static_cast<size_t>(p.id);
+            if (parameterById.size() <= at) parameterById.resize(at + 1, -1);
+            // The first of two parameters of one name is the one a name finds.
+            if (parameterById[at] < 0) parameterById[at] = static_cast<std::int8_t>(i);
+        }
+    }
+
+    auto exitFor = [&](const AnimatorTransition& t, float length) {
+        Exit e;
+        e.to = static_cast<std::int16_t>(t.toState);
+        e.exitAt = t.exitTime >= 0 ? t.exitTime * length : -std::numeric_limits<float>::infinity();
+        for (const AnimatorCondition& c : t.conditions) {
+            if (c.parameterIndex < 0 || c.parameterIndex >= static_cast<int>(kMaxParameters)) {
+                e.never = true;
+                continue;
+            }
+            const Bits b = Bits{1} << c.parameterIndex;
+            const Bits want = (triggerBits & b) || c.equals ? b : 0;
+            if ((e.mask & b) && (e.want & b) != want) e.never = true;
+            e.mask |= b;
+            e.want |= want;
+            if (triggerBits & b) e.triggers |= b;
+        }
+        return e;
+    };
+    plans.assign(states.size(), StatePlan{});
+    exits.clear();
+    stops.clear();
+    eventTimes.clear();
+    for (size_t s = 0; s < states.size(); ++s) {
+        const AnimatorState& st = states[s];
+        const int state = static_cast<int>(s);
+        StatePlan& plan = plans[s];
+        plan.speed = st.speed;
+        plan.length = st.clip.length;
+        plan.loop = st.clip.loop;
+        plan.firstExitAt = std::numeric_limits<float>::infinity();
+        plan.firstExit = static_cast<std::uint32_t>(exits.size());
+        // "Any" transitions first (death beats everything), then the state's own, in file
+        // order; an "Any" transition does not restart the state it leads to.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const AnimatorTransition& t : transitions) {
+                if (pass == 0 ? !t.fromAny() || t.toState == state : t.fromState != state)
+                    continue;
+                const Exit e = exitFor(t, st.clip.length);
+                plan.reads |= e.mask;
+                // NaN sticks, so a broken length keeps the state looking every time.
+                if (t.exitTime >= 0 && !(e.exitAt >= plan.firstExitAt)) plan.firstExitAt = e.exitAt;
+                exits.push_back(e);
+            }
+        plan.exitCount = static_cast<std::uint32_t>(exits.size()) - plan.firstExit;
+        plan.firstStop = static_cast<std::uint32_t>(stops.size());
+        for (const AnimatorTransition& t : transitions)
+            if (t.exitTime >= 0 && (t.fromState == state || t.fromAny()))
+                stops.push_back(t.exitTime * st.clip.length);
+        plan.stopCount = static_cast<std::uint32_t>(stops.size()) - plan.firstStop;
+        plan.firstEvent = static_cast<std::uint32_t>(eventTimes.size());
+        for (const AnimationEvent& e : st.clip.events) eventTimes.push_back(e.time);
+        std::sort(eventTimes.begin() + plan.firstEvent, eventTimes.end());
+        plan.eventCount = static_cast<std::uint32_t>(eventTimes.size()) - plan.firstEvent;
+    }
 }
 
 std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j,
@@ -115,15 +195,17 @@ void Animator::setController(AnimatorController* c) {
 
 void Animator::restart() {
     active_ = controller;
-    params_.clear();
+    values_ = 0;
     state_ = -1;
     time_ = 0;
     freshState_ = false;
+    checked_ = false;
     ++generation_;
     if (!active_) return;
-    for (auto& p : active_->parameters)
-        params_.push_back({p.name, p.id >= 0 ? p.id : parameter(p.name).id, p.isTrigger(),
-                           p.isTrigger() ? false : p.defaultValue});
+    // A controller put together in code rather than read from a file may not have been
+    // resolved yet.
+    if (controller->plans.size() != controller->states.size()) controller->resolve();
+    values_ = active_->defaultBits;
     // Room for one advance's events of the busiest clip, crossing a loop's end once, so that
     // the first clip events of a fight take no memory.
     size_t most = 0;
@@ -133,16 +215,17 @@ void Animator::restart() {
 }
 
 void Animator::enter(int state) {
-    state_ = state;
+    state_ = static_cast<std::int16_t>(state);
     time_ = 0;
     freshState_ = state >= 0;
+    checked_ = false;
 }
 
-void Animator::warnParameter(const std::string& name, const Param* found, bool wantTrigger) {
+void Animator::warnParameter(const std::string& name, int found, bool wantTrigger) {
     if (!warned_.insert(name).second) return;
-    if (found)
+    if (found >= 0)
         engine().log().warning("object '" + object().name() + "': Animator parameter '" + name +
-                               "' is a " + (found->trigger ? "trigger" : "bool") + ", not a " +
+                               "' is a " + (wantTrigger ? "bool" : "trigger") + ", not a " +
                                (wantTrigger ? "trigger" : "bool") + " (controller '" +
                                (active_ ? active_->id() : std::string()) + "')");
     else
@@ -152,61 +235,51 @@ void Animator::warnParameter(const std::string& name, const Param* found, bool w
                                "'): add it to the controller file or fix the name");
 }
 
-Animator::Param* Animator::param(const std::string& name, bool wantTrigger) {
+int Animator::bit(const std::string& name, bool wantTrigger) {
     if (controller != active_) restart();
-    for (auto& p : params_)
-        if (p.name == name) {
-            if (p.trigger == wantTrigger) return &p;
-            warnParameter(name, &p, wantTrigger);
-            return nullptr;
-        }
-    warnParameter(name, nullptr, wantTrigger);
-    return nullptr;
+    if (active_)
+        for (size_t i = 0; i < active_->parameters.size() && i < AnimatorController::kMaxParameters; ++i)
+            if (active_->parameters[i].name == name) {
+                const int b = static_cast<int>(i);
+                if (((active_->triggerBits >> b) & 1) == Bits{wantTrigger}) return b;
+                warnParameter(name, b, wantTrigger);
+                return -1;
+            }
+    warnParameter(name, -1, wantTrigger);
+    return -1;
 }
 
-Animator::Param* Animator::param(ParameterId parameter, bool wantTrigger) {
+int Animator::bit(ParameterId parameter, bool wantTrigger) {
     if (controller != active_) restart();
-    for (auto& p : params_)
-        if (p.id == parameter.id) {
-            if (p.trigger == wantTrigger) return &p;
-            warnParameter(p.name, &p, wantTrigger);
-            return nullptr;
+    if (active_)
+        if (const int b = active_->parameterIndex(parameter.id); b >= 0) {
+            if (((active_->triggerBits >> b) & 1) == Bits{wantTrigger}) return b;
+            warnParameter(active_->parameters[static_cast<size_t>(b)].name, b, wantTrigger);
+            return -1;
         }
     const auto& names = ParameterNames();
     static const std::string unnamed = "(an id Animator::parameter never gave)";
     warnParameter(parameter.id >= 0 && static_cast<size_t>(parameter.id) < names.size()
                       ? names[static_cast<size_t>(parameter.id)]
                       : unnamed,
-                  nullptr, wantTrigger);
-    return nullptr;
+                  -1, wantTrigger);
+    return -1;
 }
 
-void Animator::setBool(const std::string& name, bool value) {
-    if (Param* p = param(name, false)) p->value = value;
-}
+void Animator::setBool(const std::string& name, bool value) { set(bit(name, false), value); }
 bool Animator::getBool(const std::string& name) {
-    Param* p = param(name, false);
-    return p && p->value;
+    const int b = bit(name, false);
+    return b >= 0 && ((values_ >> b) & 1);
 }
-void Animator::setTrigger(const std::string& name) {
-    if (Param* p = param(name, true)) p->value = true;
-}
-void Animator::resetTrigger(const std::string& name) {
-    if (Param* p = param(name, true)) p->value = false;
-}
-void Animator::setBool(ParameterId parameter, bool value) {
-    if (Param* p = param(parameter, false)) p->value = value;
-}
+void Animator::setTrigger(const std::string& name) { set(bit(name, true), true); }
+void Animator::resetTrigger(const std::string& name) { set(bit(name, true), false); }
+void Animator::setBool(ParameterId parameter, bool value) { set(bit(parameter, false), value); }
 bool Animator::getBool(ParameterId parameter) {
-    Param* p = param(parameter, false);
-    return p && p->value;
+    const int b = bit(parameter, false);
+    return b >= 0 && ((values_ >> b) & 1);
 }
-void Animator::setTrigger(ParameterId parameter) {
-    if (Param* p = param(parameter, true)) p->value = true;
-}
-void Animator::resetTrigger(ParameterId parameter) {
-    if (Param* p = param(parameter, true)) p->value = false;
-}
+void Animator::setTrigger(ParameterId parameter) { set(bit(parameter, true), true); }
+void Animator::resetTrigger(ParameterId parameter) { set(bit(parameter, true), false); }
 
 void Animator::play(const std::string& stateName) {
     if (controller != active_) restart();
@@ -224,12 +297,12 @@ void Animator::play(const std::string& stateName) {
 const std::string& Animator::currentStateName() const {
     static const std::string none;
     if (!active_ || state_ < 0) return none;
-    return active_->states[state_].name;
+    return active_->states[static_cast<size_t>(state_)].name;
 }
 
 const AnimationClip* Animator::currentClip() const {
     if (!active_ || state_ < 0) return nullptr;
-    return &active_->states[state_].clip;
+    return &active_->states[static_cast<size_t>(state_)].clip;
 }
 
 float Animator::normalizedTime() const {
@@ -240,38 +313,20 @@ float Animator::normalizedTime() const {
     return clip->loop ? n : std::min(n, 1.0f);
 }
 
-// params_ follows the controller's parameter list, so conditions index it directly.
-bool Animator::conditionsHold(const AnimatorTransition& t) {
-    for (auto& c : t.conditions) {
-        if (c.parameterIndex < 0 || c.parameterIndex >= static_cast<int>(params_.size()))
-            return false;
-        const Param& p = params_[static_cast<size_t>(c.parameterIndex)];
-        if (p.trigger ? !p.value : p.value != c.equals) return false;
+const AnimatorController::Exit* Animator::readyTransition() {
+    const AnimatorController::StatePlan& plan = active_->plans[static_cast<size_t>(state_)];
+    const Bits seen = values_ & plan.reads;
+    // Nothing the exits read changed since the last look found none, and no exit time can be
+    // reached yet: the answer is the same.
+    if (checked_ && seen == checkedValues_ && time_ + 1e-6f < plan.firstExitAt) return nullptr;
+    const AnimatorController::Exit* e = active_->exits.data() + plan.firstExit;
+    for (const auto* end = e + plan.exitCount; e != end; ++e) {
+        if (time_ + 1e-6f < e->exitAt) continue;
+        if (!e->never && (values_ & e->mask) == e->want) return e;
     }
-    return true;
-}
-
-void Animator::consumeTriggers(const AnimatorTransition& t) {
-    for (auto& c : t.conditions)
-        if (c.parameterIndex >= 0 && c.parameterIndex < static_cast<int>(params_.size()))
-            if (Param& p = params_[static_cast<size_t>(c.parameterIndex)]; p.trigger)
-                p.value = false;
-}
-
-int Animator::readyTransition() {
-    const auto& ts = active_->transitions;
-    const float length = active_->states[state_].clip.length;
-    auto ready = [&](const AnimatorTransition& t) {
-        if (t.exitTime >= 0 && time_ + 1e-6f < t.exitTime * length) return false;
-        return conditionsHold(t);
-    };
-    // "Any" transitions first (death beats everything), then the state's own, in file order.
-    for (size_t i = 0; i < ts.size(); ++i)
-        if (ts[i].fromAny() && ts[i].toState != state_ && ready(ts[i]))
-            return static_cast<int>(i);
-    for (size_t i = 0; i < ts.size(); ++i)
-        if (ts[i].fromState == state_ && ready(ts[i])) return static_cast<int>(i);
-    return -1;
+    checked_ = true;
+    checkedValues_ = seen;
+    return nullptr;
 }
 
 void Animator::refreshReceivers() {
@@ -284,9 +339,35 @@ void Animator::refreshReceivers() {
     receiversScanned_ = all.size();
 }
 
-void Animator::fireEvents(float from, float to, bool includeFrom) {
-    const AnimationClip& clip = active_->states[state_].clip;
-    if (clip.events.empty()) return;
+// Whether fireEvents would list anything, from the state's sorted event times: the listing
+// times are the same, and grow with the event's time within a loop, so for each loop the first
+// one past `from` decides.
+bool Animator::anyEventDue(const AnimatorController::StatePlan& plan, float from, float to,
+                           bool includeFrom) const {
+    const float* times = active_->eventTimes.data() + plan.firstEvent;
+    const float* end = times + plan.eventCount;
+    auto after = [&](float t) { return includeFrom ? t >= from : t > from; };
+    if (!plan.loop || plan.length <= 0) {
+        for (const float* te = times; te != end; ++te)
+            if (after(*te)) return *te <= to;
+        return false;
+    }
+    const double first = std::floor(from / plan.length), last = std::floor(to / plan.length);
+    if (!(last - first <= 1)) return true;  // many loops in one advance: let the listing decide
+    for (double k = first; k <= last; ++k)
+        for (const float* te = times; te != end; ++te) {
+            const float t = static_cast<float>(k * plan.length + *te);
+            if (!after(t)) continue;
+            if (t <= to) return true;
+            break;
+        }
+    return false;
+}
+
+bool Animator::fireEvents(float from, float to, bool includeFrom) {
+    const AnimatorController::StatePlan& plan = active_->plans[static_cast<size_t>(state_)];
+    if (plan.eventCount == 0 || !anyEventDue(plan, from, to, includeFrom)) return true;
+    const AnimationClip& clip = active_->states[static_cast<size_t>(state_)].clip;
     // The member scratch list, taken for the call and handed back at every exit, so a steady
     // run of clips allocates nothing.
     struct Scratch {
@@ -329,7 +410,7 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
             if (!c->isActiveAndEnabled()) continue;
             heard = true;
             scene().invoke(*c, "OnAnimationEvent", [&] { r->OnAnimationEvent(function); });
-            if (gen != generation_ || !isActiveAndEnabled()) return;
+            if (gen != generation_ || !isActiveAndEnabled()) return false;
             refreshReceivers();
         }
         if (!heard && unheard_.insert(function).second)
@@ -337,38 +418,38 @@ void Animator::fireEvents(float from, float to, bool includeFrom) {
                 "object '" + object().name() + "': animation event '" + function + "' of clip '" +
                 clip.name + "' has no receiver (no AnimationEventReceiver script on the object)");
     }
+    return gen == generation_ && isActiveAndEnabled();
 }
 
 void Animator::advance(float dt) {
     if (controller != active_) restart();
     if (!active_ || state_ < 0) return;
-    const unsigned gen = generation_;
     float remaining = std::max(0.0f, dt * speed);
     for (int hop = 0; hop <= kMaxHops; ++hop) {
-        if (const int t = readyTransition(); t >= 0) {
+        if (const AnimatorController::Exit* t = readyTransition()) {
             if (hop == kMaxHops) break;
-            consumeTriggers(active_->transitions[t]);
-            enter(active_->transitions[t].toState);
+            values_ &= ~t->triggers;
+            enter(t->to);
             continue;
         }
-        const AnimatorState& st = active_->states[state_];
-        const float rate = std::max(0.0f, st.speed);
+        const AnimatorController::StatePlan& plan = active_->plans[static_cast<size_t>(state_)];
+        const float rate = std::max(0.0f, plan.speed);
         const float stride = remaining * rate;
         if (stride <= 0 && !freshState_) break;
         // Stop at the next exit time of a transition out of this state, to take it on time.
         float target = time_ + stride;
         bool atExit = false;
-        for (auto& t : active_->transitions) {
-            if (t.exitTime < 0 || (t.fromState != state_ && !t.fromAny())) continue;
-            const float at = t.exitTime * st.clip.length;
-            if (at > time_ + 1e-6f && at < target) target = at, atExit = true;
-        }
+        const float* stop = active_->stops.data() + plan.firstStop;
+        for (const float* end = stop + plan.stopCount; stop != end; ++stop)
+            if (*stop > time_ + 1e-6f && *stop < target) target = *stop, atExit = true;
+        // What is left of the frame is too small to move a time this large: every further
+        // step would find the same nothing.
+        if (target == time_ && !freshState_) break;
         const float from = time_;
         const bool includeFrom = freshState_;
         freshState_ = false;
         time_ = target;
-        fireEvents(from, target, includeFrom);
-        if (gen != generation_ || !isActiveAndEnabled()) return;
+        if (!fireEvents(from, target, includeFrom)) return;
         remaining = rate > 0 ? remaining - (target - from) / rate : 0;
         if (!atExit && remaining <= 1e-7f) {
             // Conditions set by the events may already allow a transition; it waits for the
@@ -425,8 +506,13 @@ void Animation::animate(float dt) {
     advancing_ = true;
     // Animators enabled by an event start with the next frame.
     const size_t n = animators_.size();
-    for (size_t i = 0; i < n; ++i)
+    // Animators are scattered over the heap: ask for the ones a few places ahead, so that
+    // their cache misses overlap with this one's work.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(animators_[i + kAhead]);
         if (Animator* a = animators_[i]) a->advance(dt);
+    }
     advancing_ = false;
     std::erase(animators_, nullptr);
 }

@@ -27,6 +27,8 @@
 // clips included and several times when one frame spans several loops, the animator calls
 // OnAnimationEvent(function) on every active and enabled component of its object that derives
 // from AnimationEventReceiver. An event at time 0 fires on entering the state.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -118,6 +120,11 @@ struct AnimatorTransition {
 
 class AnimatorController : public Asset {
 public:
+    // An animator keeps its parameter values as the bits of one word, and its state index in
+    // 16 bits: validate() refuses controllers with more.
+    static constexpr size_t kMaxParameters = 32;
+    static constexpr size_t kMaxStates = 32767;
+
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;
     std::vector<AnimatorTransition> transitions;
@@ -132,11 +139,53 @@ public:
     int stateIndex(const std::string& name) const;
     // Throws ContentError naming the controller and the bad state, parameter or transition.
     void validate(const std::string& where) const;
-    // Fills the transitions' and conditions' indices from their names (after validate).
+    // Fills the transitions' and conditions' indices from their names and builds the per-state
+    // tables below (after validate; again after any change to the lists above).
     void resolve();
     // Parses a controller description (the file's JSON); `id` names it in errors.
     static std::unique_ptr<AnimatorController> FromJson(const Json& j, const std::string& id,
                                                         Assets& assets);
+
+    // ---- what animators read every frame, built by resolve() ----
+    // Parameter i is bit i of an animator's value word.
+    using Bits = std::uint32_t;
+    // A transition as one state sees it: its conditions folded into masks.
+    struct Exit {
+        Bits mask = 0;      // parameters its conditions read
+        Bits want = 0;      // their values for the conditions to hold (triggers: set)
+        Bits triggers = 0;  // triggers it clears when taken
+        float exitAt = 0;   // seconds into the clip it waits for; -infinity: no exit time
+        std::int16_t to = 0;
+        bool never = false;  // two conditions ask one bool for both values
+    };
+    struct StatePlan {
+        std::uint32_t firstExit = 0, exitCount = 0;  // in exits: "Any" first, then its own
+        std::uint32_t firstStop = 0, stopCount = 0;  // in stops
+        std::uint32_t firstEvent = 0, eventCount = 0;  // in eventTimes
+        Bits reads = 0;  // every parameter its exits read
+        // The earliest exitAt among its exits (+infinity if none): before it, whether a
+        // transition is ready depends on the parameters alone.
+        float firstExitAt = 0;
+        float speed = 1, length = 1;
+        bool loop = false;
+    };
+    std::vector<StatePlan> plans;  // by state
+    std::vector<Exit> exits;
+    // Exit times (seconds into the clip) where playback stops to look for a transition: those
+    // of the state's own transitions and of every "Any" transition with one.
+    std::vector<float> stops;
+    // Each state's clip event times in ascending order, to tell quickly that a stretch of
+    // playback crosses none.
+    std::vector<float> eventTimes;
+    Bits triggerBits = 0;   // the parameters that are triggers
+    Bits defaultBits = 0;   // the bools' default values
+    // A parameter id's bit index, or -1 where the controller has no such parameter.
+    std::vector<std::int8_t> parameterById;
+    int parameterIndex(int id) const {
+        return id >= 0 && static_cast<size_t>(id) < parameterById.size()
+                   ? parameterById[static_cast<size_t>(id)]
+                   : -1;
+    }
 };
 
 // The model rig a unit is drawn with; the game swaps it at run time. `model` names the mesh.
@@ -146,13 +195,28 @@ public:
     static void Fields(FieldList<Avatar>& f) { f("model", &Avatar::model); }
 };
 
-class Animator : public Component {
+// The fields a frame reads (these and the component's own) share the object's first cache
+// line: a battle advances and queries hundreds of animators a frame.
+class alignas(64) Animator : public Component {
 public:
+    float speed = 1;  // playback rate; 0 pauses
     // Assigning a different controller (here or with setController) restarts it at its default
     // state with default parameter values, at the next advance at the latest.
     AnimatorController* controller = nullptr;
+
+private:
+    using Bits = AnimatorController::Bits;
+    const AnimatorController* active_ = nullptr;
+    Bits values_ = 0;  // parameter i is bit i
+    // The parameters, masked to what the state's exits read, when a look found none ready.
+    Bits checkedValues_ = 0;
+    float time_ = 0;
+    std::int16_t state_ = -1;
+    bool freshState_ = false;  // time-0 events still to fire
+    bool checked_ = false;     // checkedValues_ holds for the current stay in the state
+
+public:
     Avatar* avatar = nullptr;
-    float speed = 1;  // playback rate; 0 pauses
 
     static void Fields(FieldList<Animator>& f) {
         f("controller", &Animator::controller)("avatar", &Animator::avatar)("speed",
@@ -202,30 +266,27 @@ protected:
     void OnDisable() override;
 
 private:
-    struct Param {
-        std::string name;
-        int id;  // ParameterId::id
-        bool trigger;
-        bool value;
-    };
-    Param* param(const std::string& name, bool wantTrigger);
-    Param* param(ParameterId parameter, bool wantTrigger);
-    // The warning for a parameter asked for as the wrong kind (`found`) or missing (null).
-    void warnParameter(const std::string& name, const Param* found, bool wantTrigger);
+    // The bit of a parameter, or -1 after warning (missing, or not of the kind wanted).
+    int bit(const std::string& name, bool wantTrigger);
+    int bit(ParameterId parameter, bool wantTrigger);
+    void set(int bit, bool value) {
+        if (bit >= 0) values_ = value ? values_ | (Bits{1} << bit) : values_ & ~(Bits{1} << bit);
+    }
+    // The warning for a parameter asked for as the wrong kind (`found` >= 0: its bit) or
+    // missing (-1).
+    void warnParameter(const std::string& name, int found, bool wantTrigger);
     void restart();
     void enter(int state);
-    bool conditionsHold(const AnimatorTransition& t);
-    void consumeTriggers(const AnimatorTransition& t);
-    // First transition out of the current state whose conditions hold and whose exit time (if
-    // any) has been reached; -1 if none.
-    int readyTransition();
-    void fireEvents(float from, float to, bool includeFrom);
+    // First exit of the current state ready to take (conditions hold, exit time reached), or
+    // null. Looks again only when a parameter the state reads changed since it last found
+    // none, or an exit time may have been reached.
+    const AnimatorController::Exit* readyTransition();
+    // Fires the clip events in playback (from, to]; [from, to] when includeFrom. False when an
+    // event's receiver changed this animator's state or controller, or switched it off.
+    bool fireEvents(float from, float to, bool includeFrom);
+    bool anyEventDue(const AnimatorController::StatePlan& plan, float from, float to,
+                     bool includeFrom) const;
 
-    const AnimatorController* active_ = nullptr;
-    std::vector<Param> params_;
-    int state_ = -1;
-    float time_ = 0;
-    bool freshState_ = false;       // time-0 events still to fire
     unsigned generation_ = 0;       // bumps when state or controller change under an event
     std::set<std::string> warned_;  // parameter names already warned about
     std::set<std::string, std::less<>> unheard_;  // clip events warned about: no receiver

@@ -46,6 +46,10 @@ protected:
         return static_cast<int>(
             std::count(receiver->calls.begin(), receiver->calls.end(), function));
     }
+    engine::AnimatorController& controller(const char* id, const char* json) {
+        return eng->assets().put(
+            id, engine::AnimatorController::FromJson(engine::Json::parse(json), id, eng->assets()));
+    }
     bool warned(const std::string& part) const {
         int n = 0;
         for (auto& e : eng->log().entries())
@@ -89,6 +93,74 @@ TEST_F(AnimationTest, LoopingEventFiresOncePerCrossing) {
         frames(c.frames, c.dt);
         EXPECT_EQ(count("DealMeleeDamage"), c.expected);
     }
+}
+
+TEST_F(AnimationTest, EventsAtTheEdgesOfALoopFireOncePerPass) {
+    // Two loops of 0.5 s: Start with events at 0 and 1/16 s, End with one at its very end.
+    // Every time step here is exact in binary, so 3 s of playback meets each event on known
+    // times: 0 s every 0.5 s from 0 (7), 1/16 s from 1/16 (6), the end every 0.5 s from 0.5 (6).
+    animator->setController(&controller("Edges", R"({
+      "parameters": [],
+      "states": [
+        {"name": "Start", "clip": {"name": "start", "length": 0.5, "loop": true,
+           "events": [{"time": 0.0625, "function": "Early"}, {"time": 0, "function": "Zero"}]}},
+        {"name": "End", "clip": {"name": "end", "length": 0.5, "loop": true,
+           "events": [{"time": 0.5, "function": "Last"}]}}]})"));
+    struct Case {
+        const char* state;
+        float dt;
+        int frames;
+    };
+    for (const Case& c : {Case{"Start", 0.125f, 24},
+                          Case{"Start", 0.375f, 8},  // frames that step over a loop's start
+                          Case{"Start", 0.5f, 6},    // frames that end on one
+                          Case{"Start", 3, 1},       // one frame of six loops
+                          Case{"End", 0.125f, 24}, Case{"End", 0.375f, 8}, Case{"End", 3, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.state << ", " << c.frames << " frames of " << c.dt);
+        receiver->calls.clear();
+        animator->play(c.state);
+        frames(c.frames, c.dt);
+        ASSERT_FLOAT_EQ(animator->stateTime(), 3.0f);
+        if (c.state == std::string("Start")) {
+            EXPECT_EQ(count("Zero"), 7);
+            EXPECT_EQ(count("Early"), 6);
+        } else {
+            EXPECT_EQ(count("Last"), 6);
+        }
+    }
+}
+
+TEST_F(AnimationTest, ExitTimesWaitForTheirConditionsAndConditionsForTheirExitTimes) {
+    // Idle goes to Wave at half its clip, once "Go" is set; "Stuck" asks "Go" to be both.
+    animator->setController(&controller("Waves", R"({
+      "parameters": [{"name": "Go", "type": "bool"}, {"name": "Poke", "type": "trigger"}],
+      "states": [{"name": "Idle", "clip": {"name": "idle", "length": 1, "loop": true}},
+                 {"name": "Wave", "clip": {"name": "wave", "length": 1}},
+                 {"name": "Stuck", "clip": {"name": "stuck", "length": 1}}],
+      "transitions": [
+        {"from": "Idle", "to": "Wave", "exitTime": 0.5, "conditions": [{"parameter": "Go"}]},
+        {"from": "Idle", "to": "Stuck", "conditions": [{"parameter": "Go", "equals": true},
+                                                       {"parameter": "Go", "equals": false}]},
+        {"from": "Wave", "to": "Idle", "conditions": [{"parameter": "Poke"}]}]})"));
+    // Set early: nothing changes until playback reaches the exit time, then it goes at once,
+    // mid-frame, and the rest of the frame plays in Wave.
+    animator->setBool("Go", true);
+    frames(3, 0.125f);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    eng->frame(0.25f);
+    EXPECT_EQ(animator->currentStateName(), "Wave");
+    EXPECT_FLOAT_EQ(animator->stateTime(), 0.125f);
+    // Past the exit time with the condition false: it goes as soon as the condition holds.
+    animator->setTrigger("Poke");
+    animator->setBool("Go", false);
+    eng->frame(0.125f);
+    ASSERT_EQ(animator->currentStateName(), "Idle");
+    frames(6, 0.125f);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    animator->setBool("Go", true);
+    eng->frame(0.125f);
+    EXPECT_EQ(animator->currentStateName(), "Wave");
+    EXPECT_FLOAT_EQ(animator->stateTime(), 0.125f) << "taken at the start of the frame";
 }
 
 TEST_F(AnimationTest, TimeScaleAndSpeedScaleTheAttackRate) {
@@ -239,6 +311,18 @@ TEST_F(AnimationTest, BrokenControllerFileNamesTheProblem) {
     } catch (const engine::ContentError& e) {
         EXPECT_NE(std::string(e.what()).find("animator 'Broken'"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("unknown parameter 'Atack'"), std::string::npos)
+            << e.what();
+    }
+    // An animator holds a controller's parameters in one word: more than it holds is refused.
+    std::string many = R"({"states": [{"name": "Idle", "clip": {"name": "idle"}}], "parameters": [)";
+    for (int i = 0; i < 33; ++i) many += (i ? ", " : "") + ("{\"name\": \"P" + std::to_string(i) + "\"}");
+    many += "]}";
+    try {
+        controller("Crowded", many.c_str());
+        FAIL() << "expected a content error";
+    } catch (const engine::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("animator 'Crowded': 33 parameters, at most 32"),
+                  std::string::npos)
             << e.what();
     }
 }
