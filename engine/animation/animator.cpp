@@ -249,7 +249,7 @@ int Animator::bit(const std::string& name, bool wantTrigger) {
     return -1;
 }
 
-int Animator::bit(ParameterId parameter, bool wantTrigger) {
+int Animator::slowBit(ParameterId parameter, bool wantTrigger) {
     if (controller != active_) restart();
     if (active_)
         if (const int b = active_->parameterIndex(parameter.id); b >= 0) {
@@ -273,13 +273,6 @@ bool Animator::getBool(const std::string& name) {
 }
 void Animator::setTrigger(const std::string& name) { set(bit(name, true), true); }
 void Animator::resetTrigger(const std::string& name) { set(bit(name, true), false); }
-void Animator::setBool(ParameterId parameter, bool value) { set(bit(parameter, false), value); }
-bool Animator::getBool(ParameterId parameter) {
-    const int b = bit(parameter, false);
-    return b >= 0 && ((values_ >> b) & 1);
-}
-void Animator::setTrigger(ParameterId parameter) { set(bit(parameter, true), true); }
-void Animator::resetTrigger(ParameterId parameter) { set(bit(parameter, true), false); }
 
 void Animator::play(const std::string& stateName) {
     if (controller != active_) restart();

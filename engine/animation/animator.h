@@ -242,10 +242,13 @@ public:
     bool getBool(const std::string& name);
     void setTrigger(const std::string& name);
     void resetTrigger(const std::string& name);
-    void setBool(ParameterId parameter, bool value);
-    bool getBool(ParameterId parameter);
-    void setTrigger(ParameterId parameter);
-    void resetTrigger(ParameterId parameter);
+    void setBool(ParameterId parameter, bool value) { set(bit(parameter, false), value); }
+    bool getBool(ParameterId parameter) {
+        const int b = bit(parameter, false);
+        return b >= 0 && ((values_ >> b) & 1);
+    }
+    void setTrigger(ParameterId parameter) { set(bit(parameter, true), true); }
+    void resetTrigger(ParameterId parameter) { set(bit(parameter, true), false); }
     // Jumps to a state now (its time 0 events fire at the next advance). Unknown: a warning.
     void play(const std::string& stateName);
 
@@ -268,7 +271,15 @@ protected:
 private:
     // The bit of a parameter, or -1 after warning (missing, or not of the kind wanted).
     int bit(const std::string& name, bool wantTrigger);
-    int bit(ParameterId parameter, bool wantTrigger);
+    int bit(ParameterId parameter, bool wantTrigger) {
+        if (controller == active_ && active_) {
+            const int b = active_->parameterIndex(parameter.id);
+            if (b >= 0 && ((active_->triggerBits >> b) & 1) == Bits{wantTrigger}) return b;
+        }
+        return slowBit(parameter, wantTrigger);
+    }
+    // bit() for a controller not started yet, or a parameter it lacks or has of the other kind.
+    int slowBit(ParameterId parameter, bool wantTrigger);
     void set(int bit, bool value) {
         if (bit >= 0) values_ = value ? values_ | (Bits{1} << bit) : values_ & ~(Bits{1} << bit);
     }
