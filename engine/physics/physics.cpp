@@ -127,6 +127,14 @@ struct TriggerItem {
     std::uint8_t kind;
     float lox, loz, hix, hiz;  // bounds over x and z, for the cells
     Run run;
+    bool changed;  // its pose, shape, layer or body changed since the last step
+};
+
+// The cells a body covered at a step, so that its next change can tell the triggers there.
+struct CellRect {
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // x0 > x1: none
+    bool big = false;                       // in the list of bodies too large for the grid
+    bool none() const { return !big && x0 > x1; }
 };
 static_assert(sizeof(Hot) == 64 && sizeof(Seen) == 64 && sizeof(BodyItem) == 48,
               "whole cache lines, or three items to two lines");
@@ -471,6 +479,8 @@ struct Physics::Impl {
         bodyOfSlot.clear();
         serialOf.clear();
         mark.clear();
+        changed.clear();
+        bodyRect.clear();
         partners.clear();
         arena.clear();
         bySerial.clear();
@@ -499,6 +509,10 @@ struct Physics::Impl {
     std::vector<unsigned long long> bodyOfSlot;
     std::vector<std::uint64_t> serialOf;
     std::vector<std::uint64_t> mark;  // scratch of the partner diff
+    // Per slot: a sync (a step's or a query's) found a change since the last step; and the
+    // cells the slot covered as a body at the last step.
+    std::vector<std::uint8_t> changed;
+    std::vector<CellRect> bodyRect;
     // Each trigger's partners as of the last step: the solid colliders overlapping it, as a
     // run of slots in `arena`. A step writes every run afresh into `nextArena`, then the two
     // swap; a collider leaving the world is taken out of the runs in place.
@@ -672,6 +686,7 @@ struct Physics::Impl {
         }
         w.synced = true;
         dirty = true;
+        changed[slot] = 1;
         return true;
     }
 
@@ -790,27 +805,53 @@ struct Physics::Impl {
         bigItems.clear();
         gx0 = gz0 = std::numeric_limits<int>::max();
         gx1 = gz1 = std::numeric_limits<int>::min();
+        dirtyCells.clear();
+        // Cells of another size: the last step's cells say nothing about this step's.
+        const bool resized = invCell != rectInvCell;
+        everyTrigger = resized;
+        rectInvCell = invCell;
+        // Past this many marks most triggers look again anyway: all of them do, unmarked.
+        markLimit = slots.size() / 2;
         double extent = 0;
         const auto n = static_cast<std::uint32_t>(slots.size());
         for (std::uint32_t s = 0; s < n; ++s) {
             prefetchAhead(s);
             if (!seen[s].collider) continue;
             sync(s);
+            const bool moved = changed[s];
+            changed[s] = 0;
             const Hot& h = hot[s];
+            CellRect& was = bodyRect[s];
             if (h.valid && h.trigger) {
                 triggers.push_back({h.core, s, bodyOfSlot[s], h.meets, h.kind, h.lo.x, h.lo.z,
-                                    h.hi.x, h.hi.z, partners[s]});
+                                    h.hi.x, h.hi.z, partners[s], moved});
                 extent += double(h.hi.x - h.lo.x) + double(h.hi.z - h.lo.z);
+                if (!was.none()) {  // a body at the last step
+                    markCells(was);
+                    was = {};
+                }
                 continue;
             }
             // No longer a trigger (or no longer placeable): its overlaps end.
             if (partners[s].count) endingSlots.push_back(s);
-            if (!h.valid) continue;
+            if (!h.valid) {
+                markCells(was);
+                was = {};
+                continue;
+            }
             const int x0 = Cell(h.lo.x, invCell), x1 = Cell(h.hi.x, invCell);
             const int z0 = Cell(h.lo.z, invCell), z1 = Cell(h.hi.z, invCell);
             if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
+                if (moved || !was.big) everyTrigger = true;
+                was = {};
+                was.big = true;
                 bigItems.push_back(Item(s, h, kFirstColumn | kFirstRow));
                 continue;
+            }
+            if (moved || resized || was.none() || was.big) {
+                if (moved) markCells(was);
+                was = {x0, z0, x1, z1, false};
+                if (moved) markCells(was);
             }
             gx0 = std::min(gx0, x0);
             gz0 = std::min(gz0, z0);
@@ -830,6 +871,61 @@ struct Physics::Impl {
                 ? 1.0f
                 : 1.0f / std::clamp(float(extent / (4.0 * triggers.size())), 0.25f, 64.0f);
     }
+
+    // Notes that the triggers covering these cells must look again at this step.
+    void markCells(const CellRect& r) {
+        if (everyTrigger) return;
+        if (r.big || dirtyCells.size() > markLimit) {
+            everyTrigger = true;
+            return;
+        }
+        for (int z = r.z0; z <= r.z1; ++z)
+            for (int x = r.x0; x <= r.x1; ++x) dirtyCells.push_back(CellKey(x, z));
+    }
+    // A bit per hashed cell key, set for every marked cell: a trigger whose cells have no bit
+    // set found nothing new around it. Two cells sharing a bit only cost a trigger a look.
+    std::uint32_t dirtyBit(std::uint64_t key) const {
+        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & dirtyMask;
+    }
+    void buildDirtyBits() {
+        size_t bits = 1024;
+        while (bits < dirtyCells.size() * 32) bits *= 2;
+        dirtyBits.assign(bits / 64, 0);
+        dirtyMask = static_cast<std::uint32_t>(bits - 1);
+        for (std::uint64_t k : dirtyCells) {
+            const std::uint32_t b = dirtyBit(k);
+            dirtyBits[b >> 6] |= 1ull << (b & 63);
+        }
+    }
+    bool touchesDirty(const TriggerItem& t) const {
+        if (dirtyCells.empty()) return false;
+        const int x0 = Cell(t.lox, invCell), x1 = Cell(t.hix, invCell);
+        const int z0 = Cell(t.loz, invCell), z1 = Cell(t.hiz, invCell);
+        if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) >
+            static_cast<long long>(dirtyCells.size())) {
+            // Fewer marks than cells: look the marks up in the trigger's rectangle instead.
+            for (std::uint64_t k : dirtyCells) {
+                const int x = static_cast<int>(static_cast<std::uint32_t>(k >> 32));
+                const int z = static_cast<int>(static_cast<std::uint32_t>(k));
+                if (x >= x0 && x <= x1 && z >= z0 && z <= z1) return true;
+            }
+            return false;
+        }
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) {
+                const std::uint32_t b = dirtyBit(CellKey(x, z));
+                if (dirtyBits[b >> 6] & (1ull << (b & 63))) return true;
+            }
+        return false;
+    }
+    // Cells of bodies that changed since the last step, at their old and new places.
+    std::vector<std::uint64_t> dirtyCells;
+    std::vector<std::uint64_t> dirtyBits;
+    std::uint32_t dirtyMask = 0;
+    // Every trigger looks again at this step: a big body changed, or the cells changed size.
+    bool everyTrigger = true;
+    size_t markLimit = 0;
+    float rectInvCell = 0;  // the cell size bodyRect is in
 
     BodyItem Item(std::uint32_t slot, const Hot& h, std::uint8_t flags) const {
         return {h.core, slot, bodyOfSlot[slot], h.layer, h.kind, flags};
@@ -1058,7 +1154,18 @@ struct Physics::Impl {
             pairCount -= static_cast<int>(run.count);
             run = {};
         }
-        for (const TriggerItem& t : sortedTriggers) findPartners(t);
+        if (!everyTrigger) buildDirtyBits();
+        for (const TriggerItem& t : sortedTriggers) {
+            if (everyTrigger || t.changed || touchesDirty(t)) {
+                findPartners(t);
+            } else {
+                // Neither it nor any body around it changed: its partners stay.
+                const auto begin = static_cast<std::uint32_t>(nextArena.size());
+                nextArena.insert(nextArena.end(), arena.begin() + t.run.begin,
+                                 arena.begin() + t.run.begin + t.run.count);
+                partners[t.slot] = {begin, t.run.count};
+            }
+        }
         arena.swap(nextArena);
         invCell = nextInvCell;
         if (entered.empty() && left.empty()) return;
@@ -1123,6 +1230,8 @@ void Physics::add(Collider& c) {
         w.bodyOfSlot.emplace_back();
         w.serialOf.emplace_back();
         w.mark.emplace_back();
+        w.changed.emplace_back();
+        w.bodyRect.emplace_back();
         w.partners.emplace_back();
         w.grid.addSlot();
     }
@@ -1137,6 +1246,8 @@ void Physics::add(Collider& c) {
     w.bodyOfSlot[slot] = e->bodyId;
     w.serialOf[slot] = e->serial;
     w.partners[slot] = {};
+    w.changed[slot] = 1;
+    w.bodyRect[slot] = {};
     w.bySerial[e->serial] = e.get();
     // Placed at the next sync (every step and query starts with one), so fields set right
     // after addComponent are picked up with it.
@@ -1179,6 +1290,7 @@ void Physics::remove(Collider& c, bool report) {
         partners.push_back(w.serialOf[t]);
     }
     w.grid.unlink(slot);
+    w.bodyRect[slot] = {};  // the triggers it was with have just been told
     w.hot[slot] = Hot{};
     w.seen[slot] = Seen{};
     w.slots[slot].reset();  // frees e

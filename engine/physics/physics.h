@@ -24,8 +24,9 @@
 // nothing. Scene tear-down reports nothing.
 //
 // Cost: a step where nothing moved or changed does nothing; otherwise it is linear in the
-// colliders plus the trigger-body pairs near each other (a grid over x and z), and the report
-// bookkeeping is linear in the overlaps with a sort of only the pairs that changed.
+// colliders plus the trigger-body pairs near each other (a grid over x and z) of the triggers
+// that moved or have a changed body in their cells (the others keep their partners), and the
+// report bookkeeping is linear in the overlaps with a sort of only the pairs that changed.
 #include <limits>
 #include <memory>
 #include <optional>

@@ -617,6 +617,101 @@ TEST_F(PhysicsTest, TriggerReportsAgreeWithSphereQueriesWhereverTheCollidersAre)
     }
 }
 
+// A crowd where few change at each step, as in a long fight: most stand, some take a small
+// step, one leaves for far away and one comes back, bodies switch between layers a zone meets
+// and one it does not, a body turns into a trigger and back, grows, or leaves the world and
+// returns, and now and then the ground plate under everyone moves. After every step each
+// trigger's partners are exactly what a sphere query over it finds among the bodies its layer
+// meets: a trigger that nothing near it changed keeps its partners, and no change is missed.
+TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const auto& project = eng->project();
+    auto spot = [&] { return Vec3(unit(rng) * 40, 0, unit(rng) * 40); };
+    std::vector<engine::SphereCollider*> triggers;
+    std::vector<Collider*> bodies;
+    for (int i = 0; i < 60; ++i) {
+        SceneObject& o = scene().createObject("Trigger");
+        o.transform().setPosition(spot());
+        if (i % 2) o.setLayer("Zone");
+        auto& t = o.addComponent<engine::SphereCollider>();
+        t.radius = 1 + 2 * unit(rng);
+        t.isTrigger = true;
+        o.addComponent<PartnerSet>();
+        triggers.push_back(&t);
+    }
+    for (int i = 0; i < 90; ++i) {
+        SceneObject& o = scene().createObject("Body");
+        o.transform().setPosition(spot());
+        o.transform().setEulerAngles({0, unit(rng) * 360, 0});
+        o.setLayer(i % 2 ? "AliveUnit" : "OnBoardUnit");
+        if (i % 3 == 0) {
+            bodies.push_back(&o.addComponent<engine::SphereCollider>());
+        } else if (i % 3 == 1) {
+            auto& cap = o.addComponent<engine::CapsuleCollider>();
+            cap.radius = 0.4f;
+            cap.height = 1.5f;
+            bodies.push_back(&cap);
+        } else {
+            auto& box = o.addComponent<engine::BoxCollider>();
+            box.size = {1.2f, 1, 0.6f};
+            bodies.push_back(&box);
+        }
+    }
+    SceneObject& plate = scene().createObject("Plate");
+    plate.transform().setPosition({20, -0.3f, 20});
+    plate.addComponent<engine::BoxCollider>().size = {60, 0.2f, 60};
+    bodies.push_back(plate.getComponent<engine::BoxCollider>());
+
+    // The bodies a sphere trigger overlaps, by a query.
+    auto partnersOf = [&](const engine::SphereCollider& t) {
+        std::set<const Collider*> want;
+        for (Collider* o : physics->overlapSphere(t.transform().transformPoint(t.center),
+                                                  t.scaledSize().x))
+            if (!o->isTrigger && project.layersMeet(o->layer(), t.layer())) want.insert(o);
+        return want;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("step " + std::to_string(round));
+        step();
+        size_t overlaps = 0;
+        for (size_t i = 0; i < triggers.size(); ++i) {
+            const auto& heard = triggers[i]->object().getComponent<PartnerSet>();
+            EXPECT_EQ(heard->faults, std::vector<std::string>{}) << "trigger " << i;
+            EXPECT_EQ(heard->partners, partnersOf(*triggers[i])) << "trigger " << i;
+            overlaps += heard->partners.size();
+        }
+        for (Collider* b : bodies)  // the bodies that are triggers for now
+            if (b->isTrigger && b->inWorld())
+                overlaps += partnersOf(static_cast<engine::SphereCollider&>(*b)).size();
+        EXPECT_EQ(physics->overlapCount(), static_cast<int>(overlaps));
+        auto any = [&](size_t n) { return static_cast<size_t>(unit(rng) * float(n)) % n; };
+        for (int k = 0; k < 4; ++k) {  // a few small steps, of triggers and bodies alike
+            engine::Transform& tt = triggers[any(triggers.size())]->transform();
+            tt.setPosition(tt.position() + Vec3(unit(rng) - 0.5f, 0, unit(rng) - 0.5f));
+            engine::Transform& bt = bodies[any(bodies.size() - 1)]->transform();
+            bt.setPosition(bt.position() + Vec3(unit(rng) - 0.5f, 0, unit(rng) - 0.5f));
+        }
+        Collider* b = bodies[any(bodies.size() - 1)];
+        switch (round % 6) {
+            case 0: b->transform().setPosition({1e4f, 0, 1e4f}); break;  // far away
+            case 1: b->transform().setPosition(spot()); break;            // from wherever it was
+            case 2: b->object().setLayer(b->layer() == project.layer("AliveUnit") ? "OnBoardUnit"
+                                                                              : "AliveUnit");
+                    break;
+            case 3:  // spheres only, so that the check above can query over them
+                if (b->kind() == Collider::Kind::Sphere) b->isTrigger = !b->isTrigger;
+                break;
+            case 4: b->setEnabled(!b->enabled()); break;
+            default:
+                if (auto* sphere = dynamic_cast<engine::SphereCollider*>(b)) sphere->radius *= 1.5f;
+                // Half the field off the plate, then back.
+                plate.transform().setPosition({round % 12 == 5 ? 50.0f : 20.0f, -0.3f, 20});
+        }
+    }
+    EXPECT_GT(physics->overlapCount(), 0) << "the layout should make some overlaps";
+}
+
 // The test project's matrix: "Zone" meets only "Default" and "AliveUnit"; layers without a row
 // meet everything.
 TEST_F(PhysicsTest, CollisionMatrixDecidesWhichLayersPair) {
