@@ -86,8 +86,8 @@ struct Navigation::Impl {
     // the crowd's own order, so that a pass over a thousand standing agents walks one array
     // instead of their components and objects.
     struct Slot {
-        NavMeshAgent* agent = nullptr;   // null: the place is free
-        Transform* transform = nullptr;  // the agent's object's
+        NavMeshAgent* agent = nullptr;          // null: the place is free
+        Transform* transform = nullptr;         // the agent's object's
         unsigned long long writtenVersion = 0;  // the transform's version right after our write
         Vec3 written{0};       // the position last written to the object, to notice warps
         float params[5] = {};  // crowd parameters last sent (the last: the update flags)
@@ -469,8 +469,8 @@ void Navigation::place(NavMeshAgent& a) {
     if (slot < 0) {
         if (!m.warnedFull)
             m.engine.log().warning("navigation: agent '" + a.object().name() +
-                                   "' stays put: the crowd is full (" +
-                                   std::to_string(capacity()) + " agents at once)");
+                                   "' stays put: the crowd is full (" + std::to_string(capacity()) +
+                                   " agents at once)");
         m.warnedFull = true;
         return;
     }

@@ -6,8 +6,10 @@
 
 namespace game {
 
-engine::SceneObject* MainObjectOf(ecs::Pool<ViewComponent>& views, int entity) {
-    return views.Has(entity) ? views.Get(entity).GameObject : nullptr;
+engine::ObjectRef<engine::SceneObject> MainObjectOf(ecs::Pool<ViewComponent>& views, int entity) {
+    if (!views.Has(entity)) return nullptr;
+    const engine::ObjectRef<engine::SceneObject>& main = views.Get(entity).GameObject;
+    return main.get() ? main : nullptr;
 }
 
 void TargetingSystem::Run() {
@@ -38,8 +40,10 @@ void TargetingSystem::SetTargetEntityAsBase(int targetabelEntity) {
 }
 
 void TargetingSystem::AddIsTargetComponent(int entity, int addedEntity) {
-    std::vector<int>& of = isTargets->Has(entity) ? isTargets->Get(entity).OfEntitys
-                                                  : isTargets->Add(entity).OfEntitys;
+    const bool fresh = !isTargets->Has(entity);
+    std::vector<int>& of =
+        fresh ? isTargets->Add(entity).OfEntitys : isTargets->Get(entity).OfEntitys;
+    if (fresh && targetables->Has(entity)) of.swap(targetables->Get(entity).AttackerRoom);
     if (std::find(of.begin(), of.end(), addedEntity) == of.end()) of.push_back(addedEntity);
 }
 

@@ -34,11 +34,13 @@ public:
     bool CheckTargetIsExistAndIsNotBase(int entity);
     void SetTargetEntityAsBase(int targetabelEntity);
     // Adds IsTarget to `entity` if missing and lists `addedEntity` in it unless already there.
+    // A new list takes the room the spawner reserved in the target's Targetable.
     void AddIsTargetComponent(int entity, int addedEntity);
     void ClearTargetEntityField() { targetEntity = ecs::kNone; }
 };
 
-// The main scene object recorded in `entity`'s ViewComponent, or null when it has none.
-engine::SceneObject* MainObjectOf(ecs::Pool<ViewComponent>& views, int entity);
+// The main scene object recorded in `entity`'s ViewComponent, or null when it has none or it
+// has been freed. Copied from the view's reference, so the object itself is not read.
+engine::ObjectRef<engine::SceneObject> MainObjectOf(ecs::Pool<ViewComponent>& views, int entity);
 
 }  // namespace game

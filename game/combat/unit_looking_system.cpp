@@ -15,7 +15,13 @@ void UnitLookingSystem::Run() {
         engine::Vec3 flat{to.x - from.x, 0, to.z - from.z};
         // Standing on the target's spot gives no heading; keep the current one.
         if (glm::dot(flat, flat) < 1e-10f) continue;
-        t.setRotation(engine::LookRotation(glm::normalize(flat)));
+        const engine::Quat heading = engine::LookRotation(glm::normalize(flat));
+        // In a standing fight the heading is the one set at the last step. A unit's root has no
+        // parent, so its world rotation is the local one setRotation would compare; this reads
+        // it from the world pose position() has just brought in, not the rest of the transform.
+        // (setRotation normalises before it compares.)
+        if (!t.parent() && t.rotation() == glm::normalize(heading)) continue;
+        t.setRotation(heading);
     }
 }
 

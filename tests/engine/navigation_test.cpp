@@ -232,8 +232,9 @@ TEST_F(NavigationTest, AnAgentSwitchedOnBesideTheMeshStepsOntoItOrSaysWhy) {
     EXPECT_EQ(nav->agentCount(), 0);
     bool named = false;
     for (auto& e : eng->log().entries())
-        named = named || (e.level == engine::LogLevel::Warning &&
-                          e.text.find("'Knight' is not near the walkable mesh") != std::string::npos);
+        named =
+            named || (e.level == engine::LogLevel::Warning &&
+                      e.text.find("'Knight' is not near the walkable mesh") != std::string::npos);
     EXPECT_TRUE(named);
 }
 
@@ -247,8 +248,8 @@ TEST_F(NavigationTest, AFullCrowdGrowsAndItsAgentsGoOnAsBefore) {
         for (int i = 0; i < count; ++i) {
             engine::SceneObject& o = eng->scene()->createObject("Walker" + std::to_string(i));
             const bool north = i % 2 == 0;
-            o.transform().setPosition({(i / 2 % 8) * 1.1f - 4.0f, 0, (north ? -12.0f : 0.0f) -
-                                                                        (i / 16) * 1.1f});
+            o.transform().setPosition(
+                {(i / 2 % 8) * 1.1f - 4.0f, 0, (north ? -12.0f : 0.0f) - (i / 16) * 1.1f});
             walkers.push_back(&o.addComponent<NavMeshAgent>());
         }
         return walkers;
