@@ -17,6 +17,9 @@ constexpr const char* kReader = "CreateTinkiThunderboltEventSystem";
 // Tinkis have alive at once.
 constexpr size_t kBoltListRoom = 16;
 constexpr size_t kBoltListsAhead = 64;
+// A big battle has more: lists for two bolts of each Tinki beyond the most the battle has had,
+// built when a new Tinki takes that count higher (in the frame it spawned in).
+constexpr size_t kBoltListsPerTinki = 2;
 }  // namespace
 
 void CreateTinkiThunderboltEventSystem::Init() {
@@ -27,6 +30,11 @@ void CreateTinkiThunderboltEventSystem::Init() {
 
 void CreateTinkiThunderboltEventSystem::Run() {
     engine::Engine& eng = state->engine();
+    if (const size_t seen = static_cast<size_t>(tinkis->Count()); seen > _mostTinkis) {
+        recycling::ReserveMore(kBoltListRoom * sizeof(TinkiThunderboltEffect),
+                               kBoltListsPerTinki * (seen - _mostTinkis));
+        _mostTinkis = seen;
+    }
     for (ecs::Entity eventEntity : thunderboltEvents) {
         const CreateTinkiThunderboltEvent e = events->Get(eventEntity);
         if (!CanChain(e)) {
@@ -39,8 +47,8 @@ void CreateTinkiThunderboltEventSystem::Run() {
 
         const engine::Vec3 from = views->Get(_tinkiEntity).Transform->position();
         const engine::Vec3 target = views->Get(_targetEntity).Transform->position();
-        const auto& colliders = OverlapSphere(eng, target, _chainRange, _aliveUnitLayer, kReader,
-                                              found_);
+        const auto& colliders =
+            OverlapSphere(eng, target, _chainRange, _aliveUnitLayer, kReader, found_);
         // At most one effect per collider plus the first leap: the list is sized once, and at
         // least to the common size, whose blocks were built ahead.
         thunderbolts->Get(_thunderboltEntity)

@@ -38,6 +38,7 @@ public:
     ecs::PoolRef<ElementalComponent> elements{this};
     ecs::PoolRef<LevelComponent> levels{this};
     ecs::PoolRef<ThunderboltComponent> thunderbolts{this};
+    ecs::PoolRef<TinkiComponent> tinkis{this};
 
     unsigned _aliveUnitLayer = 0;  // mask of the "AliveUnit" layer alone, built at Init
     float _chainRange = 4.0f;      // sphere radius around the struck unit, world units
@@ -45,6 +46,7 @@ public:
     int _tinkiEntity = ecs::kNone;
     int _targetEntity = ecs::kNone;
     int _thunderboltEntity = ecs::kNone;
+    size_t _mostTinkis = 0;  // the most Tinkis the world has held, whose bolt lists are built
 
     void Init() override;
     void Run() override;

@@ -82,4 +82,9 @@ void Reserve(std::size_t bytes, std::size_t count) {
     }
 }
 
+void ReserveMore(std::size_t bytes, std::size_t count) {
+    if (bytes > kLargestBlock || t_reaped) return;
+    Reserve(bytes, t_spares[ClassOf(bytes)].count + count);
+}
+
 }  // namespace game::recycling

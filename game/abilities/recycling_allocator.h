@@ -22,6 +22,9 @@ void GiveBack(void* block, std::size_t bytes) noexcept;
 // Builds spare blocks for `bytes` until this thread keeps `count` of them (at most
 // kSpareBlocks): a scene that starts can take the memory its lists will need at once.
 void Reserve(std::size_t bytes, std::size_t count);
+// Builds `count` more spare blocks for `bytes` than this thread keeps now (at most kSpareBlocks
+// in all): room for lists that will be alive at once on top of those that are now.
+void ReserveMore(std::size_t bytes, std::size_t count);
 }  // namespace recycling
 
 template <class T>

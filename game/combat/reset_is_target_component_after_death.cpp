@@ -15,8 +15,10 @@ void RemoveFirst(std::vector<int>& list, int entity) {
 void ResetIsTargetComponentAfterDeath::Run() {
     for (ecs::Entity dead : deadTargets) {
         _deadTargetEntity = dead;
-        const std::vector<int> of = isTargets->Get(dead).OfEntitys;  // a copy: clearing reads pools
-        for (int entity : of) ClearTargetableComponent(entity);
+        // A copy (clearing reads pools), into a list kept from one death to the next.
+        const std::vector<int>& list = isTargets->Get(dead).OfEntitys;
+        _of.assign(list.begin(), list.end());
+        for (int entity : _of) ClearTargetableComponent(entity);
         isTargets->Get(dead).OfEntitys.clear();
         _deadTargetEntity = ecs::kNone;
         isTargets->Del(dead);
