@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "engine/content/assets.h"
+#include "engine/core/block_pool.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 
@@ -187,6 +189,24 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j,
 }
 
 // ---- animator ----
+
+static_assert(alignof(Animator) <= 128, "the byte before an animator keeps its offset in its block");
+
+void* Animator::operator new(std::size_t size, std::align_val_t align) {
+    const auto a = static_cast<std::size_t>(align);
+    auto* block = static_cast<unsigned char*>(AllocateBlock(size + a));
+    // Blocks are 16-aligned, so the object lies 16 to `a` bytes in; the byte before it says
+    // how far.
+    unsigned char* object = block + (a - reinterpret_cast<std::uintptr_t>(block) % a);
+    object[-1] = static_cast<unsigned char>(object - block);
+    return object;
+}
+
+void Animator::operator delete(void* object, std::size_t size, std::align_val_t align) noexcept {
+    if (!object) return;
+    auto* o = static_cast<unsigned char*>(object);
+    FreeBlock(o - o[-1], size + static_cast<std::size_t>(align));
+}
 
 void Animator::setController(AnimatorController* c) {
     controller = c;

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -222,6 +223,11 @@ public:
         f("controller", &Animator::controller)("avatar", &Animator::avatar)("speed",
                                                                             &Animator::speed);
     }
+
+    // Blocks from the components' pool (engine/core/block_pool.h), with room to start the
+    // object on a cache line.
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* object, std::size_t size, std::align_val_t align) noexcept;
 
     void setController(AnimatorController* c);
     void setAvatar(Avatar* a) { avatar = a; }
