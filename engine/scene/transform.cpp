@@ -195,6 +195,7 @@ void Transform::bump() {
 void Transform::invalidate(unsigned long long stamp) {
     version_ = stamp;
     dirty_ = true;
+    if (watcher_) watcher_->worldPoseChanged(*this);
     for (Transform* c : children_)
         if (!c->dirty_) c->invalidate(stamp);
 }

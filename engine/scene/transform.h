@@ -11,6 +11,16 @@
 namespace engine {
 
 class SceneObject;
+class Transform;
+
+// Told when a watched transform's world pose goes out of date (see Transform::setWatcher).
+class TransformWatcher {
+public:
+    virtual void worldPoseChanged(Transform& t) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
 
 class Transform {
 public:
@@ -74,6 +84,14 @@ public:
     // has changed since it was read.
     static unsigned long long LatestVersion();
 
+    // Calls watcher->worldPoseChanged(*this) when this transform's world pose goes out of date:
+    // a change to it or above it after its world values were last brought up to date. Changes
+    // while they are out of date already are not told again, so a watcher reads a world value
+    // (position(), ...) to hear of the next one. One watcher per transform; nullptr stops it.
+    // The watcher must stop watching before it goes away.
+    void setWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
+    TransformWatcher* watcher() const { return watcher_; }
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -102,6 +120,7 @@ private:
     mutable Mat4 world_{1.0f};
     SceneObject& owner_;
     std::vector<Transform*> children_;
+    TransformWatcher* watcher_ = nullptr;  // next to children_: invalidate reads both
     mutable Mat4 worldInverse_{1.0f};
 };
 

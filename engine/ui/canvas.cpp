@@ -22,6 +22,7 @@ void Canvas::OnCreate() {
 void Canvas::OnEnable() {
     ui_ = UiService::Of(engine());
     if (ui_) ui_->join(*this);
+    compareAll_ = true;  // reports made while it was away were not taken for it
 }
 
 void Canvas::OnDisable() {
@@ -46,7 +47,18 @@ bool Canvas::LayoutIfChanged() {
     }
     dirty_.clear();
     moved_.clear();
-    compare(object(), 0);
+    trusting_ = ui_ && !compareAll_;
+    compareAll_ = false;
+    if (!trusting_) {
+        compare(object(), 0, false);
+    } else if (object().shapeVersion() == nodes_[0].shape) {
+        // The usual frame: only the widgets outside trusted subtrees, then what was reported.
+        if (!planned_) plan();
+        for (const auto& [first, end] : open_) compareSpan(first, end);
+    } else {
+        compare(object(), 0, false);
+    }
+    if (!rebuildAll_ && trusting_) compareReported();
     if (rebuildAll_) {
         ForceLayout();
         return true;
@@ -80,6 +92,7 @@ bool Canvas::LayoutIfChanged() {
 }
 
 void Canvas::rebuild() {
+    planned_ = false;
     nodes_.clear();
     graphics_.clear();
     appendNode(nodes_, object(), 0);
@@ -112,6 +125,8 @@ void Canvas::appendNode(std::vector<Node>& out, SceneObject& o, unsigned parent)
             if (!n.slider) n.slider = sl;
         } else if (auto* sv = dynamic_cast<ScrollView*>(part)) {
             if (!n.scroll) n.scroll = sv;
+        } else if (auto* rs = dynamic_cast<ReportedSubtree*>(part)) {
+            n.reporter = rs;
         } else if (!root && dynamic_cast<Canvas*>(part)) {
             n.leaf = true;  // a nested canvas lays itself out and draws itself
         }
@@ -155,22 +170,12 @@ bool Canvas::ownShapeChanged(SceneObject& o, unsigned i) const {
     return false;
 }
 
-void Canvas::compare(SceneObject& o, unsigned i) {
+void Canvas::compare(SceneObject& o, unsigned i, bool trusted) {
+    trusted = trusted || (trusting_ && nodes_[i].reporter);
     if (o.shapeVersion() == nodes_[i].shape) {
         // Nothing was added, removed, moved in the tree, switched on or off below: the nodes
         // still describe it, and only the widgets' inputs can differ.
-        // The widgets' own memory is what this costs: ask for it a few nodes ahead.
-        const unsigned end = nodes_[i].end;
-        constexpr unsigned kAhead = 6;
-        for (unsigned k = i; k < end; ++k) {
-            if (k + kAhead < end) {
-                const Node& next = nodes_[k + kAhead];
-                __builtin_prefetch(next.rect);
-                __builtin_prefetch(&next.object->transform());
-                if (next.slider) __builtin_prefetch(next.slider);
-            }
-            compareInputs(k);
-        }
+        if (!trusted) compareUntrusted(i, nodes_[i].end);
         return;
     }
     if (ownShapeChanged(o, i)) {
@@ -181,13 +186,75 @@ void Canvas::compare(SceneObject& o, unsigned i) {
         return;
     }
     nodes_[i].shape = o.shapeVersion();
-    compareInputs(i);
+    if (!trusted) compareInputs(i);
     if (nodes_[i].leaf && i > 0) return;
     unsigned j = i + 1;
     for (Transform* ch : o.transform().children()) {
-        compare(ch->object(), j);
+        compare(ch->object(), j, trusted);
         if (rebuildAll_) return;
         j = nodes_[j].end;  // after compare: a rebuilt subtree may have another size
+    }
+}
+
+void Canvas::compareSpan(unsigned first, unsigned end) {
+    // The widgets' own memory is what this costs: ask for it a few nodes ahead.
+    constexpr unsigned kAhead = 6;
+    for (unsigned k = first; k < end; ++k) {
+        if (k + kAhead < end) {
+            const Node& next = nodes_[k + kAhead];
+            __builtin_prefetch(next.rect);
+            __builtin_prefetch(&next.object->transform());
+            if (next.slider) __builtin_prefetch(next.slider);
+        }
+        compareInputs(k);
+    }
+}
+
+void Canvas::compareUntrusted(unsigned first, unsigned end) {
+    if (!trusting_) {
+        compareSpan(first, end);
+        return;
+    }
+    for (unsigned k = first; k < end;) {
+        unsigned run = k;
+        while (run < end && !nodes_[run].reporter) ++run;
+        compareSpan(k, run);
+        k = run < end ? nodes_[run].end : end;  // over the trusted subtree at `run`
+    }
+}
+
+void Canvas::plan() {
+    open_.clear();
+    reporters_.clear();
+    const auto size = static_cast<unsigned>(nodes_.size());
+    for (unsigned k = 0; k < size;) {
+        unsigned run = k;
+        while (run < size && !nodes_[run].reporter) ++run;
+        if (run > k) open_.emplace_back(k, run);
+        if (run == size) break;
+        reporters_.emplace_back(nodes_[run].id, run);
+        k = nodes_[run].end;
+    }
+    // Bars are made, and put on their canvas, one after the other: the ids come in order.
+    if (!std::is_sorted(reporters_.begin(), reporters_.end()))
+        std::sort(reporters_.begin(), reporters_.end());
+    planned_ = true;
+}
+
+void Canvas::compareReported() {
+    const std::vector<unsigned long long>& reports = ui_->reports();
+    if (reports.empty()) return;
+    if (!planned_) plan();
+    if (reporters_.empty()) return;
+    ++reportRound_;
+    for (unsigned long long id : reports) {
+        auto it = std::lower_bound(reporters_.begin(), reporters_.end(),
+                                   std::pair<unsigned long long, unsigned>(id, 0));
+        if (it == reporters_.end() || it->first != id) continue;  // another canvas's
+        Node& n = nodes_[it->second];
+        if (n.reportSeen == reportRound_) continue;  // reported twice since the last layout
+        n.reportSeen = reportRound_;
+        compareSpan(it->second, n.end);
     }
 }
 
@@ -224,6 +291,7 @@ void Canvas::markDirty(unsigned i) {
 }
 
 void Canvas::replaceSubtree(unsigned i, SceneObject& o) {
+    planned_ = false;
     const unsigned oldEnd = nodes_[i].end;
     const unsigned parent = nodes_[i].parent;
     scratch_.clear();
@@ -488,6 +556,15 @@ Canvas& Canvas::Shared(Scene& scene, const std::string& name, int sortingOrder) 
     }
     if (ui) ui->setSharedCanvas(name, found->object());
     return *found;
+}
+
+void ReportedSubtree::OnCreate() {
+    ui_ = UiService::Of(engine());
+    id_ = object().id();
+}
+
+void ReportedSubtree::changed() {
+    if (ui_) ui_->report(id_);
 }
 
 std::vector<RaycastResult> GraphicRaycaster::raycast(Vec2 screen) const {

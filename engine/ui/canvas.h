@@ -18,6 +18,7 @@
 namespace engine {
 
 class LayoutGroup;
+class ReportedSubtree;
 class ScrollView;
 class UiService;
 
@@ -61,8 +62,9 @@ public:
     // activated or deactivated, components added; a widget's anchors, pivot, position or size,
     // in fields or its Transform's local position; a layout group's settings; a slider's
     // values). Subtrees whose objects report no change of shape cost a pass over their widgets'
-    // fields, not a walk of the scene. The UI service calls it once a frame; returns whether it
-    // laid anything out.
+    // fields, not a walk of the scene; subtrees under a ReportedSubtree cost nothing until their
+    // owner reports a change. The UI service calls it once a frame; returns whether it laid
+    // anything out.
     bool LayoutIfChanged();
     // How many layouts this canvas has run, whole or in part (tests and benchmarks watch it).
     unsigned layoutCount() const { return layouts_; }
@@ -110,6 +112,8 @@ private:
         const Image* fill;
         bool fillInside;          // the fill is in the slider's own subtree
         ScrollView* scroll;
+        const ReportedSubtree* reporter;  // on this object: its owner reports changes below
+        unsigned reportSeen;              // the round of reports that last compared it
         unsigned firstGraphic, graphicCount;  // in graphics_
         std::array<float, 12> groupKey;
         float sliderValue, sliderMin, sliderMax;
@@ -120,8 +124,19 @@ private:
     // Compares the live object `o` (known to be node i's) and its subtree with the nodes:
     // rebuilds the nodes of subtrees whose shape changed and notes in dirty_ the subtrees to
     // lay out again and in moved_ the widgets whose only change is their position.
-    void compare(SceneObject& o, unsigned i);
+    // `trusted`: o lies in a subtree whose owner reports its changes (see ReportedSubtree),
+    // so only its shape is compared here.
+    void compare(SceneObject& o, unsigned i, bool trusted);
     void compareInputs(unsigned i);
+    // compareInputs over the nodes [first, end), every one of them.
+    void compareSpan(unsigned first, unsigned end);
+    // compareInputs over the nodes [first, end) outside trusted subtrees.
+    void compareUntrusted(unsigned first, unsigned end);
+    // Compares the subtrees whose owners reported a change since the last layout.
+    void compareReported();
+    // Finds, once per change of the nodes, the spans of nodes outside trusted subtrees and the
+    // trusted subtrees' roots by object id.
+    void plan();
     bool ownShapeChanged(SceneObject& o, unsigned i) const;
     void replaceSubtree(unsigned i, SceneObject& o);
     void markDirty(unsigned i);
@@ -145,10 +160,46 @@ private:
     std::vector<unsigned> moved_;        // scratch: nodes whose widget code only moved
     std::vector<unsigned> dirty_;        // scratch: subtrees to lay out again
     mutable std::vector<std::pair<bool, Rect>> clips_;  // scratch: what each node's children clip to
+    // Trusted subtrees (see compare) are compared only when reported: while the canvas is
+    // joined to the UI service, which takes the reports, and not in the first layout after it
+    // joins (changes made meanwhile were not taken for it).
+    bool trusting_ = false;
+    bool compareAll_ = true;
+    bool planned_ = false;                // open_ and reporters_ describe nodes_
+    std::vector<std::pair<unsigned, unsigned>> open_;  // node spans outside trusted subtrees
+    // Trusted subtrees' roots: object id, node index; in id order.
+    std::vector<std::pair<unsigned long long, unsigned>> reporters_;
+    unsigned reportRound_ = 0;  // one per compareReported that found reporters
     bool rebuildAll_ = false;
     unsigned layouts_ = 0;
     unsigned changes_ = 0;
     UiService* ui_ = nullptr;      // joined while active and enabled
+};
+
+// On the root object of a widget subtree whose owner makes every change to the subtree's
+// widget inputs itself (a RectTransform's fields or its Transform's local position, a layout
+// group's settings, a slider's values) and says so by calling changed(): the canvas then
+// compares that subtree's widgets only in the layouts after a report, instead of at every
+// layout, so a subtree nobody touched costs it nothing. Changes of shape (objects added,
+// removed, reordered, shown or hidden, components added) and of the screen size are still found
+// by the canvas itself. Code that writes such a subtree's widgets behind its owner's back must
+// call changed() too. Without the UI service (InstallUi) the canvas compares the subtree at
+// every layout like any other. Health bars use it: a hundred bars standing still cost their
+// canvas nothing.
+class ReportedSubtree : public Component {
+public:
+    // A widget input of the subtree changed: the canvas compares the subtree at its next
+    // layout.
+    void changed();
+
+protected:
+    void OnCreate() override;
+
+private:
+    UiService* ui_ = nullptr;
+    // The object's id, kept so that a report reads nothing else (an id changes only when a
+    // pooled instance is reused, and a template with this component is never pooled).
+    unsigned long long id_ = 0;
 };
 
 // On a canvas: which raycast-target graphics lie under a screen point.

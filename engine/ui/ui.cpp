@@ -26,12 +26,19 @@ void InstallUi(Engine& engine) {
     });
 }
 
+UiService::UiService(Engine& engine) : engine_(engine) {
+    // Room for every health bar of a big battle reporting in one frame (a camera move).
+    reports_.reserve(2048);
+}
+
 UiService* UiService::Of(Engine& engine) {
     return engine.service<UiService>();
 }
 
 void UiService::layoutAll() {
+    const size_t taken = reports_.size();
     for (Canvas* c : canvases()) c->LayoutIfChanged();
+    reports_.erase(reports_.begin(), reports_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 void UiService::input() {

@@ -32,7 +32,7 @@ void InstallUi(Engine& engine);
 // position without one.
 class UiService : public Service {
 public:
-    explicit UiService(Engine& engine) : engine_(engine) {}
+    explicit UiService(Engine& engine);
     // The engine's UI service, or nullptr when InstallUi has not run.
     static UiService* Of(Engine& engine);
 
@@ -63,6 +63,12 @@ public:
     void join(ScrollView& s);
     void leave(ScrollView& s);
 
+    // A ReportedSubtree on the object with this id says its subtree changed. The canvases take
+    // the reports at their next layout; layoutAll forgets them once every canvas has.
+    void report(unsigned long long objectId) { reports_.push_back(objectId); }
+    // The reports not yet forgotten, in the order made (an object may be there more than once).
+    const std::vector<unsigned long long>& reports() const { return reports_; }
+
 private:
     Engine& engine_;
     std::vector<Canvas*> canvases_;  // join order
@@ -72,6 +78,7 @@ private:
     std::vector<GraphicRaycaster*> raycasters_;
     std::vector<EventSystem*> eventSystems_;
     std::vector<ScrollView*> scrollViews_;
+    std::vector<unsigned long long> reports_;
     std::vector<std::pair<std::string, unsigned long long>> shared_;  // name, object id
 };
 

@@ -26,12 +26,32 @@ std::string UnitName(const engine::Script& s) {
 
 }  // namespace
 
+HealthbarMB::~HealthbarMB() {
+    // Same object: its transform outlives its components.
+    if (transform().watcher() == this) transform().setWatcher(nullptr);
+}
+
 void HealthbarMB::Init(ecs::World* world, GameState* state) {
     _world = world;
     _state = state;
     _cameraPool = &world->GetPool<CameraComponent>();
     if (_sliderShield) _sliderShield->object().setActive(false);
     putOnScreen();
+    transform().setWatcher(this);
+    moved_ = true;
+}
+
+void HealthbarMB::stopWatching() {
+    if (transform().watcher() == this) transform().setWatcher(nullptr);
+    // By id: the bar may have gone first (a scene torn down frees its roots one by one).
+    if (watchedBar_ != 0)
+        if (engine::SceneObject* bar = scene().findById(watchedBar_))
+            if (bar->transform().watcher() == this) bar->transform().setWatcher(nullptr);
+    watchedBar_ = 0;
+}
+
+void HealthbarMB::report() {
+    if (reports_) reports_->changed();
 }
 
 namespace {
@@ -57,6 +77,13 @@ void HealthbarMB::putOnScreen() {
         holder->setParent(&bars.transform(), false);
     }
     screenId_ = holder->object().id();
+    // Every write to the bar's widgets is made here and reported.
+    reports_ = holder->object().getComponent<engine::ReportedSubtree>();
+    if (!reports_) reports_ = &holder->object().addComponent<engine::ReportedSubtree>();
+    // The bar is ours from now on: it goes with this script (OnDestroy), so it may be watched.
+    _healthBar->transform().setWatcher(this);
+    watchedBar_ = _healthBar->id();
+    moved_ = true;
     showOnScreen(isActiveAndEnabled());
 }
 
@@ -68,8 +95,16 @@ engine::SceneObject* HealthbarMB::screenObject() const {
 
 void HealthbarMB::showOnScreen(bool on) {
     if (screenId_ == 0) return;
-    if (engine::SceneObject* o = scene().findById(screenId_); o && !o->destroyPending())
+    if (engine::SceneObject* o = scene().findById(screenId_); o && !o->destroyPending()) {
         o->setActive(on);
+        if (o == _healthBar) barShown_ = on;
+    }
+}
+
+void HealthbarMB::showBar(bool on) {
+    if (!_healthBar) return;
+    _healthBar->setActive(on);
+    barShown_ = on;
 }
 
 void HealthbarMB::OnEnable() {
@@ -79,6 +114,8 @@ void HealthbarMB::OnDisable() {
     showOnScreen(false);
 }
 void HealthbarMB::OnDestroy() {
+    stopWatching();
+    reports_ = nullptr;
     if (screenId_ == 0) return;
     if (engine::SceneObject* o = scene().findById(screenId_)) scene().destroy(*o);
     screenId_ = 0;
@@ -92,6 +129,7 @@ void HealthbarMB::SetMaxHealth(float health) {
     if (_slider) {
         _slider->maxValue = health;
         _slider->value = health;
+        report();
     }
     _curHp = health;
     _maxHP = health;
@@ -111,17 +149,23 @@ void HealthbarMB::SetMaxHealth(float health) {
 }
 
 void HealthbarMB::SetHealth(float health) {
-    if (_slider) _slider->value = health;
+    if (_slider) {
+        _slider->value = health;
+        report();
+    }
     _curHp = health;
     setNumber(health);
 }
 
 void HealthbarMB::UpdateHealth(float currentHP) {
     _curHp = currentHP;
-    if (_slider) _slider->value = currentHP;
+    if (_slider) {
+        _slider->value = currentHP;
+        report();
+    }
     setNumber(currentHP);
     const float shown = _slider ? _slider->value : currentHP;
-    if (shown <= 0 && _healthBar) _healthBar->setActive(false);
+    if (shown <= 0) showBar(false);
 }
 
 void HealthbarMB::SetMaxShield(float amount) {
@@ -129,22 +173,29 @@ void HealthbarMB::SetMaxShield(float amount) {
     _sliderShield->object().setActive(true);
     _sliderShield->maxValue = amount;
     _sliderShield->value = amount;
+    report();
 }
 
 void HealthbarMB::ShieldUpdate(float value) {
     _durabilityCurrent = value;
     if (!_sliderShield) return;
     _sliderShield->value = value;
+    report();
     if (_sliderShield->value <= 0) _sliderShield->object().setActive(false);
 }
 
 void HealthbarMB::Update() {
     if (_curHp <= 0) {
-        if (_healthBar) _healthBar->setActive(false);
+        showBar(false);
         return;
     }
     CameraFollow();
-    if (_healthBar) _healthBar->setActive(true);
+    if (!barShown_) showBar(true);
+}
+
+HealthbarMB::View HealthbarMB::ViewOf(const engine::Camera& camera) {
+    return {camera.transform().version(), camera.engine().screenSize(), camera.fieldOfView,
+            camera.nearClip, camera.farClip};
 }
 
 void HealthbarMB::CameraFollow() {
@@ -153,26 +204,40 @@ void HealthbarMB::CameraFollow() {
             "HealthbarMB on '{}' in scene '{}': Init(world, state) has not run, so the bar has no "
             "camera to follow; the monster spawner calls it",
             UnitName(*this), scene().name()));
-    putOnScreen();
+    if (screenId_ == 0) putOnScreen();
     const int cam = _state->CameraEntity;
-    if (!_cameraPool->Has(cam) || !_cameraPool->Get(cam).Camera)
+    const engine::Camera* found =
+        _cameraPool->Has(cam) ? _cameraPool->Get(cam).Camera.get() : nullptr;
+    if (!found)
         throw std::runtime_error(fmt::format(
             "HealthbarMB on '{}' in scene '{}': no CameraComponent with a camera on entity {} "
             "(GameState.CameraEntity); the scene needs an object tagged \"MainCamera\" with a "
             "Camera and a CameraMB",
             UnitName(*this), scene().name(), cam));
+    const engine::Camera& camera = *found;
+    // Nothing the bar's place depends on changed: not a read of this object, the bar or the
+    // unit.
+    const View view = ViewOf(camera);
+    if (!moved_ && view == placedView_) return;
     if (!_healthBar) return;
-    const engine::Camera& camera = *_cameraPool->Get(cam).Camera;
-    const engine::Vec3 screen = camera.worldToScreenPoint(transform().position());
-    if (screen.z <= 0) return;  // behind the camera: leave the bar where it was
+    placedView_ = view;
     engine::Transform& bar = _healthBar->transform();
-    const engine::Vec3 at{screen.x, screen.y, 0};
-    const unsigned long long parent = bar.parent() ? bar.parent()->version() : 0;
-    if (at == placedAt_ && bar.localPosition() == placedLocal_ && parent == placedParent_) return;
-    bar.setPosition(at);
-    placedAt_ = at;
-    placedLocal_ = bar.localPosition();
-    placedParent_ = bar.parent() ? bar.parent()->version() : 0;
+    const engine::Vec3 screen = camera.worldToScreenPoint(transform().position());
+    if (screen.z > 0) {  // behind the camera: leave the bar where it was
+        const engine::Vec3 at{screen.x, screen.y, 0};
+        const unsigned long long parent = bar.parent() ? bar.parent()->version() : 0;
+        if (at != placedAt_ || bar.localPosition() != placedLocal_ || parent != placedParent_) {
+            bar.setPosition(at);
+            placedAt_ = at;
+            placedLocal_ = bar.localPosition();
+            placedParent_ = bar.parent() ? bar.parent()->version() : 0;
+            report();
+        }
+    }
+    // Both watched transforms' world values are current again (this object's were read above),
+    // so the next move of either is told.
+    (void)bar.position();
+    moved_ = false;
 }
 
 void HealthbarMB::FitAbove(engine::SceneObject& model) {
@@ -205,13 +270,13 @@ void HealthbarMB::FollowNow() {
 }
 
 void HealthbarMB::ToggleSwitcher() {
-    if (_healthBar) _healthBar->setActive(!_healthBar->activeSelf());
+    if (_healthBar) showBar(!_healthBar->activeSelf());
 }
 void HealthbarMB::Disable() {
-    if (_healthBar && _healthBar->activeSelf()) _healthBar->setActive(false);
+    if (_healthBar && _healthBar->activeSelf()) showBar(false);
 }
 void HealthbarMB::Enableble() {
-    if (_healthBar && !_healthBar->activeSelf()) _healthBar->setActive(true);
+    if (_healthBar && !_healthBar->activeSelf()) showBar(true);
 }
 
 }  // namespace game

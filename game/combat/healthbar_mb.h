@@ -14,12 +14,23 @@
 // unit: it hides while the unit is inactive (a dead unit) and is destroyed with it (a merged
 // unit). A template whose bar object carries a Canvas of its own keeps it: that canvas moves to
 // the scene root and is laid out on its own.
+//
+// Cost per frame: the bar's widgets are written only here, and every write is reported to the
+// canvas (the object put on the screen carries a ReportedSubtree), so the canvas compares a bar
+// only in the frames it changed. CameraFollow is told when this object or the bar moves (they
+// are watched) and places the bar again only then or when the camera or the screen changed: a
+// bar whose unit and camera stand still reads nothing of the unit, the bar or the canvas. The
+// bar's object is shown and hidden through this script only: deactivating `_healthBar` from
+// outside is not undone at the next frame.
 #include "ecs/ecs.hpp"
 #include "engine/content/fields.h"
 #include "engine/scene/script.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/widgets.h"
 
 namespace engine {
+class Camera;
+class ReportedSubtree;
 class SceneObject;
 }
 
@@ -28,15 +39,37 @@ namespace game {
 class GameState;
 struct CameraComponent;
 
-class HealthbarMB : public engine::Script {
+class HealthbarMB : public engine::Script, private engine::TransformWatcher {
+    // What the bar's screen place depends on besides this object and the bar.
+    struct View {
+        unsigned long long camera = 0;  // the camera transform's version
+        engine::Vec2 screen{0, 0};
+        float fieldOfView = 0, nearClip = 0, farClip = 0;
+        bool operator==(const View&) const = default;
+    };
+
 public:
+    float _curHp = 0;  // health last shown
+
+private:
+    // What every frame of a bar that stands still reads, together next to the script's own
+    // flags (the first members: at most two cache lines with them).
+    bool moved_ = true;  // this object or the bar moved (or a parent did) since CameraFollow looked
+    bool barShown_ = false;  // `_healthBar` is active, made so by this script
+    ecs::Pool<CameraComponent>* _cameraPool = nullptr;
+    GameState* _state = nullptr;
+    unsigned long long screenId_ = 0;  // the object put on the screen, by id (0: not yet)
+    View placedView_;                  // the camera and screen the bar was last placed for
+
+public:
+    ~HealthbarMB() override;
+
     engine::Slider* _slider = nullptr;          // health
     engine::Image* _image = nullptr;            // the health fill, coloured by side
     engine::Text* _amount = nullptr;            // the health number
     engine::SceneObject* _healthBar = nullptr;  // the whole bar, shown or hidden
     engine::Slider* _sliderShield = nullptr;    // the Bable shield
 
-    float _curHp = 0;              // health last shown
     float _maxHP = 0;              // maximum last set
     float _durabilityCurrent = 0;  // shield last shown
 
@@ -93,17 +126,23 @@ private:
     void putOnScreen();
     void showOnScreen(bool on);
     void setNumber(float value);
+    void showBar(bool on);
+    // Tells the canvas that the bar's widgets changed.
+    void report();
+    void worldPoseChanged(engine::Transform&) override { moved_ = true; }
+    void stopWatching();
+
+    static View ViewOf(const engine::Camera& camera);
 
     ecs::World* _world = nullptr;
-    GameState* _state = nullptr;
-    ecs::Pool<CameraComponent>* _cameraPool = nullptr;
-    unsigned long long screenId_ = 0;  // the object put on the screen, by id (0: not yet)
     // Where CameraFollow last put the bar: the screen point, the local position that gave and
     // the version of the bar's parent then. A bar whose unit and camera stand still is not
     // moved again (nor laid out for it).
     engine::Vec3 placedAt_{0, 0, -1};
     engine::Vec3 placedLocal_{0, 0, 0};
     unsigned long long placedParent_ = 0;
+    unsigned long long watchedBar_ = 0;  // id of the bar object whose transform is watched
+    engine::ReportedSubtree* reports_ = nullptr;  // on the screen object
 };
 
 }  // namespace game

@@ -197,13 +197,21 @@ TEST_F(SceneTest, WorldPosesFollowEveryChangeAboveThemHoweverOftenTheyAreRead) {
         {"leaf under the other root keeping its local values",
          [](Transform&, Transform& o, Transform&, Transform& l) { l.setParent(&o, false); }},
     };
+    // Whoever watches the leaf hears of each change once, however many parts of it there are.
+    struct Watcher : TransformWatcher {
+        int told = 0;
+        void worldPoseChanged(Transform&) override { ++told; }
+    } watcher;
+    l.setWatcher(&watcher);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         // Read first, so that every value is kept from before the change.
         for (const Transform* t : {&r, &o, &m, &l}) (void)t->localToWorld();
         const unsigned long long before = l.version();
+        watcher.told = 0;
         step.change(r, o, m, l);
         EXPECT_NE(l.version(), before) << "the leaf's version follows any change above it";
+        EXPECT_EQ(watcher.told, 1);
         // The leaf is read before its parents, and twice.
         for (int read = 0; read < 2; ++read)
             for (const Transform* t : {&l, &m, &r, &o}) {
@@ -218,6 +226,17 @@ TEST_F(SceneTest, WorldPosesFollowEveryChangeAboveThemHoweverOftenTheyAreRead) {
                 ExpectNear(t->inverseTransformPoint(t->transformPoint({1, 2, 3})), {1, 2, 3});
             }
     }
+    // Until the leaf is read again, a change is not told again; nor is a value it already has.
+    watcher.told = 0;
+    o.setPosition({1, 1, 1});
+    o.setPosition({2, 1, 1});
+    EXPECT_EQ(watcher.told, 1);
+    (void)l.position();
+    o.setPosition({2, 1, 1});
+    EXPECT_EQ(watcher.told, 1);
+    l.setWatcher(nullptr);
+    o.setPosition({3, 1, 1});
+    EXPECT_EQ(watcher.told, 1);
 }
 
 TEST_F(SceneTest, EulerAnglesApplyZThenXThenY) {

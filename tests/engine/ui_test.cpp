@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -353,6 +354,112 @@ TEST_F(UiTest, LayoutRunsOnlyWhenSomethingItDependsOnChanged) {
         engine->frame(1 / 60.0f);
         EXPECT_EQ(canvas->layoutCount() - before, c.layouts) << "laid out again unchanged";
     }
+}
+
+// Subtrees whose owner reports its changes (health bars) are compared only when told, the rest
+// of the canvas as before: each change below is drawn from the next frame on.
+TEST_F(UiTest, ReportedSubtreesAreLaidOutWhenToldAndTheRestAsAlways) {
+    Canvas& canvas = *scene().find("Canvas")->getComponent<Canvas>();
+    // Two bars built as health bars are: a plain holder with the report, a frame 200 wide with a
+    // slider, its fill and a hidden extra part.
+    struct Bar {
+        ReportedSubtree* reports;
+        RectTransform* frame;
+        Slider* slider;
+        RectTransform* fill;
+        SceneObject* extra;
+    };
+    auto widget = [&](const char* name, Transform& parent, Vec2 at, Vec2 size) -> RectTransform& {
+        auto& r = scene().createObject(name, &parent).addComponent<RectTransform>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        r.anchoredPosition = at;
+        r.sizeDelta = size;
+        return r;
+    };
+    auto bar = [&](const char* name, float y) {
+        SceneObject& holder = scene().createObject(name, &canvas.transform());
+        Bar b{&holder.addComponent<ReportedSubtree>(), nullptr, nullptr, nullptr, nullptr};
+        b.frame = &widget("Frame", holder.transform(), {100, y}, {200, 20});
+        b.fill = &widget("Fill", b.frame->transform(), {0, 0}, {0, 0});
+        b.fill->anchorMax.y = 1;
+        b.slider = &b.frame->object().addComponent<Slider>();
+        b.slider->fill = &b.fill->object().addComponent<Image>();
+        b.extra = &widget("Extra", b.frame->transform(), {0, 0}, {10, 10}).object();
+        widget("Inside", b.extra->transform(), {0, 0}, {5, 5});
+        b.extra->setActive(false);
+        return b;
+    };
+    Bar bars[] = {bar("Bar0", 100), bar("Bar1", 200)};
+    engine->frame(1 / 60.0f);
+    // Screen pixels at the 540x960 window's scale of 0.5.
+    auto fillWidth = [](const Bar& b) { return b.fill->screenRect().size.x; };
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::array<float, 2> fills;
+    };
+    const Case cases[] = {
+        {"a reported value",
+         [&] {
+             bars[1].slider->value = 0.25f;
+             bars[1].reports->changed();
+         },
+         {100, 25}},
+        // The second bar's widgets come later in the canvas's list after the first one grew.
+        {"a part shown in the first bar without a report, a value reported by the second",
+         [&] {
+             bars[0].extra->setActive(true);
+             bars[1].slider->value = 0.5f;
+             bars[1].reports->changed();
+         },
+         {100, 50}},
+        {"a widget added to the first bar, a value reported by the second",
+         [&] {
+             widget("New", bars[0].frame->transform(), {0, 0}, {10, 10});
+             bars[1].slider->value = 0.75f;
+             bars[1].reports->changed();
+         },
+         {100, 75}},
+        {"a value reported while the canvas was switched off",
+         [&] {
+             canvas.setEnabled(false);
+             bars[0].slider->value = 0.5f;
+             bars[0].reports->changed();
+             engine->frame(1 / 60.0f);
+             canvas.setEnabled(true);
+         },
+         {50, 75}},
+        {"both bars report in one frame, one of them twice",
+         [&] {
+             bars[0].slider->value = 1;
+             bars[0].reports->changed();
+             bars[1].slider->value = 0.1f;
+             bars[1].reports->changed();
+             bars[0].reports->changed();
+         },
+         {100, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        engine->frame(1 / 60.0f);
+        EXPECT_NEAR(fillWidth(bars[0]), c.fills[0], 0.01f);
+        EXPECT_NEAR(fillWidth(bars[1]), c.fills[1], 0.01f);
+    }
+    // The shown part is placed in its bar, and a widget outside the bars is still seen when its
+    // field is written directly.
+    EXPECT_NEAR(bars[0].extra->transform().position().x, 50, 0.01f);
+    rt("Corner").sizeDelta.x = 300;
+    engine->frame(1 / 60.0f);
+    EXPECT_NEAR(rt("Corner").screenRect().size.x, 150, 0.01f);
+    // A bar freed after its report costs the canvas nothing more.
+    bars[1].reports->changed();
+    scene().destroy(bars[1].reports->object());
+    engine->frame(1 / 60.0f);
+    engine->frame(1 / 60.0f);
+    EXPECT_EQ(scene().find("Bar1"), nullptr);
+    EXPECT_NEAR(fillWidth(bars[0]), 100, 0.01f);
 }
 
 TEST_F(UiTest, CanvasesAndEventSystemsJoinTheUiServiceWhileActive) {

@@ -3,6 +3,8 @@
 // gone with a destroyed one).
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -157,6 +159,60 @@ TEST_F(HealthbarTest, ABarIsOnItsMonstersHeadFromItsFirstFrame) {
         const engine::Vec3 at = bar._healthBar->transform().position();
         EXPECT_NEAR(at.x, screen.x, 2.0f);
         EXPECT_NEAR(at.y, screen.y, 2.0f);
+    }
+}
+
+// A bar that stands still is left alone, and is put over its unit again as soon as anything its
+// place on the screen depends on changes: its unit, its own point, the camera, the screen.
+TEST_F(HealthbarTest, AStandingBarFollowsWhateverMovesIt) {
+    HealthbarMB& bar = spawn(true);  // bought onto a board place: it stands
+    for (int i = 0; i < 15; ++i) engine->frame(0.2f);  // the camera flight is over
+    engine::Camera& camera = *engine::Camera::Main(*engine->scene());
+    engine::Transform& unit = *bar.transform().parent();
+    const auto* canvas =
+        bar.screenObject()->transform().parent()->object().getComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"its unit put elsewhere",
+         [&] { unit.setPosition(unit.position() + engine::Vec3(1.5f, 0, 0.5f)); }},
+        {"its point raised",
+         [&] {
+             bar.transform().setLocalPosition(bar.transform().localPosition() +
+                                              engine::Vec3(0, 0.5f, 0));
+         }},
+        {"the camera moved",
+         [&] {
+             camera.transform().setPosition(camera.transform().position() + engine::Vec3(0, 2, 0));
+         }},
+        {"the camera widened", [&] { camera.fieldOfView += 10; }},
+        {"the screen made taller", [&] { engine->setScreenSize(540, 1100); }},
+        {"the screen resized", [&] { engine->setScreenSize(720, 1280); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        // Two frames: a new screen size scales the canvas in the frame's layout, after the bar
+        // was placed for it, and the bar is put right at the next frame.
+        engine->frame(1.0f / 60);
+        engine->frame(1.0f / 60);
+        const engine::Vec3 screen = camera.worldToScreenPoint(bar.transform().position());
+        const engine::Vec3 at = bar._healthBar->transform().position();
+        EXPECT_NEAR(at.x, screen.x, 0.5f);
+        EXPECT_NEAR(at.y, screen.y, 0.5f);
+        // Drawn there too: the fill's left edge is the bar's.
+        std::vector<engine::UiDrawItem> items;
+        canvas->buildDrawList(items);
+        const engine::Rect r = bar._healthBar->getComponent<engine::RectTransform>()->screenRect();
+        const auto fill = std::find_if(items.begin(), items.end(), [&](const auto& it) {
+            return it.color == HealthbarMB::kFriendlyColor;
+        });
+        ASSERT_NE(fill, items.end());
+        EXPECT_NEAR(fill->corners[0].x, r.min.x, 0.5f);
     }
 }
 
