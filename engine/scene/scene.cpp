@@ -58,7 +58,7 @@ SceneObject& Scene::adopt(std::unique_ptr<SceneObject> o, Transform* parent, boo
         parent->owner_.touchShape();
         ref.activeInTree_ = ref.active_ && parent->owner_.activeInTree_;
     } else {
-        roots_.push_back(&ref.transform_);
+        addRoot(ref.transform_);
     }
     return ref;
 }
@@ -166,7 +166,7 @@ SceneObject* Scene::findByPath(const std::string& path) const {
     while (std::getline(ss, part, '/')) {
         if (part.empty()) continue;
         if (first) {
-            for (Transform* r : roots_)
+            for (Transform* r : roots())
                 if (r->object().name() == part) {
                     at = r;
                     break;
@@ -187,7 +187,7 @@ SceneObject* Scene::findById(unsigned long long id) const {
 
 void Scene::forEachObject(FunctionRef<void(SceneObject&)> f) const {
     // Copy the roots: a callback may add objects.
-    std::vector<Transform*> roots = roots_;
+    std::vector<Transform*> roots = this->roots();
     for (Transform* r : roots) r->object().forEachInTree(f, true);
 }
 
@@ -328,14 +328,37 @@ void Scene::runWaits(float dt) {
 }
 
 void Scene::removeRoot(Transform& t) {
-    std::erase(roots_, &t);
+    const std::uint32_t at = t.owner_.rootAt_;
+    if (at >= roots_.size() || roots_[at] != &t) return;  // not a root of this scene
+    roots_[at] = nullptr;
+    ++rootHoles_;
 }
 
 void Scene::addRoot(Transform& t, int index) {
-    if (index < 0 || index >= static_cast<int>(roots_.size()))
+    if (index >= 0 && rootHoles_) closeUpRoots();  // the index counts roots, not holes
+    if (index < 0 || index >= static_cast<int>(roots_.size())) {
+        t.owner_.rootAt_ = static_cast<std::uint32_t>(roots_.size());
         roots_.push_back(&t);
-    else
-        roots_.insert(roots_.begin() + index, &t);
+        return;
+    }
+    roots_.insert(roots_.begin() + index, &t);
+    for (size_t i = index; i < roots_.size(); ++i)
+        roots_[i]->owner_.rootAt_ = static_cast<std::uint32_t>(i);
+}
+
+void Scene::closeUpRoots() const {
+    size_t kept = 0;
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        Transform* r = roots_[i];
+        if (!r) continue;
+        if (kept != i) {
+            r->owner_.rootAt_ = static_cast<std::uint32_t>(kept);
+            roots_[kept] = r;
+        }
+        ++kept;
+    }
+    roots_.resize(kept);
+    rootHoles_ = 0;
 }
 
 void Scene::freeTree(SceneObject& root) {
@@ -388,6 +411,7 @@ void Scene::flushDestroyed() {
     for (auto [list, at] : {std::pair{&updates_, &Script::updateAt_},
                             std::pair{&fixedUpdates_, &Script::fixedAt_}})
         if (list->holes * 4 >= list->slots.size()) closeUp(*list, at);
+    if (rootHoles_ && rootHoles_ * 4 >= roots_.size()) closeUpRoots();
 }
 
 void Scene::applicationQuit() {
@@ -405,7 +429,7 @@ void Scene::applicationQuit() {
 
 void Scene::tearDown() {
     tearingDown_ = true;
-    std::vector<Transform*> roots = roots_;
+    std::vector<Transform*> roots = this->roots();
     for (Transform* r : roots) {
         r->object().forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
         freeTree(r->object());

@@ -51,7 +51,10 @@ public:
     void destroy(SceneObject& object, float seconds);
 
     // Root objects in scene order.
-    const std::vector<Transform*>& roots() const { return roots_; }
+    const std::vector<Transform*>& roots() const {
+        if (rootHoles_) closeUpRoots();
+        return roots_;
+    }
     // Lookups over active objects in scene order (pre-order from the roots).
     SceneObject* find(const std::string& name) const;
     std::vector<SceneObject*> findAll(const std::string& name) const;
@@ -143,8 +146,11 @@ private:
     void scriptStateChanged(Script& s);
     static void closeUp(ScriptList& list, std::uint32_t Script::*at);
     void freeTree(SceneObject& o);
+    // A root that leaves leaves a hole in roots_ (found by SceneObject::rootAt_, not searched
+    // for): roots() and the end of a frame close them up.
     void removeRoot(Transform& t);
     void addRoot(Transform& t, int index = -1);
+    void closeUpRoots() const;
     // Pooling (scene_pool.cpp).
     SceneObject* reuseInstance(const Template& t, Transform* parent);
     void keepForReuse(const Template& t, SceneObject& root);
@@ -154,7 +160,8 @@ private:
     std::string name_;
     int buildIndex_;
     std::unordered_map<unsigned long long, std::unique_ptr<SceneObject>> objects_;
-    std::vector<Transform*> roots_;
+    mutable std::vector<Transform*> roots_;  // null: a hole
+    mutable size_t rootHoles_ = 0;
     ScriptList waitingForStart_, updates_, fixedUpdates_;
     unsigned long long scriptsBorn_ = 0;
     std::vector<unsigned long long> pendingDestroy_;

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: a named node of the scene tree with a tag, a layer, an active flag, a
 // transform and attached components. The scene owns every object; everything else points.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -103,6 +104,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     unsigned long long shape_ = 0;
+    std::uint32_t rootAt_ = 0;  // its place in the scene's roots while it is a root
     bool active_ = true;
     bool activeInTree_ = true;  // active_ and the parent's activeInTree_
     bool destroyPending_ = false;

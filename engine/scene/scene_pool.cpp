@@ -184,7 +184,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
         parent->children_.push_back(&root.transform_);
         parent->owner_.touchShape();
     } else {
-        roots_.push_back(&root.transform_);
+        addRoot(root.transform_);
     }
     // Pre-order: every node's parent is settled before it.
     for (PooledInstance::Node& n : p->nodes) {

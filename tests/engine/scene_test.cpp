@@ -303,6 +303,37 @@ TEST_F(SceneTest, LookupsSeeActiveObjectsInSceneOrder) {
     EXPECT_EQ(s.findObjectOfType<Camera>(), s.find("Shown")->getComponent<Camera>());
 }
 
+// Roots that leave (destroyed, parented) leave holes that are closed up later: the order seen
+// through roots(), siblingIndex and lookups must not show them.
+TEST_F(SceneTest, RootsKeepSceneOrderAsRootsComeAndGo) {
+    Scene& s = load();
+    std::vector<SceneObject*> r;
+    for (const char* name : {"R0", "R1", "R2", "R3", "R4", "R5"}) r.push_back(&s.createObject(name));
+    auto names = [&] {
+        std::string out;
+        for (Transform* t : s.roots()) {
+            EXPECT_EQ(s.roots()[t->siblingIndex()], t) << t->object().name();
+            out += t->object().name() + " ";
+        }
+        return out;
+    };
+    ASSERT_EQ(names(), "Root PlacedUnit R0 R1 R2 R3 R4 R5 ");
+    s.destroy(*r[1]);
+    r[3]->transform().setParent(&r[0]->transform());
+    EXPECT_EQ(names(), "Root PlacedUnit R0 R1 R2 R4 R5 ") << "R1 stays until the frame ends";
+    engine->frame(0.02f);
+    EXPECT_EQ(names(), "Root PlacedUnit R0 R2 R4 R5 ");
+    r[2]->transform().setParent(&r[0]->transform());
+    r[5]->transform().setSiblingIndex(1);
+    EXPECT_EQ(names(), "Root R5 PlacedUnit R0 R4 ");
+    r[3]->transform().setParent(nullptr);
+    s.createObject("R6");
+    EXPECT_EQ(names(), "Root R5 PlacedUnit R0 R4 R3 R6 ");
+    r[4]->transform().setParent(&r[0]->transform());
+    EXPECT_EQ(s.find("R6"), &s.roots().back()->object());
+    EXPECT_EQ(names(), "Root R5 PlacedUnit R0 R3 R6 ");
+}
+
 TEST_F(SceneTest, TemplatesAndOverridesResolveReferencesToTheirOwnParts) {
     Scene& s = load();
     SceneObject* placed = s.find("PlacedUnit");
