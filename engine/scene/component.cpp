@@ -22,13 +22,10 @@ void Component::setEnabled(bool on) {
     refreshActive();
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && object_ && object_->activeInHierarchy();
-}
-
 void Component::refreshActive() {
+    activeAndEnabled_ = enabled_ && object_ && object_->activeInHierarchy();
     if (!created_) return;  // not born yet: birth() brings it up
-    const bool want = isActiveAndEnabled() && !object_->destroyPending();
+    const bool want = activeAndEnabled_ && !object_->destroyPending();
     if (want == live_) return;
     live_ = want;
     if (script_) scene().scriptStateChanged(static_cast<Script&>(*this));

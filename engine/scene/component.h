@@ -33,8 +33,9 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     // Enabled, and its object active in the hierarchy: the state in which it gets callbacks
-    // and takes part in world services.
-    bool isActiveAndEnabled() const;
+    // and takes part in world services. Kept with the component, so that per-frame checks
+    // need not read its object.
+    bool isActiveAndEnabled() const { return activeAndEnabled_; }
 
     // True when all of the component's state is its fields plus what OnCreate and OnEnable
     // rebuild. An object tree made from a template in which every component says so is kept
@@ -62,6 +63,7 @@ private:
     SceneObject* object_ = nullptr;
     const std::string* typeName_ = nullptr;
     bool enabled_ = true;
+    bool activeAndEnabled_ = false;  // enabled_ and the object's activeInHierarchy()
     bool live_ = false;     // OnEnable has run and OnDisable has not
     bool created_ = false;  // OnCreate has run
     bool script_ = false;   // a Script, told once when attached

@@ -93,6 +93,7 @@ void Scene::registerComponent(Component& c) {
         c.script_ = true;
         addScript(*s);
     }
+    c.refreshActive();  // not created yet: it only takes its object's activity
     // Objects made by code are alive at once; content-built trees wait for birth().
     if (!c.object().born_) return;
     c.created_ = true;

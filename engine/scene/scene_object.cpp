@@ -154,6 +154,7 @@ void SceneObject::refreshActiveInTree() {
     // Unchanged here: nothing below changes either (each was up to date with this one).
     if (now == activeInTree_) return;
     activeInTree_ = now;
+    for (auto& c : components_) c->activeAndEnabled_ = c->enabled_ && now;
     for (Transform* ch : transform_.children_) ch->owner_.refreshActiveInTree();
 }
 

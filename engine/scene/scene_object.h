@@ -87,7 +87,8 @@ private:
     // After a change of activity or parent at this object: brings activeInHierarchy() of the
     // subtree up to date, then lets every component of it join or leave (OnEnable, OnDisable).
     void propagateActive();
-    // activeInHierarchy() from the parent's; descendants follow where it changed. No callbacks.
+    // activeInHierarchy() from the parent's, and the components' isActiveAndEnabled();
+    // descendants follow where it changed. No callbacks.
     void refreshActiveInTree();
     void refreshComponentsInTree();
     // A new shape version for this object and each of its ancestors.

@@ -191,6 +191,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
         const bool above = n.parent < 0 ? (!parent || parent->owner_.activeInTree_)
                                         : p->nodes[n.parent].object->activeInTree_;
         n.object->activeInTree_ = n.object->active_ && above;
+        for (auto& c : n.object->components_) c->refreshActive();  // not created: the flag only
     }
     for (PooledInstance::Node& n : p->nodes)
         for (auto& c : n.object->components_)

@@ -515,17 +515,19 @@ TEST_F(SceneTest, ThePassesKeepBirthOrderAndSeeChangesMadeDuringThem) {
     EXPECT_EQ(LabelsOf("Update", "jklm"), (std::vector<std::string>{"j", "k", "l", "m"}));
 }
 
-// activeInHierarchy is kept, not walked: it must follow every change above an object, and a
-// callback run by a change must already see the change everywhere below.
+// activeInHierarchy and isActiveAndEnabled are kept, not walked: they must follow every change
+// above an object, and a callback run by a change must already see it everywhere below.
 TEST_F(SceneTest, ActiveInHierarchyFollowsEveryChangeAbove) {
     Scene& s = load();
     SceneObject& a = s.createObject("A");
     SceneObject& b = s.createObject("B", &a.transform());
     SceneObject& c = s.createObject("C", &b.transform());
     SceneObject& other = s.createObject("Other");
+    Idle& onC = c.addComponent<Idle>();
     auto seen = [&] {
         std::string out;
         for (SceneObject* o : {&a, &b, &c}) out += o->activeInHierarchy() ? '1' : '0';
+        EXPECT_EQ(onC.isActiveAndEnabled(), c.activeInHierarchy());
         return out;
     };
     struct Step {
@@ -551,19 +553,28 @@ TEST_F(SceneTest, ActiveInHierarchyFollowsEveryChangeAbove) {
         step.change();
         EXPECT_EQ(seen(), step.expected) << step.what;
     }
+    onC.setEnabled(false);
+    EXPECT_FALSE(onC.isActiveAndEnabled());
+    onC.setEnabled(true);
 
     // B's script, switched off with A, sees C off too.
     b.transform().setParent(&a.transform());
     ASSERT_EQ(seen(), "111");
     struct Watcher : Script {
         SceneObject* below = nullptr;
-        bool belowActive = true;
-        void OnDisable() override { belowActive = below->activeInHierarchy(); }
+        Component* belowComponent = nullptr;
+        bool belowActive = true, belowComponentActive = true;
+        void OnDisable() override {
+            belowActive = below->activeInHierarchy();
+            belowComponentActive = belowComponent->isActiveAndEnabled();
+        }
     };
     Watcher& w = b.addComponent<Watcher>();
     w.below = &c;
+    w.belowComponent = &onC;
     a.setActive(false);
     EXPECT_FALSE(w.belowActive);
+    EXPECT_FALSE(w.belowComponentActive);
 }
 
 TEST_F(SceneTest, FixedStepsComeFromAnAccumulator) {
