@@ -123,7 +123,7 @@ class AnimatorController : public Asset {
 public:
     // An animator keeps its parameter values as the bits of one word, and its state index in
     // 16 bits: validate() refuses controllers with more.
-    static constexpr size_t kMaxParameters = 32;
+    static constexpr size_t kMaxParameters = 64;
     static constexpr size_t kMaxStates = 32767;
 
     std::vector<AnimatorParameter> parameters;
@@ -149,7 +149,7 @@ public:
 
     // ---- what animators read every frame, built by resolve() ----
     // Parameter i is bit i of an animator's value word.
-    using Bits = std::uint32_t;
+    using Bits = std::uint64_t;
     // A transition as one state sees it: its conditions folded into masks.
     struct Exit {
         Bits mask = 0;      // parameters its conditions read
@@ -196,11 +196,12 @@ public:
     static void Fields(FieldList<Avatar>& f) { f("model", &Avatar::model); }
 };
 
-// The fields a frame reads (these and the component's own) share the object's first cache
-// line: a battle advances and queries hundreds of animators a frame.
-class alignas(64) Animator : public Component {
+// The fields a frame reads (from `speed` to `checked_`) fill one cache line of their own,
+// whatever the component's own fields take before them: a battle advances and queries hundreds
+// of animators a frame.
+class Animator : public Component {
 public:
-    float speed = 1;  // playback rate; 0 pauses
+    alignas(64) float speed = 1;  // playback rate; 0 pauses
     // Assigning a different controller (here or with setController) restarts it at its default
     // state with default parameter values, at the next advance at the latest.
     AnimatorController* controller = nullptr;

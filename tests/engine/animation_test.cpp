@@ -315,13 +315,13 @@ TEST_F(AnimationTest, BrokenControllerFileNamesTheProblem) {
     }
     // An animator holds a controller's parameters in one word: more than it holds is refused.
     std::string many = R"({"states": [{"name": "Idle", "clip": {"name": "idle"}}], "parameters": [)";
-    for (int i = 0; i < 33; ++i) many += (i ? ", " : "") + ("{\"name\": \"P" + std::to_string(i) + "\"}");
+    for (int i = 0; i < 65; ++i) many += (i ? ", " : "") + ("{\"name\": \"P" + std::to_string(i) + "\"}");
     many += "]}";
     try {
         controller("Crowded", many.c_str());
         FAIL() << "expected a content error";
     } catch (const engine::ContentError& e) {
-        EXPECT_NE(std::string(e.what()).find("animator 'Crowded': 33 parameters, at most 32"),
+        EXPECT_NE(std::string(e.what()).find("animator 'Crowded': 65 parameters, at most 64"),
                   std::string::npos)
             << e.what();
     }
