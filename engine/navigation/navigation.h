@@ -69,12 +69,13 @@ protected:
 
 private:
     friend class Navigation;
-    Navigation* nav_ = nullptr;
-    int slot_ = -1;  // crowd agent index
-    Vec3 destination_{0};
-    bool hasDestination_ = false;  // cleared by resetPath
-    Vec3 requested_{0};            // what the crowd was last asked for
+    // Next to the fields above: what the crowd's per-frame pass reads of a standing agent.
     bool hasPath_ = false;
+    bool hasDestination_ = false;  // cleared by resetPath
+    int slot_ = -1;                // crowd agent index
+    Navigation* nav_ = nullptr;
+    Vec3 destination_{0};
+    Vec3 requested_{0};  // what the crowd was last asked for
     Vec3 velocity_{0};
 };
 
