@@ -8,7 +8,7 @@ void UnitLookingSystem::Run() {
     for (ecs::Entity unit : units) {
         engine::SceneObject* target = targetables->Get(unit).TargetObject;
         engine::SceneObject* self = views->Get(unit).GameObject;
-        if (!target || !self || target->destroyPending()) continue;
+        if (!target || !self) continue;
         engine::Transform& t = self->transform();
         const engine::Vec3 from = t.position();
         const engine::Vec3 to = target->transform().position();
@@ -17,10 +17,13 @@ void UnitLookingSystem::Run() {
         if (glm::dot(flat, flat) < 1e-10f) continue;
         const engine::Quat heading = engine::LookRotation(glm::normalize(flat));
         // In a standing fight the heading is the one set at the last step. A unit's root has no
-        // parent, so its world rotation is the local one setRotation would compare; this reads
-        // it from the world pose position() has just brought in, not the rest of the transform.
-        // (setRotation normalises before it compares.)
+        // parent, so its world rotation is the local one setRotation would compare (after
+        // normalising); this reads it from the world pose position() has just brought in, not
+        // the rest of the transform.
         if (!t.parent() && t.rotation() == glm::normalize(heading)) continue;
+        // A destroyed target turns nobody; asked only now, as facing it already turns nobody
+        // either, and its flag is a memory read of its own.
+        if (target->destroyPending()) continue;
         t.setRotation(heading);
     }
 }
