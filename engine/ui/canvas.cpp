@@ -242,20 +242,33 @@ void Canvas::plan() {
 }
 
 void Canvas::compareReported() {
-    const std::vector<unsigned long long>& reports = ui_->reports();
+    const std::vector<UiService::Report>& reports = ui_->reports();
     if (reports.empty()) return;
     if (!planned_) plan();
     if (reporters_.empty()) return;
     ++reportRound_;
-    for (unsigned long long id : reports) {
+    for (const UiService::Report& r : reports) {
         auto it = std::lower_bound(reporters_.begin(), reporters_.end(),
-                                   std::pair<unsigned long long, unsigned>(id, 0));
-        if (it == reporters_.end() || it->first != id) continue;  // another canvas's
-        Node& n = nodes_[it->second];
-        if (n.reportSeen == reportRound_) continue;  // reported twice since the last layout
-        n.reportSeen = reportRound_;
-        compareSpan(it->second, n.end);
+                                   std::pair<unsigned long long, unsigned>(r.subtree, 0));
+        if (it == reporters_.end() || it->first != r.subtree) continue;  // another canvas's
+        const unsigned first = it->second, end = nodes_[first].end;
+        if (r.part == 0) {
+            for (unsigned k = first; k < end; ++k) compareOnce(k);
+            continue;
+        }
+        for (unsigned k = first; k < end; ++k)
+            if (nodes_[k].id == r.part) {
+                compareOnce(k);
+                break;
+            }
     }
+}
+
+void Canvas::compareOnce(unsigned k) {
+    Node& n = nodes_[k];
+    if (n.reportSeen == reportRound_) return;
+    n.reportSeen = reportRound_;
+    compareInputs(k);
 }
 
 void Canvas::compareInputs(unsigned i) {
@@ -564,7 +577,11 @@ void ReportedSubtree::OnCreate() {
 }
 
 void ReportedSubtree::changed() {
-    if (ui_) ui_->report(id_);
+    if (ui_) ui_->report(id_, 0);
+}
+
+void ReportedSubtree::changed(const SceneObject& part) {
+    if (ui_) ui_->report(id_, part.id());
 }
 
 std::vector<RaycastResult> GraphicRaycaster::raycast(Vec2 screen) const {

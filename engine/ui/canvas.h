@@ -94,29 +94,31 @@ private:
     // The tree as last laid out, in pre-order, with the inputs the layout read and the widget
     // parts the draw list and raycasts use, found once when the node is made.
     struct Node {
+        // What a comparison of the widget's inputs reads, at the front: two cache lines.
         SceneObject* object;
-        unsigned long long id;  // with the pointer: a freed object's address may be reused
-        unsigned long long shape;  // the object's shape version when last compared
-        unsigned parent;        // index of the parent node (0 for the root itself)
-        unsigned end;           // one past the last node of its subtree
         RectTransform* rect;
+        unsigned parent;  // index of the parent node (0 for the root itself)
+        unsigned end;     // one past the last node of its subtree
         // Widget inputs after the last layout.
         Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
         bool leaf;  // inactive, or a nested canvas: its subtree is not laid out here
         bool active, pending;
         bool groupEnabled, sliderEnabled;
-        unsigned children, components;
+        bool fillInside;     // the slider's fill is in its own subtree
+        unsigned reportSeen;  // the round of reports that last compared it
         LayoutGroup* group;
         Slider* slider;
-        RectTransform* fillRect;  // the slider's fill, as last laid out
+        float sliderValue, sliderMin, sliderMax;
         const Image* fill;
-        bool fillInside;          // the fill is in the slider's own subtree
+        RectTransform* fillRect;  // the slider's fill, as last laid out
+        // The rest: the tree's shape, and what the draw list and raycasts use.
+        unsigned long long id;     // with the pointer: a freed object's address may be reused
+        unsigned long long shape;  // the object's shape version when last compared
+        unsigned children, components;
         ScrollView* scroll;
         const ReportedSubtree* reporter;  // on this object: its owner reports changes below
-        unsigned reportSeen;              // the round of reports that last compared it
         unsigned firstGraphic, graphicCount;  // in graphics_
         std::array<float, 12> groupKey;
-        float sliderValue, sliderMin, sliderMax;
     };
     void rebuild();
     // Appends the nodes of o's subtree to `out`: nodes_ itself (a rebuild) or scratch_.
@@ -132,8 +134,11 @@ private:
     void compareSpan(unsigned first, unsigned end);
     // compareInputs over the nodes [first, end) outside trusted subtrees.
     void compareUntrusted(unsigned first, unsigned end);
-    // Compares the subtrees whose owners reported a change since the last layout.
+    // Compares what owners of trusted subtrees reported since the last layout: a subtree, or
+    // one widget in it.
     void compareReported();
+    // compareInputs(k) unless this round of reports has compared it already.
+    void compareOnce(unsigned k);
     // Finds, once per change of the nodes, the spans of nodes outside trusted subtrees and the
     // trusted subtrees' roots by object id.
     void plan();
@@ -191,6 +196,10 @@ public:
     // A widget input of the subtree changed: the canvas compares the subtree at its next
     // layout.
     void changed();
+    // Only the widget on `part` (an object of the subtree) changed: the canvas compares that one
+    // widget. A part that is not drawn now (hidden, or not in the subtree) is not compared: it is
+    // laid out afresh when it is shown.
+    void changed(const SceneObject& part);
 
 protected:
     void OnCreate() override;

@@ -63,11 +63,17 @@ public:
     void join(ScrollView& s);
     void leave(ScrollView& s);
 
-    // A ReportedSubtree on the object with this id says its subtree changed. The canvases take
-    // the reports at their next layout; layoutAll forgets them once every canvas has.
-    void report(unsigned long long objectId) { reports_.push_back(objectId); }
-    // The reports not yet forgotten, in the order made (an object may be there more than once).
-    const std::vector<unsigned long long>& reports() const { return reports_; }
+    // What a ReportedSubtree says changed: the subtree of the object `subtree`, or only the
+    // widget on the object `part` in it (0: the whole subtree). The canvases take the reports at
+    // their next layout; layoutAll forgets them once every canvas has.
+    struct Report {
+        unsigned long long subtree, part;
+    };
+    void report(unsigned long long subtree, unsigned long long part) {
+        reports_.push_back({subtree, part});
+    }
+    // The reports not yet forgotten, in the order made (one may be there more than once).
+    const std::vector<Report>& reports() const { return reports_; }
 
 private:
     Engine& engine_;
@@ -78,7 +84,7 @@ private:
     std::vector<GraphicRaycaster*> raycasters_;
     std::vector<EventSystem*> eventSystems_;
     std::vector<ScrollView*> scrollViews_;
-    std::vector<unsigned long long> reports_;
+    std::vector<Report> reports_;
     std::vector<std::pair<std::string, unsigned long long>> shared_;  // name, object id
 };
 

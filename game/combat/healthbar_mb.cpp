@@ -50,8 +50,8 @@ void HealthbarMB::stopWatching() {
     watchedBar_ = 0;
 }
 
-void HealthbarMB::report() {
-    if (reports_) reports_->changed();
+void HealthbarMB::report(const engine::Component& part) {
+    if (reports_) reports_->changed(part.object());
 }
 
 namespace {
@@ -129,7 +129,7 @@ void HealthbarMB::SetMaxHealth(float health) {
     if (_slider) {
         _slider->maxValue = health;
         _slider->value = health;
-        report();
+        report(*_slider);
     }
     _curHp = health;
     _maxHP = health;
@@ -151,7 +151,7 @@ void HealthbarMB::SetMaxHealth(float health) {
 void HealthbarMB::SetHealth(float health) {
     if (_slider) {
         _slider->value = health;
-        report();
+        report(*_slider);
     }
     _curHp = health;
     setNumber(health);
@@ -161,7 +161,7 @@ void HealthbarMB::UpdateHealth(float currentHP) {
     _curHp = currentHP;
     if (_slider) {
         _slider->value = currentHP;
-        report();
+        report(*_slider);
     }
     setNumber(currentHP);
     const float shown = _slider ? _slider->value : currentHP;
@@ -173,14 +173,14 @@ void HealthbarMB::SetMaxShield(float amount) {
     _sliderShield->object().setActive(true);
     _sliderShield->maxValue = amount;
     _sliderShield->value = amount;
-    report();
+    report(*_sliderShield);
 }
 
 void HealthbarMB::ShieldUpdate(float value) {
     _durabilityCurrent = value;
     if (!_sliderShield) return;
     _sliderShield->value = value;
-    report();
+    report(*_sliderShield);
     if (_sliderShield->value <= 0) _sliderShield->object().setActive(false);
 }
 
@@ -231,7 +231,7 @@ void HealthbarMB::CameraFollow() {
             placedAt_ = at;
             placedLocal_ = bar.localPosition();
             placedParent_ = bar.parent() ? bar.parent()->version() : 0;
-            report();
+            if (reports_) reports_->changed(*_healthBar);
         }
     }
     // Both watched transforms' world values are current again (this object's were read above),

@@ -127,8 +127,8 @@ private:
     void showOnScreen(bool on);
     void setNumber(float value);
     void showBar(bool on);
-    // Tells the canvas that the bar's widgets changed.
-    void report();
+    // Tells the canvas that this widget of the bar changed.
+    void report(const engine::Component& part);
     void worldPoseChanged(engine::Transform&) override { moved_ = true; }
     void stopWatching();
 

@@ -407,18 +407,18 @@ TEST_F(UiTest, ReportedSubtreesAreLaidOutWhenToldAndTheRestAsAlways) {
          },
          {100, 25}},
         // The second bar's widgets come later in the canvas's list after the first one grew.
-        {"a part shown in the first bar without a report, a value reported by the second",
+        {"a part shown in the first bar without a report, a value reported by the second's slider",
          [&] {
              bars[0].extra->setActive(true);
              bars[1].slider->value = 0.5f;
-             bars[1].reports->changed();
+             bars[1].reports->changed(bars[1].frame->object());
          },
          {100, 50}},
-        {"a widget added to the first bar, a value reported by the second",
+        {"a widget added to the first bar, a value reported by the second's slider",
          [&] {
              widget("New", bars[0].frame->transform(), {0, 0}, {10, 10});
              bars[1].slider->value = 0.75f;
-             bars[1].reports->changed();
+             bars[1].reports->changed(bars[1].frame->object());
          },
          {100, 75}},
         {"a value reported while the canvas was switched off",
@@ -433,10 +433,10 @@ TEST_F(UiTest, ReportedSubtreesAreLaidOutWhenToldAndTheRestAsAlways) {
         {"both bars report in one frame, one of them twice",
          [&] {
              bars[0].slider->value = 1;
-             bars[0].reports->changed();
+             bars[0].reports->changed(bars[0].frame->object());
              bars[1].slider->value = 0.1f;
              bars[1].reports->changed();
-             bars[0].reports->changed();
+             bars[0].reports->changed(bars[0].frame->object());
          },
          {100, 10}},
     };
