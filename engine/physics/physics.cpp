@@ -85,7 +85,10 @@ struct alignas(64) Seen {
     const Transform* transform = nullptr;
     const Transform* parent = nullptr;  // the body is worked out again when this changes
     unsigned long long version = 0;
-    Vec3 size{0};
+    // The shape's own fields in local units (sphere radius in x; box size; capsule radius and
+    // height): with the version unchanged, the scaled size needs looking at only when they
+    // changed.
+    Vec3 raw{0};
     Vec3 center{0};
     int layer = 0;
     std::uint8_t kind = kSphere;
@@ -93,6 +96,17 @@ struct alignas(64) Seen {
     bool synced = false;
     bool bulletStale = true;  // Bullet's copy lags behind the pose
 };
+
+Vec3 RawSize(const Collider& c, std::uint8_t kind) {
+    switch (kind) {
+        case kSphere: return {static_cast<const SphereCollider&>(c).radius, 0, 0};
+        case kCapsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            return {cap.radius, cap.height, 0};
+        }
+        default: return static_cast<const BoxCollider&>(c).size;
+    }
+}
 
 // The shape's centre and rotation in world space, by slot (Bullet's copy and GJK start here).
 struct Pose {
@@ -130,12 +144,6 @@ struct TriggerItem {
     bool changed;  // its pose, shape, layer or body changed since the last step
 };
 
-// The cells a body covered at a step, so that its next change can tell the triggers there.
-struct CellRect {
-    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // x0 > x1: none
-    bool big = false;                       // in the list of bodies too large for the grid
-    bool none() const { return !big && x0 > x1; }
-};
 static_assert(sizeof(Hot) == 64 && sizeof(Seen) == 64 && sizeof(BodyItem) == 48,
               "whole cache lines, or three items to two lines");
 
@@ -268,7 +276,8 @@ struct QueryGrid {
     static constexpr float kBigCells = 4;
 
     bool built = false;
-    float inv = 1;      // 1 / cell size
+    size_t builtFor = 0;  // colliders in the world when it was built
+    float inv = 1;        // 1 / cell size
     float maxHalf = 0;  // largest half extent over x and z of a collider in a cell; never
                         // shrinks until the grid is built again, so it only widens queries
     // Open addressing, cell key to the first collider of the cell (kNone: an empty cell, kept).
@@ -474,13 +483,15 @@ struct Physics::Impl {
         freeSlots.clear();
         live = 0;
         seen.clear();
+        scaled.clear();
         hot.clear();
         poses.clear();
         bodyOfSlot.clear();
         serialOf.clear();
         mark.clear();
         changed.clear();
-        bodyRect.clear();
+        dirtyCells.clear();
+        cellsOverflow = bigChanged = false;
         partners.clear();
         arena.clear();
         bySerial.clear();
@@ -504,15 +515,16 @@ struct Physics::Impl {
     std::vector<std::uint32_t> freeSlots;
     size_t live = 0;
     std::vector<Seen> seen;
+    // Collider::scaledSize as of the last sync, by slot: looked at only once the transform or
+    // the shape's fields changed.
+    std::vector<Vec3> scaled;
     std::vector<Hot> hot;
     std::vector<Pose> poses;
     std::vector<unsigned long long> bodyOfSlot;
     std::vector<std::uint64_t> serialOf;
     std::vector<std::uint64_t> mark;  // scratch of the partner diff
-    // Per slot: a sync (a step's or a query's) found a change since the last step; and the
-    // cells the slot covered as a body at the last step.
+    // Per slot: a sync (a step's or a query's) found a change since the last step.
     std::vector<std::uint8_t> changed;
-    std::vector<CellRect> bodyRect;
     // Each trigger's partners as of the last step: the solid colliders overlapping it, as a
     // run of slots in `arena`. A step writes every run afresh into `nextArena`, then the two
     // swap; a collider leaving the world is taken out of the runs in place.
@@ -550,10 +562,11 @@ struct Physics::Impl {
     std::vector<std::uint64_t> cellKeys;
     std::vector<std::uint32_t> cellIndex;  // kNoCell where free
     static constexpr std::uint32_t kNoCell = ~0u;
-    // Cells are as large as the triggers' mean half extent (a trigger then looks at about 3x3
-    // cells, and a unit's body sits in one to four). A step sizes them by the triggers of the
-    // step before, so that bodies go to their cells as they are synced.
+    // Cells are about as large as the triggers' mean half extent (a trigger then looks at about
+    // 3x3 cells, and a unit's body sits in one to four). A step sizes them by the triggers of
+    // the step before, so that bodies go to their cells as they are synced.
     float invCell = 1, nextInvCell = 1;
+    static constexpr float kCellSlack = 1.5f;
     std::vector<PairKey> entered, left;
     // Sphere queries: colliders that joined since the last sync of every slot (placed at the
     // next query even when nothing moved), the query grid, and the found slots.
@@ -603,14 +616,14 @@ struct Physics::Impl {
     }
 
     // World-space shape and bounds from the pose.
-    void place(std::uint32_t slot, const Seen& w, const Transform& t) {
+    void place(std::uint32_t slot, const Seen& w, const Vec3& size, const Transform& t) {
         Hot& h = hot[slot];
         Pose& pose = poses[slot];
         const Quat q = t.rotation();
         const Vec3 pos = t.transformPoint(w.center);
         pose.rot = q;
         pose.pos = pos;
-        const Vec3 s = glm::max(w.size, Vec3(kMinExtent));
+        const Vec3 s = glm::max(size, Vec3(kMinExtent));
         switch (w.kind) {
             case kSphere:
                 h.core = {pos, s.x, pos};
@@ -619,7 +632,7 @@ struct Physics::Impl {
                 break;
             case kCapsule: {
                 const float r = s.x;
-                const float straight = std::max(0.0f, w.size.y * 0.5f - r);
+                const float straight = std::max(0.0f, size.y * 0.5f - r);
                 const Vec3 axis = q * Vec3(0, straight, 0);
                 h.core = {pos - axis, r, pos + axis};
                 h.lo = glm::min(h.core.a, h.core.b) - Vec3(r);
@@ -648,10 +661,18 @@ struct Physics::Impl {
         Collider& c = *w.collider;
         const Transform& t = *w.transform;
         const unsigned long long v = t.version();
-        const Vec3 size = c.scaledSize();
+        const bool moved = !w.synced || v != w.version;
+        // The scale comes from the transform: unmoved, the scaled size follows the fields.
+        const Vec3 raw = RawSize(c, w.kind);
+        bool shapeChanged = false;
+        Vec3 size{0};
+        if (moved || raw != w.raw) {
+            w.raw = raw;
+            size = c.scaledSize();
+            shapeChanged = !w.synced || size != scaled[slot];
+        }
         const int layer = c.layer();
-        const bool shapeChanged = !w.synced || size != w.size;
-        const bool poseChanged = !w.synced || v != w.version || c.center != w.center;
+        const bool poseChanged = moved || c.center != w.center;
         const bool filterChanged = c.isTrigger != w.trigger || layer != w.layer;
         bool bodyChanged = false;
         if (poseChanged && t.parent() != w.parent) {
@@ -664,20 +685,23 @@ struct Physics::Impl {
         }
         if (!shapeChanged && !poseChanged && !filterChanged && !bodyChanged) return false;
         Hot& h = hot[slot];
+        // The first change since the last step: the triggers around the cells it had as a body
+        // then must look again.
+        if (!changed[slot] && h.valid && !h.trigger) markBody(h);
         w.trigger = c.isTrigger;
         w.layer = layer;
         h.trigger = w.trigger;
         h.layer = MatrixLayer(layer);
         h.meets = project->meetMask(layer);
         if (shapeChanged) {
-            w.size = size;
+            scaled[slot] = size;
             h.kind = w.kind;
             rebuildShape(*slots[slot], c.kind(), size);
         }
         if (shapeChanged || poseChanged) {
             w.version = v;
             w.center = c.center;
-            place(slot, w, t);
+            place(slot, w, scaled[slot], t);
             if (grid.built) grid.place(slot, h);
             if (!w.bulletStale) {
                 w.bulletStale = true;
@@ -805,13 +829,10 @@ struct Physics::Impl {
         bigItems.clear();
         gx0 = gz0 = std::numeric_limits<int>::max();
         gx1 = gz1 = std::numeric_limits<int>::min();
-        dirtyCells.clear();
-        // Cells of another size: the last step's cells say nothing about this step's.
-        const bool resized = invCell != rectInvCell;
-        everyTrigger = resized;
-        rectInvCell = invCell;
-        // Past this many marks most triggers look again anyway: all of them do, unmarked.
-        markLimit = slots.size() / 2;
+        // Cells of another size: the last step's cells say nothing about this step's. (The
+        // marks a query's sync made since the last step stay.)
+        everyTrigger = invCell != cellsInvCell;
+        cellsInvCell = invCell;
         double extent = 0;
         const auto n = static_cast<std::uint32_t>(slots.size());
         for (std::uint32_t s = 0; s < n; ++s) {
@@ -821,38 +842,23 @@ struct Physics::Impl {
             const bool moved = changed[s];
             changed[s] = 0;
             const Hot& h = hot[s];
-            CellRect& was = bodyRect[s];
             if (h.valid && h.trigger) {
                 triggers.push_back({h.core, s, bodyOfSlot[s], h.meets, h.kind, h.lo.x, h.lo.z,
                                     h.hi.x, h.hi.z, partners[s], moved});
                 extent += double(h.hi.x - h.lo.x) + double(h.hi.z - h.lo.z);
-                if (!was.none()) {  // a body at the last step
-                    markCells(was);
-                    was = {};
-                }
                 continue;
             }
             // No longer a trigger (or no longer placeable): its overlaps end.
             if (partners[s].count) endingSlots.push_back(s);
-            if (!h.valid) {
-                markCells(was);
-                was = {};
-                continue;
-            }
+            if (!h.valid) continue;
             const int x0 = Cell(h.lo.x, invCell), x1 = Cell(h.hi.x, invCell);
             const int z0 = Cell(h.lo.z, invCell), z1 = Cell(h.hi.z, invCell);
             if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
-                if (moved || !was.big) everyTrigger = true;
-                was = {};
-                was.big = true;
+                if (moved) bigChanged = true;
                 bigItems.push_back(Item(s, h, kFirstColumn | kFirstRow));
                 continue;
             }
-            if (moved || resized || was.none() || was.big) {
-                if (moved) markCells(was);
-                was = {x0, z0, x1, z1, false};
-                if (moved) markCells(was);
-            }
+            if (moved) markCells(x0, z0, x1, z1);  // where it is now
             gx0 = std::min(gx0, x0);
             gz0 = std::min(gz0, z0);
             gx1 = std::max(gx1, x1);
@@ -866,21 +872,33 @@ struct Physics::Impl {
         }
         syncedAt = Transform::LatestVersion();
         joined.clear();
+        everyTrigger = everyTrigger || bigChanged || cellsOverflow;
         nextInvCell =
             triggers.empty()
                 ? 1.0f
                 : 1.0f / std::clamp(float(extent / (4.0 * triggers.size())), 0.25f, 64.0f);
     }
 
-    // Notes that the triggers covering these cells must look again at this step.
-    void markCells(const CellRect& r) {
-        if (everyTrigger) return;
-        if (r.big || dirtyCells.size() > markLimit) {
-            everyTrigger = true;
+    // Notes that the triggers covering these cells must look again at the next step. Past
+    // half as many marks as colliders most of them would: all of them do, unmarked.
+    void markCells(int x0, int z0, int x1, int z1) {
+        if (cellsOverflow) return;
+        const auto cells = static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1);
+        if (dirtyCells.size() + cells > slots.size() / 2) {
+            cellsOverflow = true;
             return;
         }
-        for (int z = r.z0; z <= r.z1; ++z)
-            for (int x = r.x0; x <= r.x1; ++x) dirtyCells.push_back(CellKey(x, z));
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) dirtyCells.push_back(CellKey(x, z));
+    }
+    // The cells a body had as of the last step, from its bounds before they change.
+    void markBody(const Hot& h) {
+        const int x0 = Cell(h.lo.x, invCell), x1 = Cell(h.hi.x, invCell);
+        const int z0 = Cell(h.lo.z, invCell), z1 = Cell(h.hi.z, invCell);
+        if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells)
+            bigChanged = true;
+        else
+            markCells(x0, z0, x1, z1);
     }
     // A bit per hashed cell key, set for every marked cell: a trigger whose cells have no bit
     // set found nothing new around it. Two cells sharing a bit only cost a trigger a look.
@@ -922,10 +940,12 @@ struct Physics::Impl {
     std::vector<std::uint64_t> dirtyCells;
     std::vector<std::uint64_t> dirtyBits;
     std::uint32_t dirtyMask = 0;
-    // Every trigger looks again at this step: a big body changed, or the cells changed size.
+    bool cellsOverflow = false;  // too many to mark
+    bool bigChanged = false;     // a body too large for the grid changed, or came or went
+    // Every trigger looks again at this step: a big body changed, too many cells changed, or
+    // the cells changed size.
     bool everyTrigger = true;
-    size_t markLimit = 0;
-    float rectInvCell = 0;  // the cell size bodyRect is in
+    float cellsInvCell = 0;  // the cell size of the last step
 
     BodyItem Item(std::uint32_t slot, const Hot& h, std::uint8_t flags) const {
         return {h.core, slot, bodyOfSlot[slot], h.layer, h.kind, flags};
@@ -1166,8 +1186,13 @@ struct Physics::Impl {
                 partners[t.slot] = {begin, t.run.count};
             }
         }
+        dirtyCells.clear();
+        cellsOverflow = bigChanged = false;
         arena.swap(nextArena);
-        invCell = nextInvCell;
+        // Kept while the triggers' mean size stays within a factor of the cells': new cells
+        // make every trigger look again, and a spawn or a death changes the mean a little.
+        if (nextInvCell > invCell * kCellSlack || nextInvCell * kCellSlack < invCell)
+            invCell = nextInvCell;
         if (entered.empty() && left.empty()) return;
         std::sort(entered.begin(), entered.end());
         std::sort(left.begin(), left.end());
@@ -1225,13 +1250,13 @@ void Physics::add(Collider& c) {
         slot = static_cast<std::uint32_t>(w.slots.size());
         w.slots.emplace_back();
         w.seen.emplace_back();
+        w.scaled.emplace_back();
         w.hot.emplace_back();
         w.poses.emplace_back();
         w.bodyOfSlot.emplace_back();
         w.serialOf.emplace_back();
         w.mark.emplace_back();
         w.changed.emplace_back();
-        w.bodyRect.emplace_back();
         w.partners.emplace_back();
         w.grid.addSlot();
     }
@@ -1246,8 +1271,7 @@ void Physics::add(Collider& c) {
     w.bodyOfSlot[slot] = e->bodyId;
     w.serialOf[slot] = e->serial;
     w.partners[slot] = {};
-    w.changed[slot] = 1;
-    w.bodyRect[slot] = {};
+    w.changed[slot] = 1;  // nothing to tell of where it was
     w.bySerial[e->serial] = e.get();
     // Placed at the next sync (every step and query starts with one), so fields set right
     // after addComponent are picked up with it.
@@ -1290,7 +1314,6 @@ void Physics::remove(Collider& c, bool report) {
         partners.push_back(w.serialOf[t]);
     }
     w.grid.unlink(slot);
-    w.bodyRect[slot] = {};  // the triggers it was with have just been told
     w.hot[slot] = Hot{};
     w.seen[slot] = Seen{};
     w.slots[slot].reset();  // frees e
@@ -1434,10 +1457,16 @@ void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collid
     Impl& im = *impl_;
     im.syncMoved();
     if (im.live == 0 || !(radius >= 0) || !Finite(center)) return;
-    if (!im.grid.built) im.grid.build(im.hot);
+    // Built again when the world has grown or shrunk a lot since, so that the cells stay sized
+    // to the colliders there are (the first query may come with only a few in the world).
+    QueryGrid& grid = im.grid;
+    if (!grid.built || im.live > 2 * grid.builtFor + 64 || 2 * im.live + 64 < grid.builtFor) {
+        grid.build(im.hot);
+        grid.builtFor = im.live;
+    }
     const float r = std::max(radius, kMinExtent);
     im.queryFound.clear();
-    im.grid.forEachNear(center, r, [&](std::uint32_t s) {
+    grid.forEachNear(center, r, [&](std::uint32_t s) {
         const Hot& h = im.hot[s];
         if (SphereOverlaps(*im.slots[s], h, center, r)) im.queryFound.push_back(s);
     });

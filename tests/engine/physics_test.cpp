@@ -620,9 +620,10 @@ TEST_F(PhysicsTest, TriggerReportsAgreeWithSphereQueriesWhereverTheCollidersAre)
 // A crowd where few change at each step, as in a long fight: most stand, some take a small
 // step, one leaves for far away and one comes back, bodies switch between layers a zone meets
 // and one it does not, a body turns into a trigger and back, grows, or leaves the world and
-// returns, and now and then the ground plate under everyone moves. After every step each
-// trigger's partners are exactly what a sphere query over it finds among the bodies its layer
-// meets: a trigger that nothing near it changed keeps its partners, and no change is missed.
+// returns, and now and then the ground plate under everyone moves; a query between steps may
+// see the changes first. After every step each trigger's partners are exactly what a sphere
+// query over it finds among the bodies its layer meets: a trigger that nothing near it changed
+// keeps its partners, and no change is missed.
 TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(0, 1);
@@ -708,6 +709,8 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
                 // Half the field off the plate, then back.
                 plate.transform().setPosition({round % 12 == 5 ? 50.0f : 20.0f, -0.3f, 20});
         }
+        // Every other time a query brings the world up to date with the changes first.
+        if (round % 2) physics->overlapSphere({20, 0, 20}, 1.0f);
     }
     EXPECT_GT(physics->overlapCount(), 0) << "the layout should make some overlaps";
 }
