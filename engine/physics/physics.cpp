@@ -893,6 +893,7 @@ struct Physics::Impl {
     }
     // The cells a body had as of the last step, from its bounds before they change.
     void markBody(const Hot& h) {
+        if (cellsOverflow) return;
         const int x0 = Cell(h.lo.x, invCell), x1 = Cell(h.hi.x, invCell);
         const int z0 = Cell(h.lo.z, invCell), z1 = Cell(h.hi.z, invCell);
         if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells)
