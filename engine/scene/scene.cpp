@@ -50,7 +50,7 @@ Scene::~Scene() {
 SceneObject& Scene::adopt(std::unique_ptr<SceneObject> o, Transform* parent, bool born) {
     SceneObject& ref = *o;
     ref.born_ = born;
-    objects_.emplace(ref.id(), std::move(o));
+    objects_.insert(std::move(o));
     if (parent) {
         ref.transform_.parent_ = parent;
         parent->children_.push_back(&ref.transform_);
@@ -182,8 +182,7 @@ SceneObject* Scene::findByPath(const std::string& path) const {
 }
 
 SceneObject* Scene::findById(unsigned long long id) const {
-    auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : it->second.get();
+    return objects_.find(id);
 }
 
 void Scene::forEachObject(FunctionRef<void(SceneObject&)> f) const {
@@ -394,7 +393,7 @@ void Scene::freeTree(SceneObject& root) {
         i += size - 1;
     }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it)
-        if (*it) objects_.erase((*it)->id());
+        if (*it) objects_.take((*it)->id());  // the object goes with the returned owner
 }
 
 void Scene::flushDestroyed() {
@@ -419,9 +418,10 @@ void Scene::applicationQuit() {
     // Every live script, in birth order, as the frame's passes go; scripts made by these
     // callbacks are not called.
     std::vector<Script*> live;
-    for (const auto& [id, o] : objects_)
-        for (const auto& c : o->components_)
+    objects_.forEach([&](const SceneObject& o) {
+        for (const auto& c : o.components_)
             if (c->script_ && c->live_) live.push_back(static_cast<Script*>(c.get()));
+    });
     std::sort(live.begin(), live.end(),
               [](const Script* a, const Script* b) { return a->order_ < b->order_; });
     for (Script* s : live)

@@ -14,6 +14,7 @@
 
 #include "engine/core/function.h"
 #include "engine/core/math.h"
+#include "engine/scene/object_table.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/script.h"
 
@@ -159,7 +160,7 @@ private:
     Engine* engine_;
     std::string name_;
     int buildIndex_;
-    std::unordered_map<unsigned long long, std::unique_ptr<SceneObject>> objects_;
+    ObjectTable objects_;
     mutable std::vector<Transform*> roots_;  // null: a hole
     mutable size_t rootHoles_ = 0;
     ScriptList waitingForStart_, updates_, fixedUpdates_;

@@ -132,7 +132,7 @@ bool Scene::park(SceneObject& root) {
     p->held.clear();
     for (PooledInstance::Node& n : p->nodes) {
         n.object->retireId();
-        p->held.push_back(objects_.extract(n.object->id()));
+        p->held.push_back(objects_.take(n.object->id()));
     }
     root.transform_.parent_ = nullptr;
     root.pooled_ = p;
@@ -171,9 +171,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
             if (c.script_) static_cast<Script&>(c).started_ = false;
         }
         o.renewId();
-        auto& held = p->held[i];
-        held.key() = o.id();
-        objects_.insert(std::move(held));
+        objects_.insert(std::move(p->held[i]));
     }
     p->held.clear();
 

@@ -33,9 +33,8 @@ struct PooledInstance {
     };
     unsigned long long source;  // Template::serial()
     std::vector<Node> nodes;    // pre-order, the root first
-    // While parked: the scene's map entries that own the objects, in the order of `nodes`.
-    std::vector<std::unordered_map<unsigned long long, std::unique_ptr<SceneObject>>::node_type>
-        held;
+    // While parked: the objects, out of the scene's table, in the order of `nodes`.
+    std::vector<std::unique_ptr<SceneObject>> held;
 };
 
 struct TemplatePool {

@@ -2,9 +2,12 @@
 // scene loads, wait routines, the fixed-step accumulator, templates and content errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/object_ref.h"
+#include "engine/scene/object_table.h"
 #include "engine/scene/registry.h"
 
 using namespace engine;
@@ -640,6 +644,66 @@ TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     g_calls.clear();
     engine->frame(0.02f);
     EXPECT_TRUE(Only("root:").empty());
+}
+
+// Objects are found by id in a table whose removals move other entries: after any mix of
+// objects made and freed, every id must find its own object until it is freed, and none after.
+TEST_F(SceneTest, EveryObjectIsFoundByItsIdUntilItIsFreed) {
+    Scene& s = load();
+    const size_t before = s.objectCount();
+    std::mt19937 random(7);
+    std::map<unsigned long long, SceneObject*> alive;
+    std::vector<unsigned long long> freed;
+    for (int round = 0; round < 12; ++round) {
+        // Trees and lone objects, so that consecutive ids go together and apart.
+        for (int i = 0; i < 600; ++i) {
+            SceneObject& o = s.createObject("O");
+            alive[o.id()] = &o;
+            if (i % 3 == 0)
+                for (int k = 0; k < 3; ++k) {
+                    SceneObject& child = s.createObject("Child", &o.transform());
+                    alive[child.id()] = &child;
+                }
+        }
+        std::vector<SceneObject*> doomed;
+        for (const auto& [id, o] : alive)
+            if (!o->transform().parent() && random() % 3 == 0) doomed.push_back(o);
+        for (SceneObject* o : doomed) {
+            o->forEachInTree([&](SceneObject& d) { freed.push_back(d.id()); });
+            s.destroy(*o);
+        }
+        engine->frame(0.02f);
+        for (unsigned long long id : freed) alive.erase(id);
+        for (const auto& [id, o] : alive) ASSERT_EQ(s.findById(id), o) << "round " << round;
+        for (unsigned long long id : freed) ASSERT_EQ(s.findById(id), nullptr) << "round " << round;
+        ASSERT_EQ(s.objectCount(), before + alive.size());
+    }
+}
+
+// The same on a small table, where runs of entries often cross its end: many fresh sets of ids,
+// each filled to just under the point where the table grows and emptied in a shuffled order.
+TEST_F(SceneTest, ObjectTableFindsEveryEntryAsRunsCrossItsEnd) {
+    Scene& s = load();
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 300; ++trial) {
+        ObjectTable table;
+        std::vector<SceneObject*> in;
+        for (int i = 0; i < 31; ++i) {
+            auto o = std::make_unique<SceneObject>(s, "T");
+            in.push_back(o.get());
+            table.insert(std::move(o));
+        }
+        std::shuffle(in.begin(), in.end(), random);
+        while (!in.empty()) {
+            const unsigned long long id = in.back()->id();
+            ASSERT_EQ(table.take(id).get(), in.back());
+            in.pop_back();
+            ASSERT_EQ(table.find(id), nullptr);
+            ASSERT_EQ(table.take(id), nullptr);
+            for (SceneObject* o : in) ASSERT_EQ(table.find(o->id()), o) << "trial " << trial;
+        }
+        EXPECT_TRUE(table.empty());
+    }
 }
 
 TEST_F(SceneTest, ObjectRefsReadNullOnceTheirObjectIsFreed) {
