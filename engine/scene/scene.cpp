@@ -216,8 +216,7 @@ void Scene::runStart() {
     for (size_t i = 0; i < n && i < slots.size(); ++i) {
         if (!slots[i].run) continue;
         Script* s = slots[i].script;
-        slots[i] = {};
-        ++waitingForStart_.holes;
+        waitingForStart_.leave(i);
         s->pendingAt_ = Script::kNotListed;
         s->started_ = true;
         scriptStateChanged(*s);
@@ -263,8 +262,7 @@ void Scene::addScript(Script& s) {
 void Scene::removeScript(Script& s) {
     auto take = [](ScriptList& list, std::uint32_t& at) {
         if (at == Script::kNotListed) return;
-        list.slots[at] = {};
-        ++list.holes;
+        list.leave(at);
         at = Script::kNotListed;
     };
     take(waitingForStart_, s.pendingAt_);
@@ -282,8 +280,8 @@ void Scene::scriptStateChanged(Script& s) {
 
 void Scene::closeUp(ScriptList& list, std::uint32_t Script::*at) {
     if (list.holes == 0) return;
-    size_t kept = 0;
-    for (size_t i = 0; i < list.slots.size(); ++i) {
+    size_t kept = list.firstHole;
+    for (size_t i = kept; i < list.slots.size(); ++i) {
         const ScriptSlot slot = list.slots[i];
         if (!slot.script) continue;
         if (kept != i) {  // behind a hole: the script learns its new place
@@ -294,6 +292,7 @@ void Scene::closeUp(ScriptList& list, std::uint32_t Script::*at) {
     }
     list.slots.resize(kept);
     list.holes = 0;
+    list.firstHole = SIZE_MAX;
 }
 
 void Scene::addWait(Script& s, float seconds, UniqueFunction<void()> then) {
@@ -438,6 +437,7 @@ void Scene::tearDown() {
     for (ScriptList* list : {&waitingForStart_, &updates_, &fixedUpdates_}) {
         list->slots.clear();
         list->holes = 0;
+        list->firstHole = SIZE_MAX;
     }
     waits_.clear();
     timedDestroys_.clear();

@@ -137,6 +137,12 @@ private:
     struct ScriptList {
         std::vector<ScriptSlot> slots;
         size_t holes = 0;
+        size_t firstHole = SIZE_MAX;  // closing up starts there
+        void leave(size_t at) {
+            slots[at] = {};
+            ++holes;
+            if (at < firstHole) firstHole = at;
+        }
     };
     // Lists a new script: waiting for its Start, and in the Update and FixedUpdate lists its
     // type asks for.
