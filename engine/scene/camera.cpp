@@ -37,6 +37,8 @@ const Camera::Projection& Camera::cachedProjection() const {
     Projection& p = cache_;
     if (!p.valid || p.version != version || p.screen != size || p.fieldOfView != fieldOfView ||
         p.nearClip != nearClip || p.farClip != farClip) {
+        static unsigned long long stamps = 0;  // 64 bits: never handed out twice
+        p.stamp = ++stamps;
         p.version = version;
         p.screen = size;
         p.fieldOfView = fieldOfView;

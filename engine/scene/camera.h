@@ -31,9 +31,15 @@ public:
     // and the screen size are unchanged (a hundred health bars project through it each frame).
     Vec3 worldToScreenPoint(const Vec3& world) const;
     Ray screenPointToRay(const Vec2& screen) const;
+    // Changes whenever what worldToScreenPoint gives may have changed (the camera's pose, its
+    // settings, the screen size), and never takes a value it, or another camera, had before:
+    // whoever placed things on the screen through the camera compares it to know whether to
+    // place them again.
+    unsigned long long projectionStamp() const { return cachedProjection().stamp; }
 
 private:
     struct Projection {
+        unsigned long long stamp = 0;
         unsigned long long version = 0;
         Vec2 screen{0, 0};
         float fieldOfView = 0, nearClip = 0, farClip = 0;

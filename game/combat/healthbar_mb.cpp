@@ -193,10 +193,6 @@ void HealthbarMB::Update() {
     if (!barShown_) showBar(true);
 }
 
-HealthbarMB::View HealthbarMB::ViewOf(const engine::Camera& camera) {
-    return {camera.transform().version(), camera.engine().screenSize(), camera.fieldOfView,
-            camera.nearClip, camera.farClip};
-}
 
 void HealthbarMB::CameraFollow() {
     if (!_cameraPool || !_state)
@@ -204,7 +200,6 @@ void HealthbarMB::CameraFollow() {
             "HealthbarMB on '{}' in scene '{}': Init(world, state) has not run, so the bar has no "
             "camera to follow; the monster spawner calls it",
             UnitName(*this), scene().name()));
-    if (screenId_ == 0) putOnScreen();
     const int cam = _state->CameraEntity;
     const engine::Camera* found =
         _cameraPool->Has(cam) ? _cameraPool->Get(cam).Camera.get() : nullptr;
@@ -217,10 +212,11 @@ void HealthbarMB::CameraFollow() {
     const engine::Camera& camera = *found;
     // Nothing the bar's place depends on changed: not a read of this object, the bar or the
     // unit.
-    const View view = ViewOf(camera);
-    if (!moved_ && view == placedView_) return;
+    const unsigned long long projection = camera.projectionStamp();
+    if (!moved_ && projection == placedProjection_) return;
+    if (screenId_ == 0) putOnScreen();  // Init does it; a bar found later is put there now
     if (!_healthBar) return;
-    placedView_ = view;
+    placedProjection_ = projection;
     engine::Transform& bar = _healthBar->transform();
     const engine::Vec3 screen = camera.worldToScreenPoint(transform().position());
     if (screen.z > 0) {  // behind the camera: leave the bar where it was

@@ -40,26 +40,17 @@ class GameState;
 struct CameraComponent;
 
 class HealthbarMB : public engine::Script, private engine::TransformWatcher {
-    // What the bar's screen place depends on besides this object and the bar.
-    struct View {
-        unsigned long long camera = 0;  // the camera transform's version
-        engine::Vec2 screen{0, 0};
-        float fieldOfView = 0, nearClip = 0, farClip = 0;
-        bool operator==(const View&) const = default;
-    };
-
 public:
     float _curHp = 0;  // health last shown
 
 private:
     // What every frame of a bar that stands still reads, together next to the script's own
-    // flags (the first members: at most two cache lines with them).
+    // fields (one cache line, or two).
     bool moved_ = true;  // this object or the bar moved (or a parent did) since CameraFollow looked
     bool barShown_ = false;  // `_healthBar` is active, made so by this script
     ecs::Pool<CameraComponent>* _cameraPool = nullptr;
     GameState* _state = nullptr;
-    unsigned long long screenId_ = 0;  // the object put on the screen, by id (0: not yet)
-    View placedView_;                  // the camera and screen the bar was last placed for
+    unsigned long long placedProjection_ = 0;  // the camera's projection the bar was placed for
 
 public:
     ~HealthbarMB() override;
@@ -132,9 +123,8 @@ private:
     void worldPoseChanged(engine::Transform&) override { moved_ = true; }
     void stopWatching();
 
-    static View ViewOf(const engine::Camera& camera);
-
     ecs::World* _world = nullptr;
+    unsigned long long screenId_ = 0;  // the object put on the screen, by id (0: not yet)
     // Where CameraFollow last put the bar: the screen point, the local position that gave and
     // the version of the bar's parent then. A bar whose unit and camera stand still is not
     // moved again (nor laid out for it).
