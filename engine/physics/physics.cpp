@@ -907,6 +907,25 @@ struct Physics::Impl {
         return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & dirtyMask;
     }
     void buildDirtyBits() {
+        // Over a dense grid, a table of sums: a trigger counts the marks in its cells with four
+        // reads. Marks and triggers outside the grid are clamped to its edge, which keeps every
+        // mark a trigger covers inside what it counts.
+        dirtySums = dense && gridWidth > 0;
+        if (dirtySums) {
+            const size_t w = static_cast<size_t>(gridWidth) + 1;
+            const size_t h = static_cast<size_t>(gz1 - gz0 + 1) + 1;
+            sums.assign(w * h, 0);
+            for (std::uint64_t k : dirtyCells) {
+                const int x = std::clamp(static_cast<int>(static_cast<std::uint32_t>(k >> 32)), gx0, gx1);
+                const int z = std::clamp(static_cast<int>(static_cast<std::uint32_t>(k)), gz0, gz1);
+                ++sums[static_cast<size_t>(z - gz0 + 1) * w + static_cast<size_t>(x - gx0 + 1)];
+            }
+            for (size_t z = 1; z < h; ++z)
+                for (size_t x = 1; x < w; ++x)
+                    sums[z * w + x] += sums[(z - 1) * w + x] + sums[z * w + x - 1] -
+                                       sums[(z - 1) * w + x - 1];
+            return;
+        }
         size_t bits = 1024;
         while (bits < dirtyCells.size() * 32) bits *= 2;
         dirtyBits.assign(bits / 64, 0);
@@ -920,6 +939,15 @@ struct Physics::Impl {
         if (dirtyCells.empty()) return false;
         const int x0 = Cell(t.lox, invCell), x1 = Cell(t.hix, invCell);
         const int z0 = Cell(t.loz, invCell), z1 = Cell(t.hiz, invCell);
+        if (dirtySums) {
+            const auto w = static_cast<size_t>(gridWidth) + 1;
+            const auto cx0 = static_cast<size_t>(std::clamp(x0, gx0, gx1) - gx0);
+            const auto cx1 = static_cast<size_t>(std::clamp(x1, gx0, gx1) - gx0) + 1;
+            const auto cz0 = static_cast<size_t>(std::clamp(z0, gz0, gz1) - gz0);
+            const auto cz1 = static_cast<size_t>(std::clamp(z1, gz0, gz1) - gz0) + 1;
+            return sums[cz1 * w + cx1] + sums[cz0 * w + cx0] !=
+                   sums[cz0 * w + cx1] + sums[cz1 * w + cx0];
+        }
         if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) >
             static_cast<long long>(dirtyCells.size())) {
             // Fewer marks than cells: look the marks up in the trigger's rectangle instead.
@@ -941,6 +969,8 @@ struct Physics::Impl {
     std::vector<std::uint64_t> dirtyCells;
     std::vector<std::uint64_t> dirtyBits;
     std::uint32_t dirtyMask = 0;
+    bool dirtySums = false;
+    std::vector<std::uint32_t> sums;  // (rows + 1) x (columns + 1), a zero row and column first
     bool cellsOverflow = false;  // too many to mark
     bool bigChanged = false;     // a body too large for the grid changed, or came or went
     // Every trigger looks again at this step: a big body changed, too many cells changed, or

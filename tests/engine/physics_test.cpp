@@ -715,6 +715,39 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
     EXPECT_GT(physics->overlapCount(), 0) << "the layout should make some overlaps";
 }
 
+// A standing trigger and a body that moves only inside the outermost cells the trigger covers,
+// on each of its four sides: the trigger must look again although nothing else changed. With a
+// single trigger of radius 1 the cells are 1 wide; the trigger at (0.5, 0.5) covers cells -1..1.
+TEST_F(PhysicsTest, AStandingTriggerHearsABodyMovingAtTheEdgeOfItsCells) {
+    const struct {
+        const char* side;
+        Vec3 away, near;  // 1.3 and 1.15 from the trigger's centre; a radius of 0.2 meets at 1.2
+    } cases[] = {
+        {"right", {1.8f, 0, 0.5f}, {1.65f, 0, 0.5f}},
+        {"left", {-0.8f, 0, 0.5f}, {-0.65f, 0, 0.5f}},
+        {"far", {0.5f, 0, 1.8f}, {0.5f, 0, 1.65f}},
+        {"near", {0.5f, 0, -0.8f}, {0.5f, 0, -0.65f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        SetUp();
+        ball("Range", {0.5f, 0, 0.5f}, 1.0f, true);
+        SceneObject& unit = ball("Unit", c.away, 0.2f, false);
+        for (int i = 0; i < 20; ++i)  // enough colliders that two marks are worth making
+            ball("Bystander", {5.0f + float(i), 0, 5}, 0.2f, false);
+        step();
+        step();
+        ASSERT_TRUE(g_reports.empty());
+        unit.transform().setPosition(c.near);
+        step();
+        EXPECT_EQ(g_reports, (std::vector<std::string>{"Range>Unit:enter", "Unit>Range(T):enter"}));
+        g_reports.clear();
+        unit.transform().setPosition(c.away);
+        step();
+        EXPECT_EQ(g_reports, (std::vector<std::string>{"Range>Unit:exit", "Unit>Range(T):exit"}));
+    }
+}
+
 // The test project's matrix: "Zone" meets only "Default" and "AliveUnit"; layers without a row
 // meet everything.
 TEST_F(PhysicsTest, CollisionMatrixDecidesWhichLayersPair) {
