@@ -141,6 +141,11 @@ TEST_F(TargetingTest, FightingUnitsTurnToFaceTheirTargetWithoutTilting) {
     const engine::Quat before = e.root->transform().rotation();
     looking->Run();
     EXPECT_EQ(e.root->transform().rotation(), before);
+    // Nor towards a target being destroyed, wherever it has gone.
+    e.root->transform().setPosition({0, 0, 6});
+    engine->scene()->destroy(*e.root);
+    looking->Run();
+    EXPECT_NEAR(u.root->transform().forward().x, 1, 1e-5);
 }
 
 using NoEnemyBaseTest = CombatFixture;
