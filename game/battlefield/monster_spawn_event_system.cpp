@@ -23,7 +23,7 @@ namespace {
 // Units each zone list has room for from the spawn on (a zone in a crowded fight holds more,
 // and its list grows then).
 constexpr size_t kZoneListRoom = 16;
-// And for the units that choose it as their target (its IsTarget list).
+// And for the units that choose a monster as their target (its IsTarget list).
 constexpr size_t kAttackerListRoom = 8;
 
 // The zone scripts are found by their registered names, so spawning does not depend on the
@@ -175,7 +175,7 @@ void MonsterSpawnEventSystem::Build(const MonsterSpawnEvent& e, engine::SceneObj
     for (std::vector<int>* list :
          {&t.EntitysInDetectionZone, &t.EntitysInMeleeZone, &t.EntitysInRangeZone})
         list->reserve(kZoneListRoom);
-    t.AttackerRoom.reserve(kAttackerListRoom);
+    state->AttackerListsAhead.emplace_back().reserve(kAttackerListRoom);
     t.MeleeZone = FirstWithScript(root, "MeleeZoneMB");
     t.RangeZone = FirstWithScript(root, "RangeZoneMB");
 

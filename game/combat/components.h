@@ -26,10 +26,6 @@ struct Targetable {
     std::vector<int> EntitysInRangeZone;
     engine::ObjectRef<engine::SceneObject> MeleeZone;
     engine::ObjectRef<engine::SceneObject> RangeZone;
-    // Memory for the unit's IsTarget list, reserved at the spawn and handed over when the unit
-    // is first chosen as a target, so that a unit first attacked late in a battle takes none
-    // then. Not part of the unit's state (not dumped): empty once handed over.
-    std::vector<int> AttackerRoom;
 };
 ECS_COMPONENT(Targetable, TargetObject, TargetEntity, EntitysInDetectionZone, EntitysInMeleeZone,
               EntitysInRangeZone, MeleeZone, RangeZone)

@@ -43,7 +43,10 @@ void TargetingSystem::AddIsTargetComponent(int entity, int addedEntity) {
     const bool fresh = !isTargets->Has(entity);
     std::vector<int>& of =
         fresh ? isTargets->Add(entity).OfEntitys : isTargets->Get(entity).OfEntitys;
-    if (fresh && targetables->Has(entity)) of.swap(targetables->Get(entity).AttackerRoom);
+    if (fresh && !state->AttackerListsAhead.empty()) {
+        of.swap(state->AttackerListsAhead.back());
+        state->AttackerListsAhead.pop_back();
+    }
     if (std::find(of.begin(), of.end(), addedEntity) == of.end()) of.push_back(addedEntity);
 }
 

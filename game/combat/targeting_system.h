@@ -34,7 +34,7 @@ public:
     bool CheckTargetIsExistAndIsNotBase(int entity);
     void SetTargetEntityAsBase(int targetabelEntity);
     // Adds IsTarget to `entity` if missing and lists `addedEntity` in it unless already there.
-    // A new list takes the room the spawner reserved in the target's Targetable.
+    // A new list takes one of the lists the spawner built ahead (GameState::AttackerListsAhead).
     void AddIsTargetComponent(int entity, int addedEntity);
     void ClearTargetEntityField() { targetEntity = ecs::kNone; }
 };
