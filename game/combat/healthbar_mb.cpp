@@ -193,7 +193,6 @@ void HealthbarMB::Update() {
     if (!barShown_) showBar(true);
 }
 
-
 void HealthbarMB::CameraFollow() {
     if (!_cameraPool || !_state)
         throw std::runtime_error(fmt::format(

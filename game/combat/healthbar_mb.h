@@ -29,7 +29,6 @@
 #include "engine/ui/widgets.h"
 
 namespace engine {
-class Camera;
 class ReportedSubtree;
 class SceneObject;
 }
