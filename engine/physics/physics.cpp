@@ -490,6 +490,7 @@ struct Physics::Impl {
         serialOf.clear();
         mark.clear();
         changed.clear();
+        movedNow.clear();
         dirtyCells.clear();
         cellsOverflow = bigChanged = false;
         partners.clear();
@@ -523,8 +524,9 @@ struct Physics::Impl {
     std::vector<unsigned long long> bodyOfSlot;
     std::vector<std::uint64_t> serialOf;
     std::vector<std::uint64_t> mark;  // scratch of the partner diff
-    // Per slot: a sync (a step's or a query's) found a change since the last step.
-    std::vector<std::uint8_t> changed;
+    // Per slot: a sync (a step's or a query's) found a change since the last step; and, for
+    // the step under way, whether it had.
+    std::vector<std::uint8_t> changed, movedNow;
     // Each trigger's partners as of the last step: the solid colliders overlapping it, as a
     // run of slots in `arena`. A step writes every run afresh into `nextArena`, then the two
     // swap; a collider leaving the world is taken out of the runs in place.
@@ -841,6 +843,7 @@ struct Physics::Impl {
             sync(s);
             const bool moved = changed[s];
             changed[s] = 0;
+            movedNow[s] = moved;
             const Hot& h = hot[s];
             if (h.valid && h.trigger) {
                 triggers.push_back({h.core, s, bodyOfSlot[s], h.meets, h.kind, h.lo.x, h.lo.z,
@@ -1166,6 +1169,8 @@ struct Physics::Impl {
     }
 
     // One trigger's overlaps found afresh into nextArena, and diffed against its last ones.
+    // A trigger that has not changed tests only the bodies that changed: with neither side
+    // changed, a pair overlaps now exactly when it did at the last step.
     void findPartners(const TriggerItem& t) {
         const std::uint32_t ts = t.slot;
         const Run run = t.run;
@@ -1173,7 +1178,15 @@ struct Physics::Impl {
         const std::uint64_t was = ++markCounter, now = ++markCounter;
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) mark[arena[i]] = was;
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
+        const bool all = t.changed;
         forEachCandidate(t, [&](const BodyItem& b) {
+            if (!all && !movedNow[b.slot]) {
+                if (mark[b.slot] == was) {
+                    nextArena.push_back(b.slot);
+                    mark[b.slot] = now;
+                }
+                return;
+            }
             if (!Meets(t.meets, b.layer) || b.body == t.body) return;
             if ((t.kind == kBox || b.kind == kBox) &&
                 !BoundsOverlap(hot[ts].lo, hot[ts].hi, hot[b.slot].lo, hot[b.slot].hi))
@@ -1288,6 +1301,7 @@ void Physics::add(Collider& c) {
         w.serialOf.emplace_back();
         w.mark.emplace_back();
         w.changed.emplace_back();
+        w.movedNow.emplace_back();
         w.partners.emplace_back();
         w.grid.addSlot();
     }
