@@ -80,11 +80,9 @@ struct alignas(64) Hot {
 
 // What the sync reads and compares, by slot: the collider, and what the world last saw of it,
 // so that an unchanged collider costs a look at its fields and its transform's version.
-struct alignas(64) Seen {
+struct Seen {
     Collider* collider = nullptr;
-    const Transform* transform = nullptr;
     const Transform* parent = nullptr;  // the body is worked out again when this changes
-    unsigned long long version = 0;
     // The shape's own fields in local units (sphere radius in x; box size; capsule radius and
     // height): with the version unchanged, the scaled size needs looking at only when they
     // changed.
@@ -108,7 +106,16 @@ Vec3 RawSize(const Collider& c, std::uint8_t kind) {
     }
 }
 
-// The shape's centre and rotation in world space, by slot (Bullet's copy and GJK start here).
+// What a query's look for moved colliders reads, by slot: the transform and its version as last
+// synced (0: not synced yet, since no transform has version 0; a free slot has no transform).
+// Kept apart from Seen so that the look reads a quarter of the memory.
+struct Watch {
+    const Transform* transform = nullptr;
+    unsigned long long version = 0;
+};
+
+// The shape's centre and rotation in world space, by slot, of boxes and capsules (Bullet's copy
+// and GJK start here; a sphere's is its Hot centre).
 struct Pose {
     Quat rot{1, 0, 0, 0};
     Vec3 pos{0};
@@ -144,7 +151,7 @@ struct TriggerItem {
     bool changed;  // its pose, shape, layer or body changed since the last step
 };
 
-static_assert(sizeof(Hot) == 64 && sizeof(Seen) == 64 && sizeof(BodyItem) == 48,
+static_assert(sizeof(Hot) == 64 && sizeof(Seen) + sizeof(Watch) == 64 && sizeof(BodyItem) == 48,
               "whole cache lines, or three items to two lines");
 
 // The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
@@ -483,6 +490,7 @@ struct Physics::Impl {
         freeSlots.clear();
         live = 0;
         seen.clear();
+        watch.clear();
         scaled.clear();
         hot.clear();
         poses.clear();
@@ -516,6 +524,7 @@ struct Physics::Impl {
     std::vector<std::uint32_t> freeSlots;
     size_t live = 0;
     std::vector<Seen> seen;
+    std::vector<Watch> watch;
     // Collider::scaledSize as of the last sync, by slot: looked at only once the transform or
     // the shape's fields changed.
     std::vector<Vec3> scaled;
@@ -613,6 +622,9 @@ struct Physics::Impl {
     }
 
     btTransform bulletPose(std::uint32_t slot) const {
+        // A sphere keeps no rotation: it looks the same whichever way it is turned.
+        if (seen[slot].kind == kSphere)
+            return btTransform(btQuaternion::getIdentity(), Bt(hot[slot].core.a));
         const Pose& p = poses[slot];
         return btTransform(btQuaternion(p.rot.x, p.rot.y, p.rot.z, p.rot.w), Bt(p.pos));
     }
@@ -620,18 +632,20 @@ struct Physics::Impl {
     // World-space shape and bounds from the pose.
     void place(std::uint32_t slot, const Seen& w, const Vec3& size, const Transform& t) {
         Hot& h = hot[slot];
+        const Vec3 pos = t.transformPoint(w.center);
+        const Vec3 s = glm::max(size, Vec3(kMinExtent));
+        if (w.kind == kSphere) {
+            h.core = {pos, s.x, pos};
+            h.lo = pos - Vec3(s.x);
+            h.hi = pos + Vec3(s.x);
+            h.valid = Finite(h.lo) && Finite(h.hi);
+            return;
+        }
         Pose& pose = poses[slot];
         const Quat q = t.rotation();
-        const Vec3 pos = t.transformPoint(w.center);
         pose.rot = q;
         pose.pos = pos;
-        const Vec3 s = glm::max(size, Vec3(kMinExtent));
         switch (w.kind) {
-            case kSphere:
-                h.core = {pos, s.x, pos};
-                h.lo = pos - Vec3(s.x);
-                h.hi = pos + Vec3(s.x);
-                break;
             case kCapsule: {
                 const float r = s.x;
                 const float straight = std::max(0.0f, size.y * 0.5f - r);
@@ -660,10 +674,11 @@ struct Physics::Impl {
     // Brings one slot up to date with its collider; true when anything changed.
     bool sync(std::uint32_t slot) {
         Seen& w = seen[slot];
+        Watch& watched = watch[slot];
         Collider& c = *w.collider;
-        const Transform& t = *w.transform;
+        const Transform& t = *watched.transform;
         const unsigned long long v = t.version();
-        const bool moved = !w.synced || v != w.version;
+        const bool moved = !w.synced || v != watched.version;
         // The scale comes from the transform: unmoved, the scaled size follows the fields.
         const Vec3 raw = RawSize(c, w.kind);
         bool shapeChanged = false;
@@ -701,7 +716,7 @@ struct Physics::Impl {
             rebuildShape(*slots[slot], c.kind(), size);
         }
         if (shapeChanged || poseChanged) {
-            w.version = v;
+            watched.version = v;
             w.center = c.center;
             place(slot, w, scaled[slot], t);
             if (grid.built) grid.place(slot, h);
@@ -720,9 +735,8 @@ struct Physics::Impl {
     // of `s`, so that their cache misses overlap instead of coming one by one.
     void prefetchAhead(std::uint32_t s) const {
         if (s + kPrefetchAhead >= seen.size()) return;
-        const Seen& ahead = seen[s + kPrefetchAhead];
-        const auto* c = reinterpret_cast<const char*>(ahead.collider);
-        const auto* t = reinterpret_cast<const char*>(ahead.transform);
+        const auto* c = reinterpret_cast<const char*>(seen[s + kPrefetchAhead].collider);
+        const auto* t = reinterpret_cast<const char*>(watch[s + kPrefetchAhead].transform);
         __builtin_prefetch(c);
         __builtin_prefetch(c + 64);
         // The object's layer sits just before its transform.
@@ -744,13 +758,13 @@ struct Physics::Impl {
     // of an unmoved collider; a change of a collider's own fields waits for the next step.
     void syncMoved() {
         if (Transform::LatestVersion() != syncedAt) {
-            const auto n = static_cast<std::uint32_t>(seen.size());
+            const auto n = static_cast<std::uint32_t>(watch.size());
             for (std::uint32_t s = 0; s < n; ++s) {
                 if (s + kPrefetchAhead < n)
-                    if (const Transform* t = seen[s + kPrefetchAhead].transform)
+                    if (const Transform* t = watch[s + kPrefetchAhead].transform)
                         __builtin_prefetch(t);
-                const Seen& w = seen[s];
-                if (w.collider && (!w.synced || w.transform->version() != w.version)) sync(s);
+                const Watch& w = watch[s];
+                if (w.transform && w.transform->version() != w.version) sync(s);
             }
             syncedAt = Transform::LatestVersion();
         } else {
@@ -1294,6 +1308,7 @@ void Physics::add(Collider& c) {
         slot = static_cast<std::uint32_t>(w.slots.size());
         w.slots.emplace_back();
         w.seen.emplace_back();
+        w.watch.emplace_back();
         w.scaled.emplace_back();
         w.hot.emplace_back();
         w.poses.emplace_back();
@@ -1310,8 +1325,8 @@ void Physics::add(Collider& c) {
     seen = Seen{};
     seen.collider = &c;
     seen.kind = KindByte(c.kind());  // a collider's kind is its class
-    seen.transform = &c.transform();
-    seen.parent = seen.transform->parent();
+    seen.parent = c.transform().parent();
+    w.watch[slot] = {&c.transform(), 0};
     w.hot[slot] = Hot{};
     w.bodyOfSlot[slot] = e->bodyId;
     w.serialOf[slot] = e->serial;
@@ -1361,6 +1376,7 @@ void Physics::remove(Collider& c, bool report) {
     w.grid.unlink(slot);
     w.hot[slot] = Hot{};
     w.seen[slot] = Seen{};
+    w.watch[slot] = Watch{};
     w.slots[slot].reset();  // frees e
     w.freeSlots.push_back(slot);
     --w.live;
