@@ -64,8 +64,9 @@ bool Canvas::LayoutIfChanged() {
         return true;
     }
     // Lay out each changed subtree once (pre-order: a subtree inside an earlier one is done
-    // with it).
+    // with it). Reports come in any order.
     std::sort(dirty_.begin(), dirty_.end());
+    std::sort(moved_.begin(), moved_.end());
     unsigned covered = 0;  // one past the last node laid out
     size_t m = 0;
     for (unsigned d : dirty_) {

@@ -447,9 +447,20 @@ TEST_F(UiTest, ReportedSubtreesAreLaidOutWhenToldAndTheRestAsAlways) {
         EXPECT_NEAR(fillWidth(bars[0]), c.fills[0], 0.01f);
         EXPECT_NEAR(fillWidth(bars[1]), c.fills[1], 0.01f);
     }
+    // Bars moved by their owner keep their new places, whatever order the reports come in: the
+    // second bar's (moved and refilled), then the first's.
+    bars[1].frame->transform().setPosition({60, 110, 0});
+    bars[1].slider->value = 0.2f;
+    bars[1].reports->changed(bars[1].frame->object());
+    bars[0].frame->transform().setPosition({70, 40, 0});
+    bars[0].reports->changed(bars[0].frame->object());
+    engine->frame(1 / 60.0f);
+    EXPECT_EQ(bars[1].frame->anchoredPosition, Vec2(120, 220));
+    EXPECT_EQ(bars[0].frame->anchoredPosition, Vec2(140, 80));
+    EXPECT_NEAR(fillWidth(bars[1]), 20, 0.01f);
     // The shown part is placed in its bar, and a widget outside the bars is still seen when its
     // field is written directly.
-    EXPECT_NEAR(bars[0].extra->transform().position().x, 50, 0.01f);
+    EXPECT_NEAR(bars[0].extra->transform().position().x, 70, 0.01f);
     rt("Corner").sizeDelta.x = 300;
     engine->frame(1 / 60.0f);
     EXPECT_NEAR(rt("Corner").screenRect().size.x, 150, 0.01f);
