@@ -932,10 +932,12 @@ struct Physics::Impl {
             const size_t w = static_cast<size_t>(gridWidth) + 1;
             const size_t h = static_cast<size_t>(gz1 - gz0 + 1) + 1;
             sums.assign(w * h, 0);
+            dirtyCell.assign(cellCount, 0);
             for (std::uint64_t k : dirtyCells) {
                 const int x = std::clamp(static_cast<int>(static_cast<std::uint32_t>(k >> 32)), gx0, gx1);
                 const int z = std::clamp(static_cast<int>(static_cast<std::uint32_t>(k)), gz0, gz1);
                 ++sums[static_cast<size_t>(z - gz0 + 1) * w + static_cast<size_t>(x - gx0 + 1)];
+                dirtyCell[denseCell(x, z)] = 1;
             }
             for (size_t z = 1; z < h; ++z)
                 for (size_t x = 1; x < w; ++x)
@@ -988,6 +990,7 @@ struct Physics::Impl {
     std::uint32_t dirtyMask = 0;
     bool dirtySums = false;
     std::vector<std::uint32_t> sums;  // (rows + 1) x (columns + 1), a zero row and column first
+    std::vector<std::uint8_t> dirtyCell;  // by dense cell: a changed body is or was there
     bool cellsOverflow = false;  // too many to mark
     bool bigChanged = false;     // a body too large for the grid changed, or came or went
     // Every trigger looks again at this step: a big body changed, too many cells changed, or
@@ -1217,6 +1220,57 @@ struct Physics::Impl {
         partners[ts] = {begin, count};
     }
 
+    // An unchanged trigger with changed bodies around it, over a dense grid: its partners that
+    // did not change stay, those that did are tested again, and only the cells a changed body
+    // covers or covered are looked through for new partners (a changed body marks every cell
+    // it covers now, so it is met there).
+    void updatePartners(const TriggerItem& t) {
+        const std::uint32_t ts = t.slot;
+        const Run run = t.run;
+        const std::uint64_t now = ++markCounter;
+        const auto begin = static_cast<std::uint32_t>(nextArena.size());
+        auto meets = [&](std::uint32_t b, const Core& core, std::uint8_t kind, std::int8_t layer,
+                         unsigned long long body) {
+            if (!Meets(t.meets, layer) || body == t.body) return false;
+            if ((t.kind == kBox || kind == kBox) &&
+                !BoundsOverlap(hot[ts].lo, hot[ts].hi, hot[b].lo, hot[b].hi))
+                return false;
+            return overlapping(t.kind, t.core, ts, kind, core, b);
+        };
+        for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) {
+            const std::uint32_t p = arena[i];
+            mark[p] = now;
+            const Hot& h = hot[p];
+            if (!movedNow[p] ||
+                (h.valid && !h.trigger && meets(p, h.core, h.kind, h.layer, bodyOfSlot[p])))
+                nextArena.push_back(p);
+            else
+                left.push_back(key(ts, p));
+        }
+        auto consider = [&](const BodyItem& b) {
+            if (!movedNow[b.slot] || mark[b.slot] == now) return;
+            mark[b.slot] = now;
+            if (!meets(b.slot, b.core, b.kind, b.layer, b.body)) return;
+            nextArena.push_back(b.slot);
+            entered.push_back(key(ts, b.slot));
+        };
+        for (const BodyItem& b : bigItems) consider(b);
+        const int x0 = std::max(Cell(t.lox, invCell), gx0), x1 = std::min(Cell(t.hix, invCell), gx1);
+        const int z0 = std::max(Cell(t.loz, invCell), gz0), z1 = std::min(Cell(t.hiz, invCell), gz1);
+        for (int z = z0; z <= z1; ++z) {
+            const long long row = (z - gz0) * gridWidth - gx0;
+            for (int x = x0; x <= x1; ++x) {
+                const auto cell = static_cast<std::uint32_t>(row + x);
+                if (!dirtyCell[cell]) continue;
+                for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i)
+                    consider(items[i]);
+            }
+        }
+        const auto count = static_cast<std::uint32_t>(nextArena.size()) - begin;
+        pairCount += static_cast<int>(count) - static_cast<int>(run.count);
+        partners[ts] = {begin, count};
+    }
+
     void step() {
         gather();
         if (!dirty) return;  // no pose, shape, flag or membership changed
@@ -1234,8 +1288,11 @@ struct Physics::Impl {
         }
         if (!everyTrigger) buildDirtyBits();
         for (const TriggerItem& t : sortedTriggers) {
-            if (everyTrigger || t.changed || touchesDirty(t)) {
+            if (everyTrigger || t.changed) {
                 findPartners(t);
+            } else if (touchesDirty(t)) {
+                if (dirtySums) updatePartners(t);
+                else findPartners(t);
             } else {
                 // Neither it nor any body around it changed: its partners stay.
                 const auto begin = static_cast<std::uint32_t>(nextArena.size());

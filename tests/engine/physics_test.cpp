@@ -672,6 +672,7 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
             if (!o->isTrigger && project.layersMeet(o->layer(), t.layer())) want.insert(o);
         return want;
     };
+    Collider* far = nullptr;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("step " + std::to_string(round));
         step();
@@ -695,8 +696,13 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
         }
         Collider* b = bodies[any(bodies.size() - 1)];
         switch (round % 6) {
-            case 0: b->transform().setPosition({1e4f, 0, 1e4f}); break;  // far away
-            case 1: b->transform().setPosition(spot()); break;            // from wherever it was
+            case 0:  // far away, for one step (the grid is hashed while it is there)
+                b->transform().setPosition({1e4f, 0, 1e4f});
+                far = b;
+                break;
+            case 1:
+                far->transform().setPosition(spot());
+                break;
             case 2: b->object().setLayer(b->layer() == project.layer("AliveUnit") ? "OnBoardUnit"
                                                                               : "AliveUnit");
                     break;
