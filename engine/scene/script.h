@@ -76,30 +76,36 @@ private:
 namespace script_overrides {
 // `&T::Update` names Script's own public function unless T, or a class between them, declares
 // Update again. An override declared protected or private cannot be named from here at all:
-// that is an override too, so a failed substitution counts as one.
-template <class T, class = void>
-struct Start : std::true_type {};
+// that is an override too, so an expression that does not compile counts as one.
 template <class T>
-struct Start<T, std::void_t<decltype(&T::Start)>>
-    : std::bool_constant<!std::is_same_v<decltype(&T::Start), void (Script::*)()>> {};
-template <class T, class = void>
-struct Update : std::true_type {};
+constexpr bool Start() {
+    if constexpr (requires { &T::Start; })
+        return !std::is_same_v<decltype(&T::Start), void (Script::*)()>;
+    else
+        return true;
+}
 template <class T>
-struct Update<T, std::void_t<decltype(&T::Update)>>
-    : std::bool_constant<!std::is_same_v<decltype(&T::Update), void (Script::*)()>> {};
-template <class T, class = void>
-struct FixedUpdate : std::true_type {};
+constexpr bool Update() {
+    if constexpr (requires { &T::Update; })
+        return !std::is_same_v<decltype(&T::Update), void (Script::*)()>;
+    else
+        return true;
+}
 template <class T>
-struct FixedUpdate<T, std::void_t<decltype(&T::FixedUpdate)>>
-    : std::bool_constant<!std::is_same_v<decltype(&T::FixedUpdate), void (Script::*)()>> {};
+constexpr bool FixedUpdate() {
+    if constexpr (requires { &T::FixedUpdate; })
+        return !std::is_same_v<decltype(&T::FixedUpdate), void (Script::*)()>;
+    else
+        return true;
+}
 }  // namespace script_overrides
 
 template <class T>
 constexpr unsigned char Script::CallbacksOf() {
     static_assert(std::is_base_of_v<Script, T>);
-    return (script_overrides::Start<T>::value ? kStart : 0) |
-           (script_overrides::Update<T>::value ? kUpdate : 0) |
-           (script_overrides::FixedUpdate<T>::value ? kFixedUpdate : 0);
+    return (script_overrides::Start<T>() ? kStart : 0) |
+           (script_overrides::Update<T>() ? kUpdate : 0) |
+           (script_overrides::FixedUpdate<T>() ? kFixedUpdate : 0);
 }
 
 template <class T>
