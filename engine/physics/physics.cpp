@@ -146,13 +146,14 @@ struct TriggerItem {
     unsigned long long body;
     unsigned meets;
     std::uint8_t kind;
+    bool changed;  // its pose, shape, layer or body changed since the last step
     float lox, loz, hix, hiz;  // bounds over x and z, for the cells
     Run run;
-    bool changed;  // its pose, shape, layer or body changed since the last step
 };
 
-static_assert(sizeof(Hot) == 64 && sizeof(Seen) + sizeof(Watch) == 64 && sizeof(BodyItem) == 48,
-              "whole cache lines, or three items to two lines");
+static_assert(sizeof(Hot) == 64 && sizeof(Seen) + sizeof(Watch) == 64 && sizeof(BodyItem) == 48 &&
+                  sizeof(TriggerItem) == 72,
+              "whole cache lines, or three items to two lines, or no padding");
 
 // The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
 // that both the trigger and the body cover, so that it is met once.
@@ -860,8 +861,8 @@ struct Physics::Impl {
             movedNow[s] = moved;
             const Hot& h = hot[s];
             if (h.valid && h.trigger) {
-                triggers.push_back({h.core, s, bodyOfSlot[s], h.meets, h.kind, h.lo.x, h.lo.z,
-                                    h.hi.x, h.hi.z, partners[s], moved});
+                triggers.push_back({h.core, s, bodyOfSlot[s], h.meets, h.kind, moved, h.lo.x,
+                                    h.lo.z, h.hi.x, h.hi.z, partners[s]});
                 extent += double(h.hi.x - h.lo.x) + double(h.hi.z - h.lo.z);
                 continue;
             }
