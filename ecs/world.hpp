@@ -35,6 +35,9 @@ public:
     // Number of components e has (0 for a fresh entity), -1 when dead.
     int32_t ComponentCount(Entity e) const { return IsAlive(e) ? slots_[e].components : -1; }
     int32_t GetEntitiesCount() const { return alive_; }
+    // Entity ids the world has room for before it grows again (every live id is below it):
+    // per-entity tables sized to it take memory only when the world does.
+    size_t SlotCapacity() const { return slots_.capacity(); }
 
     // Calls f(e) for each live entity, by ascending id.
     template <class F>
@@ -113,8 +116,6 @@ private:
     }
     void Free(Entity e);
     size_t SlotCount() const { return slots_.size(); }
-    // Slots the world has room for before it grows again.
-    size_t SlotCapacity() const { return slots_.capacity(); }
 
     struct Slot {
         int32_t components = 0;  // -1 when dead

@@ -141,7 +141,13 @@ TEST_F(TargetingTest, FightingUnitsTurnToFaceTheirTargetWithoutTilting) {
     const engine::Quat before = e.root->transform().rotation();
     looking->Run();
     EXPECT_EQ(e.root->transform().rotation(), before);
-    // Nor towards a target being destroyed, wherever it has gone.
+    // A target that moves is followed, step after step.
+    for (const engine::Vec3 to : {engine::Vec3(0, 0, 6), engine::Vec3(6, 0, 0)}) {
+        e.root->transform().setPosition(to);
+        looking->Run();
+        EXPECT_NEAR(glm::dot(u.root->transform().forward(), glm::normalize(to)), 1, 1e-5);
+    }
+    // But not once it is being destroyed, wherever it has gone.
     e.root->transform().setPosition({0, 0, 6});
     engine->scene()->destroy(*e.root);
     looking->Run();
