@@ -159,9 +159,10 @@ std::string SpawnFight(bench::FirstBattle& battle, int n, bool dense) {
     return {};
 }
 
-void RunFight(benchmark::State& state, bool dense) {
+void RunFight(benchmark::State& state, bool dense,
+              const bench::FirstBattle::Window* drawn = nullptr) {
     const int n = static_cast<int>(state.range(0));
-    bench::FirstBattle battle(bench::FirstBattle::Start::FromMenu);
+    bench::FirstBattle battle(bench::FirstBattle::Start::FromMenu, drawn);
     if (!battle.error().empty()) {
         state.SkipWithError(battle.error().c_str());
         return;
@@ -197,6 +198,14 @@ void BM_FightStep(benchmark::State& state) {
 void BM_FightStepDense(benchmark::State& state) {
     RunFight(state, true);
 }
+// The BM_FightStep/N fight drawn: the OpenGL renderer draws each frame into a 540 x 960 window,
+// which is then shown, as the window loop does. Needs a display (xvfb-run -a); Mesa's software
+// rasteriser fills the pixels in threads of its own, so the CPU column (this thread) less
+// BM_FightStep/N's is what drawing and showing a frame cost the game's thread.
+void BM_DrawFrame(benchmark::State& state) {
+    const bench::FirstBattle::Window window;
+    RunFight(state, false, &window);
+}
 
 // Fixed frame counts: setting a big fight up costs far more than a frame, so the harness
 // should not build it again to find an iteration count.
@@ -207,6 +216,10 @@ BENCHMARK(BM_FightStep)
 BENCHMARK(BM_FightStepDense)
     ->Arg(50)->Arg(100)->Arg(200)
     ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrame)
+    ->Arg(50)->Arg(200)->Arg(1000)
+    ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

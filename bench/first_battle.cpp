@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
@@ -14,7 +15,7 @@
 
 namespace bench {
 
-FirstBattle::FirstBattle(Start start)
+FirstBattle::FirstBattle(Start start, const Window* drawn)
     : data_(std::filesystem::temp_directory_path() /
             ("mergefront-bench-battle-" + std::to_string(std::random_device{}()))) {
     engine::EngineConfig cfg;
@@ -24,7 +25,18 @@ FirstBattle::FirstBattle(Start start)
     cfg.seed = 7;
     engine_ = std::make_unique<engine::Engine>(cfg);
     game::InstallServices(*engine_);
-    engine_->addService<engine::NullRenderer>();
+    if (drawn) {
+        std::string why;
+        window_ = engine::PlatformWindow::Open(*engine_, "mergefront-bench", drawn->width,
+                                               drawn->height, why);
+        if (!window_) {
+            error_ = "no window to draw the battle in (" + why + "); run under xvfb-run -a";
+            return;
+        }
+        renderer_ = &engine_->addService<engine::GlRenderer>(*engine_);
+    } else {
+        engine_->addService<engine::NullRenderer>();
+    }
     using game::Tutorial;
     Tutorial::CurrentStage =
         start == Start::Tutorial ? Tutorial::Stage::TwoBuysMonsters : Tutorial::Stage::TutorialsOver;
@@ -82,10 +94,11 @@ ecs::World& FirstBattle::world() {
 
 void FirstBattle::frame() const {
     engine_->frame(kFrame);
+    if (window_) window_->swap();  // as the window loop shows a frame
 }
 
 void FirstBattle::frames(int count) const {
-    for (int i = 0; i < count; ++i) engine_->frame(kFrame);
+    for (int i = 0; i < count; ++i) frame();
 }
 
 }  // namespace bench

@@ -16,7 +16,9 @@ class World;
 }
 namespace engine {
 class Engine;
-}
+class GlRenderer;
+class PlatformWindow;
+}  // namespace engine
 namespace game {
 class EcsStartup;
 class GameState;
@@ -29,7 +31,12 @@ public:
     static constexpr float kFrame = 1.0f / 60;
 
     enum class Start { Tutorial, FromMenu };
-    explicit FirstBattle(Start start = Start::Tutorial);
+    // Drawn: the OpenGL renderer draws every frame into a window of this size, which needs a
+    // display (xvfb-run); error() says so when none opens. Otherwise the null renderer.
+    struct Window {
+        int width = 540, height = 960;
+    };
+    explicit FirstBattle(Start start = Start::Tutorial, const Window* drawn = nullptr);
     ~FirstBattle();
     FirstBattle(const FirstBattle&) = delete;
     FirstBattle& operator=(const FirstBattle&) = delete;
@@ -46,10 +53,15 @@ public:
     ecs::World& world();
     void frame() const;
     void frames(int count) const;
+    // The drawn battle's renderer and window (null for the null renderer).
+    engine::GlRenderer* renderer() const { return renderer_; }
+    engine::PlatformWindow* window() const { return window_.get(); }
 
 private:
     std::filesystem::path data_;
+    std::unique_ptr<engine::PlatformWindow> window_;  // outlives the engine and its renderer
     std::unique_ptr<engine::Engine> engine_;
+    engine::GlRenderer* renderer_ = nullptr;
     game::EcsStartup* startup_ = nullptr;
     std::string error_;
 };

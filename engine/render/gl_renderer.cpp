@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/animation/animator.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/pose.h"
 #include "engine/render/renderer.h"
@@ -186,6 +188,16 @@ GLuint Upload(int w, int h, const void* rgba, bool mipmaps) {
 struct GlRenderer::Impl {
     Engine& engine;
     GLuint meshProgram = 0, outlineProgram = 0, uiProgram = 0;
+    // Uniform locations, looked up once per program.
+    struct {
+        GLint lightDir, lightColor, ambient, eye, mvp, model, color, rim;
+    } meshU{};
+    struct {
+        GLint viewProj, eye, screen, width, model, normal, color;
+    } outlineU{};
+    struct {
+        GLint screen, tex, tint;
+    } uiU{};
     std::map<MeshRenderer::Shape, Mesh> meshes;
     GLuint quadVao = 0, quadVbo = 0;
     GLuint white = 0;
@@ -197,25 +209,46 @@ struct GlRenderer::Impl {
         int w = 0, h = 0;
         uint64_t lastUsed = 0;
     };
-    std::map<std::tuple<std::string, std::string, int, int, int>, TextTexture> texts;
+    using TextKey = std::tuple<std::string, std::string, int, int, int>;
+    std::map<TextKey, TextTexture> texts;
+    // Each text's last texture, so that a text drawn as it was finds it without building a key.
+    struct TextSeen {
+        TextKey key;
+        std::map<TextKey, TextTexture>::iterator texture;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<const Text*, TextSeen> textsSeen;
     uint64_t frame = 0;
     std::vector<UiDrawItem> items;
     bool drawEachFrame = true, textsShown = true;
     std::vector<GlRenderer::DrawnText> drawnTexts;
     std::string missingFont;
 
-    // This frame's posed objects and the meshes to draw, kept between frames for their storage.
+    // The meshes drawn, in scene order, and the lights that shine, as they joined.
+    DrawList drawList;
+    std::vector<DirectionalLight*> lights;
+
+    // The posed models, by the draw list's model index: set up for a frame when its first mesh
+    // is met. The state's pose kind and hit time are kept while the animator stays in it
+    // (the clip identifies the state; controllers' states do not change once loaded).
     struct Posed {
-        const Animator* animator;
+        const Animator* animator = nullptr;
         Mat4 toWorld, fromWorld;
-        float height;
+        float height = 0;
         Mat4 pose;  // world-space: objectToWorld * ProceduralPose * worldToObject
+        uint64_t frame = 0;
+        const Animator* kindOf = nullptr;
+        const AnimationClip* clip = nullptr;
+        const std::string* state = nullptr;
+        PoseKind kind = PoseKind::Rest;
+        float hitTime = 0.5f;
     };
     struct MeshDraw {
         MeshRenderer* mesh;
         int posed;  // index into `posed`, or -1
     };
     std::vector<Posed> posed;
+    std::vector<int> posedThisFrame;
     std::vector<MeshDraw> meshDraws;
 
     explicit Impl(Engine& e) : engine(e) {}
@@ -271,7 +304,7 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform4f(glGetUniformLocation(uiProgram, "uTint"), tint.r, tint.g, tint.b, tint.a);
+        glUniform4f(uiU.tint, tint.r, tint.g, tint.b, tint.a);
         glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 
@@ -323,8 +356,14 @@ struct GlRenderer::Impl {
             !t.font.empty() ? t.font : (t.bold ? engine.project().boldFont : engine.project().font);
         const Vec2 frac = AnchorFraction(t.alignment);
         const int wrapPx = t.wrap ? std::max(1, int(w)) : 0;
-        auto key = std::make_tuple(t.text, path, size, wrapPx, int(frac.x * 2));
-        auto it = texts.find(key);
+        const int align = int(frac.x * 2);
+        TextSeen& seen = textsSeen[&t];
+        const TextKey& was = seen.key;
+        auto it = seen.lastUsed && std::get<0>(was) == t.text && std::get<1>(was) == path &&
+                          std::get<2>(was) == size && std::get<3>(was) == wrapPx &&
+                          std::get<4>(was) == align
+                      ? seen.texture
+                      : texts.find(std::make_tuple(t.text, path, size, wrapPx, align));
         if (it == texts.end()) {
             TTF_Font* f = font(path, size);
             if (!f) return;
@@ -348,8 +387,13 @@ struct GlRenderer::Impl {
             tt.w = rgba->w;
             tt.h = rgba->h;
             SDL_FreeSurface(rgba);
-            it = texts.emplace(key, tt).first;
+            it = texts.emplace(std::make_tuple(t.text, path, size, wrapPx, align), tt).first;
         }
+        if (!seen.lastUsed || it != seen.texture) {
+            seen.key = it->first;
+            seen.texture = it;
+        }
+        seen.lastUsed = frame;
         it->second.lastUsed = frame;
         const TextTexture& tt = it->second;
         const Vec2 ux = ax / w, uy = ay / h;
@@ -362,7 +406,14 @@ struct GlRenderer::Impl {
     }
 
     void evictTexts() {
-        // Counters and timers change text often: drop textures unused for a few seconds.
+        // Counters and timers change text often: drop textures unused for a few seconds. A
+        // text seen since then has used its texture since then, so it keeps it.
+        for (auto it = textsSeen.begin(); it != textsSeen.end();) {
+            if (frame - it->second.lastUsed > 240)
+                it = textsSeen.erase(it);
+            else
+                ++it;
+        }
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.lastUsed > 240) {
                 glDeleteTextures(1, &it->second.tex);
@@ -373,32 +424,28 @@ struct GlRenderer::Impl {
         }
     }
 
-    // The nearest playing animator on the object or above it, or null.
-    static const Animator* AnimatorOf(const MeshRenderer& m) {
-        for (const Transform* t = &m.transform(); t; t = t->parent()) {
-            const Animator* a = t->object().getComponent<Animator>();
-            if (a && a->controller && a->isActiveAndEnabled()) return a;
-        }
-        return nullptr;
-    }
-
-    // Pairs each enabled mesh with its animator's pose for this frame. A model's height is the
+    // Pairs each listed mesh with its animator's pose for this frame. A model's height is the
     // top of its meshes' boxes in the animated object's space (its feet are at the origin).
-    void collectPoses(Scene& scene) {
-        posed.clear();
+    void collectPoses() {
+        drawList.refresh();
+        if (posed.size() < drawList.modelSlots()) posed.resize(drawList.modelSlots());
+        posedThisFrame.clear();
         meshDraws.clear();
-        for (MeshRenderer* m : scene.findObjectsOfType<MeshRenderer>()) {
-            if (!m->enabled()) continue;
-            int index = -1;
-            if (const Animator* a = AnimatorOf(*m)) {
-                for (size_t i = 0; i < posed.size() && index < 0; ++i)
-                    if (posed[i].animator == a) index = int(i);
-                if (index < 0) {
-                    index = int(posed.size());
-                    const Transform& t = a->transform();
-                    posed.push_back({a, t.localToWorld(), t.worldToLocal(), 0, Mat4(1)});
-                }
+        for (const DrawList::Item& item : drawList.items()) {
+            MeshRenderer* m = item.mesh;
+            const int index = item.animator ? item.model : -1;
+            if (index >= 0) {
                 Posed& p = posed[size_t(index)];
+                if (p.frame != frame) {
+                    const Transform& t = item.animator->transform();
+                    p.animator = item.animator;
+                    p.toWorld = t.localToWorld();
+                    p.fromWorld = t.worldToLocal();
+                    p.height = 0;
+                    p.pose = Mat4(1);
+                    p.frame = frame;
+                    posedThisFrame.push_back(index);
+                }
                 const Mat4 toObject = p.fromWorld * m->transform().localToWorld();
                 for (int c = 0; c < 8; ++c) {
                     const Vec3 corner = m->center + Vec3((c & 1 ? 0.5f : -0.5f) * m->size.x,
@@ -409,16 +456,24 @@ struct GlRenderer::Impl {
             }
             meshDraws.push_back({m, index});
         }
-        for (Posed& p : posed) {
+        for (const int index : posedThisFrame) {
+            Posed& p = posed[size_t(index)];
             const AnimationClip* clip = p.animator->currentClip();
+            const std::string& state = p.animator->currentStateName();
+            if (p.kindOf != p.animator || p.clip != clip || p.state != &state) {
+                p.kindOf = p.animator;
+                p.clip = clip;
+                p.state = &state;
+                p.kind = PoseKindFor(state, clip ? std::string_view(clip->name) : std::string_view());
+                p.hitTime = HitFraction(clip);
+            }
+            if (p.kind == PoseKind::Rest) continue;
             PoseInput in;
-            in.kind = PoseKindFor(p.animator->currentStateName(),
-                                  clip ? std::string_view(clip->name) : std::string_view());
-            if (in.kind == PoseKind::Rest) continue;
+            in.kind = p.kind;
             in.normalizedTime = p.animator->normalizedTime();
             in.stateTime = p.animator->stateTime();
             in.height = p.height > 0 ? p.height : 1;
-            in.hitTime = HitFraction(clip);
+            in.hitTime = p.hitTime;
             p.pose = p.toWorld * ProceduralPose(in) * p.fromWorld;
         }
     }
@@ -434,15 +489,11 @@ struct GlRenderer::Impl {
     // at the reference height of 1920, never thinner than 1.5.
     void drawOutlines(const Mat4& vp, const Vec3& eye, int w, int h) {
         glUseProgram(outlineProgram);
-        glUniformMatrix4fv(glGetUniformLocation(outlineProgram, "uViewProj"), 1, GL_FALSE,
-                           &vp[0][0]);
-        glUniform3fv(glGetUniformLocation(outlineProgram, "uEye"), 1, &eye[0]);
-        glUniform2f(glGetUniformLocation(outlineProgram, "uScreen"), float(w), float(h));
-        glUniform1f(glGetUniformLocation(outlineProgram, "uWidth"),
-                    std::max(1.5f, 3.5f * float(h) / 1920.0f));
-        const GLint uModel = glGetUniformLocation(outlineProgram, "uModel"),
-                    uNormal = glGetUniformLocation(outlineProgram, "uNormalMat"),
-                    uColor = glGetUniformLocation(outlineProgram, "uColor");
+        glUniformMatrix4fv(outlineU.viewProj, 1, GL_FALSE, &vp[0][0]);
+        glUniform3fv(outlineU.eye, 1, &eye[0]);
+        glUniform2f(outlineU.screen, float(w), float(h));
+        glUniform1f(outlineU.width, std::max(1.5f, 3.5f * float(h) / 1920.0f));
+        const GLint uModel = outlineU.model, uNormal = outlineU.normal, uColor = outlineU.color;
         for (const MeshDraw& d : meshDraws) {
             const MeshRenderer* m = d.mesh;
             if (m->outline.a <= 0 || m->color.a < 0.999f) continue;
@@ -458,6 +509,14 @@ struct GlRenderer::Impl {
         }
     }
 
+    // The first shining light in scene order, or null.
+    const DirectionalLight* sun() {
+        const DirectionalLight* first = nullptr;
+        for (const DirectionalLight* l : lights)
+            if (!first || drawList.before(*l, *first)) first = l;
+        return first;
+    }
+
     void drawScene(Scene& scene, int w, int h) {
         Camera* cam = Camera::Main(scene);
         const Color bg = cam ? cam->background : Color(0.12f, 0.16f, 0.27f, 1);
@@ -467,7 +526,7 @@ struct GlRenderer::Impl {
         const Mat4 vp = cam->projection(float(w) / float(h)) * cam->view();
         Vec3 lightDir = glm::normalize(Vec3(-0.35f, -1.0f, 0.6f));
         Vec3 lightColor(1), ambient(0.45f, 0.45f, 0.5f);
-        if (auto* l = scene.findObjectOfType<DirectionalLight>(); l && l->isActiveAndEnabled()) {
+        if (const DirectionalLight* l = sun()) {
             lightDir = l->transform().forward();
             lightColor = Vec3(l->color) * l->intensity;
             ambient = Vec3(l->ambient);
@@ -477,16 +536,13 @@ struct GlRenderer::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(meshProgram);
-        glUniform3fv(glGetUniformLocation(meshProgram, "uLightDir"), 1, &lightDir[0]);
-        glUniform3fv(glGetUniformLocation(meshProgram, "uLightColor"), 1, &lightColor[0]);
-        glUniform3fv(glGetUniformLocation(meshProgram, "uAmbient"), 1, &ambient[0]);
-        const GLint uMvp = glGetUniformLocation(meshProgram, "uMvp"),
-                    uModel = glGetUniformLocation(meshProgram, "uModel"),
-                    uColor = glGetUniformLocation(meshProgram, "uColor"),
-                    uRim = glGetUniformLocation(meshProgram, "uRim");
+        glUniform3fv(meshU.lightDir, 1, &lightDir[0]);
+        glUniform3fv(meshU.lightColor, 1, &lightColor[0]);
+        glUniform3fv(meshU.ambient, 1, &ambient[0]);
+        const GLint uMvp = meshU.mvp, uModel = meshU.model, uColor = meshU.color, uRim = meshU.rim;
         const Vec3 eye = cam->transform().position();
-        glUniform3fv(glGetUniformLocation(meshProgram, "uEye"), 1, &eye[0]);
-        collectPoses(scene);
+        glUniform3fv(meshU.eye, 1, &eye[0]);
+        collectPoses();
         drawOutlines(vp, eye, w, h);
         glUseProgram(meshProgram);
         // Opaque first, then translucent ones, so those blend over what is behind them.
@@ -518,8 +574,8 @@ struct GlRenderer::Impl {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(uiProgram);
-        glUniform2f(glGetUniformLocation(uiProgram, "uScreen"), float(w), float(h));
-        glUniform1i(glGetUniformLocation(uiProgram, "uTex"), 0);
+        glUniform2f(uiU.screen, float(w), float(h));
+        glUniform1i(uiU.tex, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(quadVao);
         // The UI service knows the canvases; found once, not looked up every frame.
@@ -583,6 +639,16 @@ GlRenderer::GlRenderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
     i.meshProgram = Program(kMeshVs, kMeshFs, engine.log());
     i.outlineProgram = Program(kOutlineVs, kOutlineFs, engine.log());
     i.uiProgram = Program(kUiVs, kUiFs, engine.log());
+    auto at = [](GLuint program, const char* name) { return glGetUniformLocation(program, name); };
+    i.meshU = {at(i.meshProgram, "uLightDir"), at(i.meshProgram, "uLightColor"),
+               at(i.meshProgram, "uAmbient"),  at(i.meshProgram, "uEye"),
+               at(i.meshProgram, "uMvp"),      at(i.meshProgram, "uModel"),
+               at(i.meshProgram, "uColor"),    at(i.meshProgram, "uRim")};
+    i.outlineU = {at(i.outlineProgram, "uViewProj"), at(i.outlineProgram, "uEye"),
+                  at(i.outlineProgram, "uScreen"),   at(i.outlineProgram, "uWidth"),
+                  at(i.outlineProgram, "uModel"),    at(i.outlineProgram, "uNormalMat"),
+                  at(i.outlineProgram, "uColor")};
+    i.uiU = {at(i.uiProgram, "uScreen"), at(i.uiProgram, "uTex"), at(i.uiProgram, "uTint")};
     glGenVertexArrays(1, &i.quadVao);
     glGenBuffers(1, &i.quadVbo);
     glBindVertexArray(i.quadVao);
@@ -594,6 +660,16 @@ GlRenderer::GlRenderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), (void*)(2 * sizeof(float)));
     const uint8_t white[4] = {255, 255, 255, 255};
     i.white = Upload(1, 1, white, false);
+    // A renderer added after a scene loaded takes in what is already drawn (once, not a frame's
+    // work): from here on meshes and lights join it themselves.
+    if (Scene* scene = engine.scene())
+        scene->forEachObject([&](SceneObject& o) {
+            for (const auto& c : o.components()) {
+                if (!c->isActiveAndEnabled()) continue;
+                if (auto* m = dynamic_cast<MeshRenderer*>(c.get())) this->add(*m);
+                if (auto* l = dynamic_cast<DirectionalLight*>(c.get())) this->add(*l);
+            }
+        });
 }
 
 GlRenderer::~GlRenderer() {
@@ -617,6 +693,23 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::render() {
     if (impl_->drawEachFrame) impl_->draw();
+}
+
+void GlRenderer::add(MeshRenderer& m) {
+    impl_->drawList.add(m);
+}
+
+void GlRenderer::remove(MeshRenderer& m) {
+    impl_->drawList.remove(m);
+}
+
+void GlRenderer::add(DirectionalLight& l) {
+    if (std::find(impl_->lights.begin(), impl_->lights.end(), &l) == impl_->lights.end())
+        impl_->lights.push_back(&l);
+}
+
+void GlRenderer::remove(DirectionalLight& l) {
+    std::erase(impl_->lights, &l);
 }
 
 void GlRenderer::setDrawEachFrame(bool on) {

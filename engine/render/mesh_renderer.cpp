@@ -1,5 +1,6 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/render/renderer.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene_object.h"
 
@@ -18,6 +19,23 @@ void MeshRenderer::OnCreate() {
     engine().log().error(
         "content: object '" + object().name() + "': MeshRenderer shape '" + shape +
         "' is unknown (use box, sphere, capsule, cylinder, cone or plane); drawing a box");
+}
+
+void MeshRenderer::OnEnable() {
+    if (Renderer* r = engine().service<Renderer>()) r->add(*this);
+}
+
+void MeshRenderer::OnDisable() {
+    if (drawSlot_ < 0) return;
+    if (Renderer* r = engine().service<Renderer>()) r->remove(*this);
+}
+
+void DirectionalLight::OnEnable() {
+    if (Renderer* r = engine().service<Renderer>()) r->add(*this);
+}
+
+void DirectionalLight::OnDisable() {
+    if (Renderer* r = engine().service<Renderer>()) r->remove(*this);
 }
 
 }  // namespace engine

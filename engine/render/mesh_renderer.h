@@ -38,9 +38,14 @@ public:
 protected:
     // An unknown shape is a content error in the log, and the mesh draws as a box.
     void OnCreate() override;
+    // Joins and leaves the renderer's draw list.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    friend class DrawList;
     Shape kind_ = Shape::Box;
+    int drawSlot_ = -1;  // its place in the draw list while listed
 };
 
 // The scene's sun: shines along the object's forward. Without one, light comes from above
@@ -55,6 +60,11 @@ public:
         f("color", &DirectionalLight::color)("intensity", &DirectionalLight::intensity)(
             "ambient", &DirectionalLight::ambient);
     }
+
+protected:
+    // Joins and leaves the renderer's lights.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

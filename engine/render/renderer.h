@@ -11,7 +11,9 @@
 
 namespace engine {
 
+class DirectionalLight;
 class Engine;
+class MeshRenderer;
 class Text;
 
 class Renderer : public Service {
@@ -19,6 +21,12 @@ public:
     // Draws the current state again and reads it back (screenshots, tests). False after
     // logging when there is nothing to read (the headless renderer).
     virtual bool capture(PixelImage& out) = 0;
+    // What the renderer draws from the scene joins it while active and enabled (the
+    // components' OnEnable and OnDisable), so that no frame looks through the scene for it.
+    virtual void add(MeshRenderer&) {}
+    virtual void remove(MeshRenderer&) {}
+    virtual void add(DirectionalLight&) {}
+    virtual void remove(DirectionalLight&) {}
 };
 
 // Headless runs: the same frame with nothing drawn.
@@ -31,10 +39,15 @@ public:
 // platform window makes one) and stays so for the renderer's lifetime.
 class GlRenderer : public Renderer {
 public:
+    // Takes in the meshes and lights of a scene already loaded.
     explicit GlRenderer(Engine& engine);
     ~GlRenderer() override;
     void render() override;
     bool capture(PixelImage& out) override;
+    void add(MeshRenderer& m) override;
+    void remove(MeshRenderer& m) override;
+    void add(DirectionalLight& l) override;
+    void remove(DirectionalLight& l) override;
     // GL_VERSION and GL_RENDERER, for the log.
     std::string description() const;
 

@@ -1,5 +1,7 @@
 #include "engine/scene/camera.h"
 
+#include <vector>
+
 #include "engine/content/fields.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
@@ -11,8 +13,32 @@ void Camera::Fields(FieldList<Camera>& f) {
         "farClip", &Camera::farClip)("background", &Camera::background);
 }
 
+namespace {
+
+// Every active and enabled camera of the process, whatever its scene: a scene has one or two.
+std::vector<Camera*>& LiveCameras() {
+    static std::vector<Camera*> live;
+    return live;
+}
+
+}  // namespace
+
+void Camera::OnEnable() {
+    LiveCameras().push_back(this);
+}
+
+void Camera::OnDisable() {
+    std::erase(LiveCameras(), this);
+}
+
 Camera* Camera::Main(Scene& scene) {
     Camera* found = nullptr;
+    int tagged = 0;
+    for (Camera* c : LiveCameras())
+        if (&c->scene() == &scene && c->object().compareTag("MainCamera") && !tagged++) found = c;
+    if (tagged <= 1) return found;
+    // Several: the first a walk of the scene meets.
+    found = nullptr;
     scene.forEachObject([&](SceneObject& o) {
         if (found || o.tag() != "MainCamera" || !o.activeInHierarchy()) return;
         if (Camera* c = o.getComponent<Camera>(); c && c->enabled()) found = c;

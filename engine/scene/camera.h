@@ -21,7 +21,8 @@ public:
 
     static void Fields(FieldList<Camera>& f);
 
-    // The scene's main camera, or nullptr.
+    // The scene's main camera, or nullptr: found among the cameras that are active and enabled
+    // (they are listed as they become so), not by a walk of the scene.
     static Camera* Main(Scene& scene);
 
     Mat4 view() const;
@@ -36,6 +37,10 @@ public:
     // whoever placed things on the screen through the camera compares it to know whether to
     // place them again.
     unsigned long long projectionStamp() const { return cachedProjection().stamp; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     struct Projection {

@@ -56,6 +56,9 @@ public:
     // destroy asked for. Values never repeat; the UI compares them to pass over widget trees
     // that did not change.
     unsigned long long shapeVersion() const { return shape_; }
+    // While the object is a root: a number that grows with its place among the scene's roots
+    // (not its index: numbers may be skipped), so that roots compare in scene order.
+    std::uint32_t rootOrder() const { return rootAt_; }
 
     // Components, in the order they were attached.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
