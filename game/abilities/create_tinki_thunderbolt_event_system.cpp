@@ -18,7 +18,7 @@ constexpr const char* kReader = "CreateTinkiThunderboltEventSystem";
 constexpr size_t kBoltListRoom = 16;
 constexpr size_t kBoltListsAhead = 64;
 // A big battle has more: lists for two bolts of each Tinki beyond the most the battle has had,
-// built when a new Tinki takes that count higher (in the frame it spawned in).
+// built as soon as a new Tinki takes that count higher (by its spawn, which takes memory anyway).
 constexpr size_t kBoltListsPerTinki = 2;
 }  // namespace
 

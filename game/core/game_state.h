@@ -53,11 +53,11 @@ public:
     int CurrentLevel = 1;
     bool isDrag = false;        // a card is being dragged in the hub
     bool inCollection = false;  // the collection panel is open
-    // Which groups run (EcsStartup reads them as each step of the frame is reached).
     // Memory for IsTarget lists: one list with room is added as each monster spawns and one is
     // taken when a unit is first chosen as a target, so that a unit first attacked late in a
     // battle takes no memory then. Not part of the game's state (not dumped).
     std::vector<std::vector<int>> AttackerListsAhead;
+    // Which groups run (EcsStartup reads them as each step of the frame is reached).
     bool PreparedSystems = false;
     bool FightSystems = false;
     bool HubSystems = true;
