@@ -255,8 +255,12 @@ bool BoundsOverlap(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3
 }
 
 // Grid cell coordinate of a world coordinate; the bounds are finite and kept within range.
-int Cell(float v, float inv) {
-    return static_cast<int>(std::floor(std::clamp(v * inv, -1e8f, 1e8f)));
+// Rounds down by hand: std::floor is a library call on the baseline x86-64 the build targets,
+// and a step takes a few cells for every collider.
+inline int Cell(float v, float inv) {
+    const float c = std::clamp(v * inv, -1e8f, 1e8f);
+    const int i = static_cast<int>(c);  // towards zero
+    return i - (c < static_cast<float>(i));
 }
 
 // How many slots ahead the sync asks for a collider's memory.
