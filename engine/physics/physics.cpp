@@ -12,6 +12,7 @@
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -693,7 +694,7 @@ struct Physics::Impl {
             size = c.scaledSize();
             shapeChanged = !w.synced || size != scaled[slot];
         }
-        const int layer = c.layer();
+        const int layer = c.object().layer();  // Collider::layer, without the call
         const bool poseChanged = moved || c.center != w.center;
         const bool filterChanged = c.isTrigger != w.trigger || layer != w.layer;
         bool bodyChanged = false;
