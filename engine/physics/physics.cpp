@@ -743,11 +743,16 @@ struct Physics::Impl {
         if (s + kPrefetchAhead >= seen.size()) return;
         const auto* c = reinterpret_cast<const char*>(seen[s + kPrefetchAhead].collider);
         const auto* t = reinterpret_cast<const char*>(watch[s + kPrefetchAhead].transform);
-        __builtin_prefetch(c);
-        __builtin_prefetch(c + 64);
-        // The object's layer sits just before its transform.
-        __builtin_prefetch(t - sizeof(int));
-        __builtin_prefetch(t + 64);
+        // A free slot has neither: arithmetic on a null pointer is undefined, even unread.
+        if (c) {
+            __builtin_prefetch(c);
+            __builtin_prefetch(c + 64);
+        }
+        if (t) {
+            // The object's layer sits just before its transform.
+            __builtin_prefetch(t - sizeof(int));
+            __builtin_prefetch(t + 64);
+        }
     }
 
     void syncAll() {

@@ -81,7 +81,8 @@ std::vector<int> AbilityFixture::units() {
 }
 
 void AbilityFixture::kill(int unit) {
-    pool<DeadTag>().Add(unit);
+    // A unit killed by an earlier case may still stand while its death plays out.
+    if (!pool<DeadTag>().Has(unit)) pool<DeadTag>().Add(unit);
     view(unit).GameObject->setLayer("DeadUnit");
 }
 
