@@ -190,23 +190,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j,
 
 // ---- animator ----
 
-static_assert(alignof(Animator) <= 128, "the byte before an animator keeps its offset in its block");
-
-void* Animator::operator new(std::size_t size, std::align_val_t align) {
-    const auto a = static_cast<std::size_t>(align);
-    auto* block = static_cast<unsigned char*>(AllocateBlock(size + a));
-    // Blocks are 16-aligned, so the object lies 16 to `a` bytes in; the byte before it says
-    // how far.
-    unsigned char* object = block + (a - reinterpret_cast<std::uintptr_t>(block) % a);
-    object[-1] = static_cast<unsigned char>(object - block);
-    return object;
-}
-
-void Animator::operator delete(void* object, std::size_t size, std::align_val_t align) noexcept {
-    if (!object) return;
-    auto* o = static_cast<unsigned char*>(object);
-    FreeBlock(o - o[-1], size + static_cast<std::size_t>(align));
-}
+static_assert(alignof(Animator) <= kLargestBlockAlign,
+              "an animator comes from the components' pool on a cache line of its own");
 
 void Animator::setController(AnimatorController* c) {
     controller = c;
@@ -523,7 +508,9 @@ void Animation::animate(float dt) {
     // their cache misses overlap with this one's work.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(animators_[i + kAhead]);
+        // The fields advance reads start on the object's second line, at `speed`.
+        if (i + kAhead < n)
+            if (const Animator* ahead = animators_[i + kAhead]) __builtin_prefetch(&ahead->speed);
         if (Animator* a = animators_[i]) a->advance(dt);
     }
     advancing_ = false;

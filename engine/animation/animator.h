@@ -225,11 +225,6 @@ public:
                                                                             &Animator::speed);
     }
 
-    // Blocks from the components' pool (engine/core/block_pool.h), with room to start the
-    // object on a cache line.
-    static void* operator new(std::size_t size, std::align_val_t align);
-    static void operator delete(void* object, std::size_t size, std::align_val_t align) noexcept;
-
     void setController(AnimatorController* c);
     void setAvatar(Avatar* a) { avatar = a; }
 

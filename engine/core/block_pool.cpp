@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -18,10 +17,13 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t kGrain = 16;        // every block is 16-aligned and a multiple of 16
+constexpr std::size_t kGrain = 16;        // every block is a multiple of 16 bytes
 constexpr std::size_t kLargest = 2048;    // larger blocks come from the general heap
 constexpr std::size_t kRunBytes = 64 * 1024;
 constexpr std::size_t kClasses = kLargest / kGrain;
+// Runs start on a cache line. A block of a class lies a whole number of block sizes into its
+// run, so a type aligned to 64 or less (whose size is a multiple of its alignment) is aligned.
+constexpr std::align_val_t kRunAlign{kLargestBlockAlign};
 
 struct FreeBlockLink {
     FreeBlockLink* next;
@@ -35,7 +37,7 @@ struct SizeClass {
 
 struct Pools {
     std::array<SizeClass, kClasses> classes{};
-    std::vector<std::unique_ptr<unsigned char[]>> runs;
+    std::vector<void*> runs;
 };
 
 Pools& ThePools() {
@@ -48,14 +50,29 @@ std::size_t ClassOf(std::size_t size) {
     return (size + kGrain - 1) / kGrain - 1;
 }
 
+bool Pooled(std::size_t size, std::size_t align) {
+#ifdef MERGEFRONT_BLOCKS_FROM_HEAP
+    (void)size;
+    (void)align;
+    return false;
+#else
+    return size <= kLargest && align <= kLargestBlockAlign;
+#endif
+}
+
 }  // namespace
 
-void* AllocateBlock(std::size_t size) {
-#ifdef MERGEFRONT_BLOCKS_FROM_HEAP
-    return ::operator new(size);
-#else
+bool BlocksArePooled() {
+    return Pooled(1, 1);
+}
+
+void* AllocateBlock(std::size_t size, std::size_t align) {
     if (size == 0) size = 1;
-    if (size > kLargest) return ::operator new(size);
+    if (!Pooled(size, align)) {
+        return align > __STDCPP_DEFAULT_NEW_ALIGNMENT__
+                   ? ::operator new(size, std::align_val_t{align})
+                   : ::operator new(size);
+    }
     Pools& pools = ThePools();
     SizeClass& c = pools.classes[ClassOf(size)];
     if (FreeBlockLink* b = c.free) {
@@ -65,40 +82,30 @@ void* AllocateBlock(std::size_t size) {
     const std::size_t block = (ClassOf(size) + 1) * kGrain;
     if (c.cursor == nullptr || static_cast<std::size_t>(c.end - c.cursor) < block) {
         const std::size_t bytes = std::max(kRunBytes, 16 * block);
-        // new[] of unsigned char is aligned for any fundamental type (16 here).
-        pools.runs.emplace_back(new unsigned char[bytes]);
-        c.cursor = pools.runs.back().get();
+        pools.runs.reserve(pools.runs.size() + 1);
+        pools.runs.push_back(::operator new(bytes, kRunAlign));
+        c.cursor = static_cast<unsigned char*>(pools.runs.back());
         c.end = c.cursor + bytes;
     }
     void* b = c.cursor;
     c.cursor += block;
     return b;
-#endif
 }
 
-bool BlocksArePooled() {
-#ifdef MERGEFRONT_BLOCKS_FROM_HEAP
-    return false;
-#else
-    return true;
-#endif
-}
-
-void FreeBlock(void* block, std::size_t size) noexcept {
+void FreeBlock(void* block, std::size_t size, std::size_t align) noexcept {
     if (!block) return;
-#ifdef MERGEFRONT_BLOCKS_FROM_HEAP
-    ::operator delete(block, size);
-#else
     if (size == 0) size = 1;
-    if (size > kLargest) {
-        ::operator delete(block, size);
+    if (!Pooled(size, align)) {
+        if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+            ::operator delete(block, size, std::align_val_t{align});
+        else
+            ::operator delete(block, size);
         return;
     }
     SizeClass& c = ThePools().classes[ClassOf(size)];
     auto* link = static_cast<FreeBlockLink*>(block);
     link->next = c.free;
     c.free = link;
-#endif
 }
 
 }  // namespace engine

@@ -11,13 +11,20 @@
 // Freed blocks go back to their size's free list and are handed out again first; memory is
 // kept for the process's life (a scene's peak is the next scene's need). Not thread-safe: scene
 // objects and components are made and destroyed on the main thread only. Under AddressSanitizer
-// every block comes from the general heap, so a use after free is still caught.
+// every block comes from the general heap, so a use after free is still caught. Types aligned
+// to more than a cache line come from the heap too.
 #include <cstddef>
+#include <new>
 
 namespace engine {
 
-void* AllocateBlock(std::size_t size);
-void FreeBlock(void* block, std::size_t size) noexcept;
+// The largest alignment a pooled block keeps; blocks asked for with more come from the heap.
+inline constexpr std::size_t kLargestBlockAlign = 64;
+
+// `align` is the type's alignment; the size of a type is a multiple of it.
+void* AllocateBlock(std::size_t size, std::size_t align = alignof(std::max_align_t));
+void FreeBlock(void* block, std::size_t size,
+               std::size_t align = alignof(std::max_align_t)) noexcept;
 // False in sanitizer builds, where every block comes from the general heap.
 bool BlocksArePooled();
 

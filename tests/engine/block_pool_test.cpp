@@ -5,24 +5,32 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
+#include "engine/animation/animator.h"
 #include "engine/core/block_pool.h"
 
 namespace {
 
-// From the smallest class to the largest pooled one, and past it to the general heap.
-constexpr std::size_t kSizes[] = {8, 40, 1000, 2032, 2049, 70000};
+// From the smallest class to the largest pooled one and past it to the general heap, at the
+// default alignment, a cache line's (an animator's) and past what the pool keeps.
+struct Ask {
+    std::size_t size, align;
+};
+constexpr Ask kAsks[] = {{8, 16},   {40, 16},  {1000, 16}, {2032, 16}, {2049, 16},
+                         {70000, 16}, {320, 64}, {1984, 64}, {256, 128}};
 
 TEST(BlockPoolTest, BlocksAreAlignedDistinctAndWritable) {
-    for (std::size_t size : kSizes) {
-        SCOPED_TRACE(size);
+    for (const Ask& ask : kAsks) {
+        const std::size_t size = ask.size;
+        SCOPED_TRACE(testing::Message() << size << " bytes aligned to " << ask.align);
         std::vector<unsigned char*> blocks;
         for (int i = 0; i < 40; ++i) {
-            auto* b = static_cast<unsigned char*>(engine::AllocateBlock(size));
+            auto* b = static_cast<unsigned char*>(engine::AllocateBlock(size, ask.align));
             ASSERT_NE(b, nullptr);
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 16, 0u);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % ask.align, 0u);
             std::memset(b, i, size);
             blocks.push_back(b);
         }
@@ -31,7 +39,15 @@ TEST(BlockPoolTest, BlocksAreAlignedDistinctAndWritable) {
             EXPECT_EQ(blocks[i][0], static_cast<unsigned char>(i));
             EXPECT_EQ(blocks[i][size - 1], static_cast<unsigned char>(i));
         }
-        for (unsigned char* b : blocks) engine::FreeBlock(b, size);
+        for (unsigned char* b : blocks) engine::FreeBlock(b, size, ask.align);
+    }
+}
+
+TEST(BlockPoolTest, AnAnimatorStartsOnACacheLine) {
+    std::vector<std::unique_ptr<engine::Animator>> animators;
+    for (int i = 0; i < 8; ++i) {
+        animators.push_back(std::make_unique<engine::Animator>());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(animators.back().get()) % 64, 0u);
     }
 }
 
