@@ -96,10 +96,11 @@ void FreeBlock(void* block, std::size_t size, std::size_t align) noexcept {
     if (!block) return;
     if (size == 0) size = 1;
     if (!Pooled(size, align)) {
+        // The unsized forms: Clang declares the sized ones only with -fsized-deallocation.
         if (align > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
-            ::operator delete(block, size, std::align_val_t{align});
+            ::operator delete(block, std::align_val_t{align});
         else
-            ::operator delete(block, size);
+            ::operator delete(block);
         return;
     }
     SizeClass& c = ThePools().classes[ClassOf(size)];
