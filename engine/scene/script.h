@@ -51,7 +51,6 @@ public:
     };
     template <class T>
     static constexpr unsigned char CallbacksOf();
-    unsigned char callbacks() const { return callbacks_; }
     // Tells a freshly made component of type T which callbacks its type overrides (nothing
     // when T is not a script). Must come before the component is attached.
     template <class T>
