@@ -76,27 +76,18 @@ namespace script_overrides {
 // `&T::Update` names Script's own public function unless T, or a class between them, declares
 // Update again. An override declared protected or private cannot be named from here at all:
 // that is an override too, so an expression that does not compile counts as one.
-template <class T>
-constexpr bool Start() {
-    if constexpr (requires { &T::Start; })
-        return !std::is_same_v<decltype(&T::Start), void (Script::*)()>;
-    else
-        return true;
-}
-template <class T>
-constexpr bool Update() {
-    if constexpr (requires { &T::Update; })
-        return !std::is_same_v<decltype(&T::Update), void (Script::*)()>;
-    else
-        return true;
-}
-template <class T>
-constexpr bool FixedUpdate() {
-    if constexpr (requires { &T::FixedUpdate; })
-        return !std::is_same_v<decltype(&T::FixedUpdate), void (Script::*)()>;
-    else
-        return true;
-}
+#define MERGEFRONT_SCRIPT_OVERRIDES(callback)                                   \
+    template <class T>                                                          \
+    constexpr bool callback() {                                                 \
+        if constexpr (requires { &T::callback; })                               \
+            return !std::is_same_v<decltype(&T::callback), void (Script::*)()>; \
+        else                                                                    \
+            return true;                                                        \
+    }
+MERGEFRONT_SCRIPT_OVERRIDES(Start)
+MERGEFRONT_SCRIPT_OVERRIDES(Update)
+MERGEFRONT_SCRIPT_OVERRIDES(FixedUpdate)
+#undef MERGEFRONT_SCRIPT_OVERRIDES
 }  // namespace script_overrides
 
 template <class T>
