@@ -1,6 +1,7 @@
 #include "engine/scene/transform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -28,7 +29,13 @@ Transform& Transform::child(int i) const {
 }
 
 int Transform::siblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : owner_.scene().roots();
+    if (!parent_) {
+        // roots() closes the holes left by roots that went, so a root's kept place is its index.
+        const auto& roots = owner_.scene().roots();
+        const std::uint32_t at = owner_.rootAt_;
+        return at < roots.size() && roots[at] == this ? static_cast<int>(at) : -1;
+    }
+    const auto& list = parent_->children_;
     auto it = std::find(list.begin(), list.end(), this);
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
