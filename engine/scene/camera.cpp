@@ -32,16 +32,26 @@ void Camera::OnDisable() {
 }
 
 Camera* Camera::Main(Scene& scene) {
+    // A candidate is on (listed) and stays past this frame: a camera whose object is being
+    // destroyed, or has not been born yet, is never handed out, however many are tagged.
+    auto candidate = [&](const Camera& c) {
+        return &c.scene() == &scene && !c.object().destroyPending() &&
+               c.object().compareTag("MainCamera");
+    };
     Camera* found = nullptr;
     int tagged = 0;
     for (Camera* c : LiveCameras())
-        if (&c->scene() == &scene && c->object().compareTag("MainCamera") && !tagged++) found = c;
+        if (candidate(*c) && !tagged++) found = c;
     if (tagged <= 1) return found;
-    // Several: the first a walk of the scene meets.
+    // Several: of the same candidates, the first in scene order.
     found = nullptr;
     scene.forEachObject([&](SceneObject& o) {
-        if (found || o.tag() != "MainCamera" || !o.activeInHierarchy()) return;
-        if (Camera* c = o.getComponent<Camera>(); c && c->enabled()) found = c;
+        if (found || !o.compareTag("MainCamera") || !o.activeInHierarchy()) return;
+        for (Camera* c : LiveCameras())
+            if (&c->object() == &o && candidate(*c)) {
+                found = c;
+                return;
+            }
     });
     return found;
 }

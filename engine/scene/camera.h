@@ -22,7 +22,8 @@ public:
     static void Fields(FieldList<Camera>& f);
 
     // The scene's main camera, or nullptr: found among the cameras that are active and enabled
-    // (they are listed as they become so), not by a walk of the scene.
+    // (they are listed as they become so) and whose object is not being destroyed, the first
+    // in scene order when several are tagged. Only that case walks the scene.
     static Camera* Main(Scene& scene);
 
     Mat4 view() const;

@@ -196,4 +196,21 @@ TEST_F(DrawListTest, TheMainCameraIsTheFirstTaggedCameraThatIsOn) {
     EXPECT_EQ(Camera::Main(scene()), nullptr);
 }
 
+// A camera whose object is being destroyed is not the main camera for the rest of its frame,
+// whether it is the only one tagged or the first of several.
+TEST_F(DrawListTest, ACameraBeingDestroyedIsNotTheMainCamera) {
+    Camera* main = Camera::Main(scene());
+    ASSERT_NE(main, nullptr);
+    SceneObject& second = scene().createObject("Second Camera");
+    second.setTag("MainCamera");
+    Camera& other = second.addComponent<Camera>();
+    ASSERT_EQ(Camera::Main(scene()), main);
+    scene().destroy(main->object());
+    EXPECT_EQ(Camera::Main(scene()), &other) << "the first of two, destroyed this frame";
+    engine->frame(1 / 60.0f);
+    EXPECT_EQ(Camera::Main(scene()), &other);
+    scene().destroy(second);
+    EXPECT_EQ(Camera::Main(scene()), nullptr) << "the only one, destroyed this frame";
+}
+
 }  // namespace
