@@ -50,9 +50,6 @@ Collider::~Collider() {
     if (world_) world_->remove(*this, /*report=*/false);
 }
 
-int Collider::layer() const {
-    return object().layer();
-}
 const std::string& Collider::tag() const {
     return object().tag();
 }

@@ -16,6 +16,7 @@
 #include "engine/content/fields_fwd.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -30,7 +31,8 @@ public:
 
     ~Collider() override;
 
-    int layer() const;
+    // Its object's layer; read by the physics sync of every collider, so inline.
+    int layer() const { return object().layer(); }
     const std::string& tag() const;
     // True while the collider is in the physics world.
     bool inWorld() const { return world_ != nullptr; }

@@ -694,7 +694,7 @@ struct Physics::Impl {
             size = c.scaledSize();
             shapeChanged = !w.synced || size != scaled[slot];
         }
-        const int layer = c.object().layer();  // Collider::layer, without the call
+        const int layer = c.layer();
         const bool poseChanged = moved || c.center != w.center;
         const bool filterChanged = c.isTrigger != w.trigger || layer != w.layer;
         bool bodyChanged = false;
