@@ -152,9 +152,12 @@ struct TriggerItem {
     Run run;
 };
 
-static_assert(sizeof(Hot) == 64 && sizeof(Seen) + sizeof(Watch) == 64 && sizeof(BodyItem) == 48 &&
-                  sizeof(TriggerItem) == 72,
-              "whole cache lines, or three items to two lines, or no padding");
+static_assert(sizeof(Hot) == 64 && alignof(Hot) == 64, "a Hot is one whole cache line");
+static_assert(sizeof(Seen) == 48, "three Seen to two cache lines: a new field costs the sync");
+static_assert(sizeof(Watch) == 16, "four Watch to a cache line: a query's look reads only these");
+static_assert(sizeof(BodyItem) == 48 && alignof(BodyItem) == 16,
+              "three body items to two cache lines");
+static_assert(sizeof(TriggerItem) == 72, "72 bytes a trigger item: the step copies each twice");
 
 // The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
 // that both the trigger and the body cover, so that it is met once.
