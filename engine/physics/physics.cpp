@@ -267,6 +267,22 @@ inline int Cell(float v, float inv) {
     return i - (c < static_cast<float>(i));
 }
 
+// A grid cell as the tables of occupied cells key it (the step's hashed grid, the query grid).
+inline std::uint64_t CellKey(int x, int z) {
+    return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
+}
+// Fibonacci hashing of a cell key: its high bits are well mixed.
+constexpr std::uint64_t kCellHash = 0x9E3779B97F4A7C15ull;
+// Open addressing with linear probing over a table of a power of two entries, at least one of
+// them free (`isFree(i)`): the index that holds `key`, or else the free one where it would go.
+template <class IsFree>
+std::uint32_t Probe(const std::vector<std::uint64_t>& keys, std::uint64_t key, IsFree&& isFree) {
+    const auto mask = static_cast<std::uint32_t>(keys.size() - 1);
+    std::uint32_t i = static_cast<std::uint32_t>((key * kCellHash) >> 32) & mask;
+    while (!isFree(i) && keys[i] != key) i = (i + 1) & mask;
+    return i;
+}
+
 // How many slots ahead the sync asks for a collider's memory.
 constexpr std::uint32_t kPrefetchAhead = 16;
 
@@ -322,28 +338,19 @@ struct QueryGrid {
         prev.push_back(kNone);
     }
 
-    static std::uint64_t Key(int x, int z) {
-        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
-    }
-    std::uint32_t home(std::uint64_t key) const {
-        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32) &
-               static_cast<std::uint32_t>(keys.size() - 1);
+    // The table index of a cell key, or the free index where it would go.
+    std::uint32_t probe(std::uint64_t key) const {
+        return Probe(keys, key, [&](std::uint32_t i) { return !usedKey[i]; });
     }
     // The table index of a cell, or kNone.
     std::uint32_t find(int x, int z) const {
-        const std::uint64_t key = Key(x, z);
-        const auto mask = static_cast<std::uint32_t>(keys.size() - 1);
-        for (std::uint32_t i = home(key);; i = (i + 1) & mask) {
-            if (!usedKey[i]) return kNone;
-            if (keys[i] == key) return i;
-        }
+        const std::uint32_t i = probe(CellKey(x, z));
+        return usedKey[i] ? i : kNone;
     }
     std::uint32_t findOrAdd(int x, int z) {
         if (2 * (cells + 1) > keys.size()) grow();
-        const std::uint64_t key = Key(x, z);
-        const auto mask = static_cast<std::uint32_t>(keys.size() - 1);
-        std::uint32_t i = home(key);
-        while (usedKey[i] && keys[i] != key) i = (i + 1) & mask;
+        const std::uint64_t key = CellKey(x, z);
+        const std::uint32_t i = probe(key);
         if (!usedKey[i]) {
             usedKey[i] = 1;
             keys[i] = key;
@@ -361,11 +368,9 @@ struct QueryGrid {
         keys.assign(size, 0);
         heads.assign(size, kNone);
         usedKey.assign(size, 0);
-        const auto mask = static_cast<std::uint32_t>(size - 1);
         for (size_t j = 0; j < oldKeys.size(); ++j) {
             if (!oldUsed[j]) continue;
-            std::uint32_t i = home(oldKeys[j]);
-            while (usedKey[i]) i = (i + 1) & mask;
+            const std::uint32_t i = probe(oldKeys[j]);  // keys are unique: a free index
             usedKey[i] = 1;
             keys[i] = oldKeys[j];
             heads[i] = oldHeads[j];
@@ -414,7 +419,7 @@ struct QueryGrid {
         const int x = Cell(0.5f * (h.lo.x + h.hi.x), inv);
         const int z = Cell(0.5f * (h.lo.z + h.hi.z), inv);
         const std::uint32_t c = cellOf[s];
-        if (c != kNone && c != kBig && keys[c] == Key(x, z)) return;
+        if (c != kNone && c != kBig && keys[c] == CellKey(x, z)) return;
         unlink(s);
         link(s, findOrAdd(x, z));
     }
@@ -935,7 +940,7 @@ struct Physics::Impl {
     // A bit per hashed cell key, set for every marked cell: a trigger whose cells have no bit
     // set found nothing new around it. Two cells sharing a bit only cost a trigger a look.
     std::uint32_t dirtyBit(std::uint64_t key) const {
-        return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & dirtyMask;
+        return static_cast<std::uint32_t>((key * kCellHash) >> 40) & dirtyMask;
     }
     void buildDirtyBits() {
         // Over a dense grid, a table of sums: a trigger counts the marks in its cells with four
@@ -1016,22 +1021,13 @@ struct Physics::Impl {
         return {h.core, slot, bodyOfSlot[slot], h.layer, h.kind, flags};
     }
 
-    static std::uint64_t CellKey(int x, int z) {
-        return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(z);
-    }
-    std::uint32_t hashSlot(std::uint64_t key) const {
-        const std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::uint32_t>(h >> 32) &
-               static_cast<std::uint32_t>(cellKeys.size() - 1);
+    // The table index of a cell key in the hashed grid, or the free index where it would go.
+    std::uint32_t probeCell(std::uint64_t key) const {
+        return Probe(cellKeys, key, [&](std::uint32_t i) { return cellIndex[i] == kNoCell; });
     }
     // The index of an occupied cell of the hashed grid, or kNoCell.
     std::uint32_t hashedCell(int x, int z) const {
-        const std::uint64_t key = CellKey(x, z);
-        const size_t mask = cellKeys.size() - 1;
-        for (size_t i = hashSlot(key);; i = (i + 1) & mask) {
-            if (cellIndex[i] == kNoCell) return kNoCell;
-            if (cellKeys[i] == key) return cellIndex[i];
-        }
+        return cellIndex[probeCell(CellKey(x, z))];
     }
     // The dense grid's cell of a point's cell coordinates, clamped into the grid.
     std::uint32_t denseCell(int x, int z) const {
@@ -1066,8 +1062,7 @@ struct Physics::Impl {
             cellIndex.assign(size, kNoCell);
             for (Pending& p : pending) {
                 const std::uint64_t key = CellKey(p.x, p.z);
-                size_t i = hashSlot(key);
-                while (cellIndex[i] != kNoCell && cellKeys[i] != key) i = (i + 1) & (size - 1);
+                const std::uint32_t i = probeCell(key);
                 if (cellIndex[i] == kNoCell) {
                     cellKeys[i] = key;
                     cellIndex[i] = cellCount++;
