@@ -1194,6 +1194,18 @@ struct Physics::Impl {
         if (find(k.first) && find(k.second)) deliver(enter, *b, *a);
     }
 
+    // Whether a trigger and the solid collider in slot `b` (its shape, layer and body as given)
+    // make a pair: their layers meet, they are not one body, and their shapes overlap, a box's
+    // bounds looked at first.
+    bool pairs(const TriggerItem& t, std::uint32_t b, const Core& core, std::uint8_t kind,
+               std::int8_t layer, unsigned long long body) const {
+        if (!Meets(t.meets, layer) || body == t.body) return false;
+        if ((t.kind == kBox || kind == kBox) &&
+            !BoundsOverlap(hot[t.slot].lo, hot[t.slot].hi, hot[b].lo, hot[b].hi))
+            return false;
+        return overlapping(t.kind, t.core, t.slot, kind, core, b);
+    }
+
     // One trigger's overlaps found afresh into nextArena, and diffed against its last ones.
     // A trigger that has not changed tests only the bodies that changed: with neither side
     // changed, a pair overlaps now exactly when it did at the last step.
@@ -1213,11 +1225,7 @@ struct Physics::Impl {
                 }
                 return;
             }
-            if (!Meets(t.meets, b.layer) || b.body == t.body) return;
-            if ((t.kind == kBox || b.kind == kBox) &&
-                !BoundsOverlap(hot[ts].lo, hot[ts].hi, hot[b.slot].lo, hot[b.slot].hi))
-                return;
-            if (!overlapping(t.kind, t.core, ts, b.kind, b.core, b.slot)) return;
+            if (!pairs(t, b.slot, b.core, b.kind, b.layer, b.body)) return;
             nextArena.push_back(b.slot);
             if (mark[b.slot] != was) entered.push_back(key(ts, b.slot));
             mark[b.slot] = now;
@@ -1238,20 +1246,12 @@ struct Physics::Impl {
         const Run run = t.run;
         const std::uint64_t now = ++markCounter;
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
-        auto meets = [&](std::uint32_t b, const Core& core, std::uint8_t kind, std::int8_t layer,
-                         unsigned long long body) {
-            if (!Meets(t.meets, layer) || body == t.body) return false;
-            if ((t.kind == kBox || kind == kBox) &&
-                !BoundsOverlap(hot[ts].lo, hot[ts].hi, hot[b].lo, hot[b].hi))
-                return false;
-            return overlapping(t.kind, t.core, ts, kind, core, b);
-        };
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) {
             const std::uint32_t p = arena[i];
             mark[p] = now;
             const Hot& h = hot[p];
             if (!movedNow[p] ||
-                (h.valid && !h.trigger && meets(p, h.core, h.kind, h.layer, bodyOfSlot[p])))
+                (h.valid && !h.trigger && pairs(t, p, h.core, h.kind, h.layer, bodyOfSlot[p])))
                 nextArena.push_back(p);
             else
                 left.push_back(key(ts, p));
@@ -1259,7 +1259,7 @@ struct Physics::Impl {
         auto consider = [&](const BodyItem& b) {
             if (!movedNow[b.slot] || mark[b.slot] == now) return;
             mark[b.slot] = now;
-            if (!meets(b.slot, b.core, b.kind, b.layer, b.body)) return;
+            if (!pairs(t, b.slot, b.core, b.kind, b.layer, b.body)) return;
             nextArena.push_back(b.slot);
             entered.push_back(key(ts, b.slot));
         };
