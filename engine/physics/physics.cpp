@@ -1,6 +1,7 @@
 #include "engine/physics/physics.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -1263,7 +1264,9 @@ struct Physics::Impl {
             nextArena.push_back(b.slot);
             entered.push_back(key(ts, b.slot));
         };
-        for (const BodyItem& b : bigItems) consider(b);
+        // Bodies too large for the grid need no look here: a change of one makes every trigger
+        // look afresh at this step, so none of them has changed when this runs.
+        assert(!bigChanged && "a changed body too large for the grid makes every trigger look");
         const int x0 = std::max(Cell(t.lox, invCell), gx0), x1 = std::min(Cell(t.hix, invCell), gx1);
         const int z0 = std::max(Cell(t.loz, invCell), gz0), z1 = std::min(Cell(t.hiz, invCell), gz1);
         for (int z = z0; z <= z1; ++z) {
