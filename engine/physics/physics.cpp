@@ -747,12 +747,18 @@ struct Physics::Impl {
     }
 
     // The colliders and transforms lie all over the heap: asks for the ones a few slots ahead
-    // of `s`, so that their cache misses overlap instead of coming one by one.
-    void prefetchAhead(std::uint32_t s) const {
-        if (s + kPrefetchAhead >= seen.size()) return;
-        const auto* c = reinterpret_cast<const char*>(seen[s + kPrefetchAhead].collider);
+    // of `s`, so that their cache misses overlap instead of coming one by one. A sync reads the
+    // collider, the object's layer and the transform; a query's look for moved colliders
+    // (`versionOnly`) reads only the transform's version.
+    void prefetchAhead(std::uint32_t s, bool versionOnly = false) const {
+        if (s + kPrefetchAhead >= watch.size()) return;
         const auto* t = reinterpret_cast<const char*>(watch[s + kPrefetchAhead].transform);
         // A free slot has neither: arithmetic on a null pointer is undefined, even unread.
+        if (versionOnly) {
+            if (t) __builtin_prefetch(t);
+            return;
+        }
+        const auto* c = reinterpret_cast<const char*>(seen[s + kPrefetchAhead].collider);
         if (c) {
             __builtin_prefetch(c);
             __builtin_prefetch(c + 64);
@@ -780,18 +786,22 @@ struct Physics::Impl {
         if (Transform::LatestVersion() != syncedAt) {
             const auto n = static_cast<std::uint32_t>(watch.size());
             for (std::uint32_t s = 0; s < n; ++s) {
-                if (s + kPrefetchAhead < n)
-                    if (const Transform* t = watch[s + kPrefetchAhead].transform)
-                        __builtin_prefetch(t);
+                prefetchAhead(s, /*versionOnly=*/true);
                 const Watch& w = watch[s];
                 if (w.transform && w.transform->version() != w.version) sync(s);
             }
             syncedAt = Transform::LatestVersion();
         } else {
-            for (std::uint32_t s : joined)
-                if (s < seen.size() && seen[s].collider && !seen[s].synced) sync(s);
+            syncNew(joined);
         }
         joined.clear();
+    }
+    // Syncs the colliders of `listed` still in the world that have never been synced. Such a
+    // collider's Bullet copy counts as stale already, so its sync adds nothing to bulletStale,
+    // which may be the list walked.
+    void syncNew(const std::vector<std::uint32_t>& listed) {
+        for (std::uint32_t s : listed)
+            if (s < seen.size() && seen[s].collider && !seen[s].synced) sync(s);
     }
     // Transform::LatestVersion() as of the last syncAll.
     unsigned long long syncedAt = 0;
@@ -802,8 +812,7 @@ struct Physics::Impl {
         if (everything || Transform::LatestVersion() != syncedAt) {
             syncAll();
         } else {
-            for (std::uint32_t s : bulletStale)
-                if (s < slots.size() && slots[s] && !seen[s].synced) sync(s);
+            syncNew(bulletStale);
         }
         for (std::uint32_t s : bulletStale) {
             Entry* e = s < slots.size() ? slots[s].get() : nullptr;
