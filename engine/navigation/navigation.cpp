@@ -9,6 +9,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -137,7 +138,8 @@ struct Navigation::Impl {
     // state (path, neighbours, velocities, move request), so that the next update goes on as
     // the old crowd's would have. The one thing a crowd cannot hand over is a path search still
     // running in its queue: such an agent asks again in the new one. False at kMaxAgents, or
-    // when the bigger crowd cannot be had (the old one is kept).
+    // when the bigger crowd cannot be had (the old one is kept). Called only once the crowd had
+    // no free place left, so every place of the old crowd holds an active agent.
     bool grow() {
         const int from = static_cast<int>(slots.size());
         const int to = std::min(from * 2, kMaxAgents);
@@ -147,15 +149,10 @@ struct Navigation::Impl {
         for (int i = 0; i < from; ++i) {
             const dtCrowdAgent& old = *crowd->getAgent(i);
             // addAgent takes the first free place: in order, agent i lands in place i.
-            const int at = bigger->addAgent(old.npos, &old.params);
-            if (at != i) {  // cannot happen with room to spare; keep the old crowd whole
-                dtFreeCrowd(bigger);
-                return false;
-            }
+            [[maybe_unused]] const int at = bigger->addAgent(old.npos, &old.params);
+            assert(old.active && at == i && "a crowd grows only when its every place is taken");
             CopyAgent(old, *bigger->getEditableAgent(i));
         }
-        for (int i = 0; i < from; ++i)
-            if (!crowd->getAgent(i)->active) bigger->removeAgent(i);
         dtFreeCrowd(crowd);
         crowd = bigger;
         slots.resize(to);
