@@ -274,12 +274,16 @@ inline std::uint64_t CellKey(int x, int z) {
 }
 // Fibonacci hashing of a cell key: its high bits are well mixed.
 constexpr std::uint64_t kCellHash = 0x9E3779B97F4A7C15ull;
+// Where a key's probe starts in a table of `mask + 1` entries, a power of two.
+inline std::uint32_t HomeIndex(std::uint64_t key, std::uint32_t mask) {
+    return static_cast<std::uint32_t>((key * kCellHash) >> 32) & mask;
+}
 // Open addressing with linear probing over a table of a power of two entries, at least one of
 // them free (`isFree(i)`): the index that holds `key`, or else the free one where it would go.
 template <class IsFree>
 std::uint32_t Probe(const std::vector<std::uint64_t>& keys, std::uint64_t key, IsFree&& isFree) {
     const auto mask = static_cast<std::uint32_t>(keys.size() - 1);
-    std::uint32_t i = static_cast<std::uint32_t>((key * kCellHash) >> 32) & mask;
+    std::uint32_t i = HomeIndex(key, mask);
     while (!isFree(i) && keys[i] != key) i = (i + 1) & mask;
     return i;
 }
@@ -297,7 +301,9 @@ constexpr int kMaxBodyCells = 16;
 // sphere queries look through. It is built at the first query after the world was emptied and
 // then kept current by each sync of a collider, which moves a collider to another cell only
 // when its centre crossed into one. A cell's colliders are a list linked by slot, so moving one
-// costs a few writes and a cell lookup, and an unmoved world costs nothing.
+// costs a few writes and a cell lookup, and an unmoved world costs nothing. A cell whose last
+// collider leaves is taken out of the table, so that the table holds only the occupied cells
+// however far the colliders of a long battle have walked.
 // A query looks at the cells within its radius plus the largest half extent of any collider in
 // the grid; colliders larger than a few cells (a stretched ground plate) are in a list of their
 // own that every query looks at.
@@ -313,7 +319,7 @@ struct QueryGrid {
     float inv = 1;        // 1 / cell size
     float maxHalf = 0;  // largest half extent over x and z of a collider in a cell; never
                         // shrinks until the grid is built again, so it only widens queries
-    // Open addressing, cell key to the first collider of the cell (kNone: an empty cell, kept).
+    // Open addressing, cell key to the first collider of the cell; only occupied cells.
     std::vector<std::uint64_t> keys;
     std::vector<std::uint32_t> heads;
     std::vector<std::uint8_t> usedKey;
@@ -393,6 +399,24 @@ struct QueryGrid {
         if (prev[s] != kNone) next[prev[s]] = next[s];
         else heads[c] = next[s];
         if (next[s] != kNone) prev[next[s]] = prev[s];
+        if (heads[c] == kNone) freeCell(c);
+    }
+    // Takes an emptied cell out of the table. Linear probing allows no hole on a key's way from
+    // its home index: each later key of the run that may sit in the hole moves into it (its
+    // colliders' cellOf with it), and the hole moves on to where that key was.
+    void freeCell(std::uint32_t hole) {
+        const auto mask = static_cast<std::uint32_t>(keys.size() - 1);
+        for (std::uint32_t j = (hole + 1) & mask; usedKey[j]; j = (j + 1) & mask) {
+            // A key whose home lies after the hole, on the way to where it is, stays.
+            if (((j - HomeIndex(keys[j], mask)) & mask) < ((j - hole) & mask)) continue;
+            keys[hole] = keys[j];
+            heads[hole] = heads[j];
+            for (std::uint32_t s = heads[hole]; s != kNone; s = next[s]) cellOf[s] = hole;
+            hole = j;
+        }
+        usedKey[hole] = 0;
+        heads[hole] = kNone;
+        --cells;
     }
     void link(std::uint32_t s, std::uint32_t c) {
         cellOf[s] = c;
@@ -1367,6 +1391,9 @@ int Physics::colliderCount() const {
 }
 int Physics::overlapCount() const {
     return impl_->pairCount;
+}
+int Physics::queryGridCells() const {
+    return static_cast<int>(impl_->grid.cells);
 }
 
 void Physics::add(Collider& c) {

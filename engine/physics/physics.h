@@ -91,6 +91,9 @@ public:
     int colliderCount() const;
     // Overlapping trigger-body pairs, as of the last step.
     int overlapCount() const;
+    // Cells the sphere queries' grid holds (0 before the first query): at most one per collider
+    // in the world, wherever the colliders have been.
+    int queryGridCells() const;
 
     // Service stages.
     void fixedStep(float fixedDt) override;

@@ -520,6 +520,39 @@ TEST_F(PhysicsTest, SphereQueriesBetweenStepsFollowEveryChange) {
     EXPECT_EQ(names({29.5f, 0, 4.5f}, 0.25f).size(), 4u) << "between four of the crowd";
 }
 
+// Units walking the length of a field leave no cells behind them in the sphere queries' grid,
+// and every collider is still found where it is while the cells around it come and go.
+TEST_F(PhysicsTest, SphereQueryGridHoldsOnlyTheOccupiedCells) {
+    std::vector<SceneObject*> standing, walkers;
+    for (int i = 0; i < 100; ++i)
+        standing.push_back(&ball("Stand", {3.0f * float(i % 10), 0, 3.0f * float(i / 10)}, 0.5f,
+                                 false));
+    for (int i = 0; i < 10; ++i)
+        walkers.push_back(&ball("Walk", {-5, 0, 3.0f * float(i) + 1.5f}, 0.5f, false));
+    auto found = [&](SceneObject& o) {
+        for (Collider* c : physics->overlapSphere(o.transform().position(), 0.1f))
+            if (&c->object() == &o) return true;
+        return false;
+    };
+    // Half a unit a frame, about a cell, weaving between the rows of standing units.
+    for (int t = 1; t <= 400; ++t) {
+        for (size_t i = 0; i < walkers.size(); ++i)
+            walkers[i]->transform().setPosition(
+                {-5.0f + 0.5f * float(t), 0,
+                 3.0f * float(i) + 1.5f + std::sin(0.1f * float(t) + float(i))});
+        for (SceneObject* w : walkers) ASSERT_TRUE(found(*w)) << "a walker at frame " << t;
+        if (t % 25 == 0) {
+            for (SceneObject* o : standing) ASSERT_TRUE(found(*o)) << "a standing unit at " << t;
+        }
+        if (t % 4 == 0) step();
+    }
+    EXPECT_GT(physics->queryGridCells(), 0);
+    EXPECT_LE(physics->queryGridCells(), physics->colliderCount());
+    for (SceneObject* w : walkers) w->setActive(false);
+    for (SceneObject* o : standing) ASSERT_TRUE(found(*o)) << "a standing unit, walkers gone";
+    EXPECT_LE(physics->queryGridCells(), 100) << "the walkers' last cells";
+}
+
 // Tracks a trigger's partners from its reports; a second enter or an exit without an enter is
 // a fault of the step's bookkeeping.
 struct PartnerSet : engine::Script {
