@@ -233,8 +233,12 @@ void Canvas::plan() {
         while (run < size && !nodes_[run].reporter) ++run;
         if (run > k) open_.emplace_back(k, run);
         if (run == size) break;
-        reporters_.emplace_back(nodes_[run].id, run);
-        k = nodes_[run].end;
+        // The subtree's own reporter, then any reporter nested in it: each reports under its
+        // own id, and its report compares its own subtree.
+        const unsigned end = nodes_[run].end;
+        for (unsigned r = run; r < end; ++r)
+            if (nodes_[r].reporter) reporters_.emplace_back(nodes_[r].id, r);
+        k = end;
     }
     // Bars are made, and put on their canvas, one after the other: the ids come in order.
     if (!std::is_sorted(reporters_.begin(), reporters_.end()))

@@ -172,7 +172,8 @@ private:
     bool compareAll_ = true;
     bool planned_ = false;                // open_ and reporters_ describe nodes_
     std::vector<std::pair<unsigned, unsigned>> open_;  // node spans outside trusted subtrees
-    // Trusted subtrees' roots: object id, node index; in id order.
+    // Every reporter's subtree root, those nested in another's included: object id, node
+    // index; in id order.
     std::vector<std::pair<unsigned long long, unsigned>> reporters_;
     unsigned reportRound_ = 0;  // one per compareReported that found reporters
     bool rebuildAll_ = false;

@@ -473,6 +473,52 @@ TEST_F(UiTest, ReportedSubtreesAreLaidOutWhenToldAndTheRestAsAlways) {
     EXPECT_NEAR(fillWidth(bars[0]), 100, 0.01f);
 }
 
+// A reported subtree inside another: what either owner reports is laid out, the inner one's
+// reports included.
+TEST_F(UiTest, ReportsOfASubtreeNestedInAnotherAreLaidOut) {
+    Canvas& canvas = *scene().find("Canvas")->getComponent<Canvas>();
+    SceneObject& outer = scene().createObject("Outer", &canvas.transform());
+    ReportedSubtree& outerReports = outer.addComponent<ReportedSubtree>();
+    SceneObject& inner = scene().createObject("Inner", &outer.transform());
+    ReportedSubtree& innerReports = inner.addComponent<ReportedSubtree>();
+    SceneObject& frame = scene().createObject("Frame", &inner.transform());
+    auto& frameRect = frame.addComponent<RectTransform>();
+    frameRect.anchorMin = frameRect.anchorMax = frameRect.pivot = {0, 0};
+    frameRect.anchoredPosition = {100, 100};
+    frameRect.sizeDelta = {200, 20};
+    SceneObject& fill = scene().createObject("Fill", &frame.transform());
+    auto& fillRect = fill.addComponent<RectTransform>();
+    fillRect.anchorMin = fillRect.pivot = {0, 0};
+    fillRect.anchorMax = {1, 1};
+    fillRect.sizeDelta = {0, 0};
+    Slider& slider = frame.addComponent<Slider>();
+    slider.fill = &fill.addComponent<Image>();
+    engine->frame(1 / 60.0f);
+    engine->frame(1 / 60.0f);
+    ASSERT_NEAR(fillRect.screenRect().size.x, 100, 0.01f);  // 200 wide at the scale of 0.5
+
+    struct Case {
+        const char* what;
+        float value;
+        std::function<void()> report;
+    };
+    const Case cases[] = {
+        {"the inner subtree, by its own owner", 0.25f, [&] { innerReports.changed(); }},
+        {"the inner subtree's slider, by its own owner", 0.5f,
+         [&] { innerReports.changed(frame); }},
+        {"the inner subtree's slider, by the outer owner", 0.75f,
+         [&] { outerReports.changed(frame); }},
+        {"the whole outer subtree", 0.1f, [&] { outerReports.changed(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        slider.value = c.value;
+        c.report();
+        engine->frame(1 / 60.0f);
+        EXPECT_NEAR(fillRect.screenRect().size.x, 200 * 0.5f * c.value, 0.01f);
+    }
+}
+
 TEST_F(UiTest, CanvasesAndEventSystemsJoinTheUiServiceWhileActive) {
     UiService& ui = *UiService::Of(*engine);
     auto* main = scene().find("Canvas")->getComponent<Canvas>();
