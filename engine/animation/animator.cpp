@@ -174,6 +174,7 @@ void AnimatorController::resolve() {
         std::sort(eventTimes.begin() + plan.firstEvent, eventTimes.end());
         plan.eventCount = static_cast<std::uint32_t>(eventTimes.size()) - plan.firstEvent;
     }
+    resolved_ = true;
 }
 
 std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& j,
@@ -207,9 +208,23 @@ void Animator::restart() {
     checked_ = false;
     ++generation_;
     if (!active_) return;
-    // A controller put together in code rather than read from a file may not have been
-    // resolved yet.
-    if (controller->plans.size() != controller->states.size()) controller->resolve();
+    if (!active_->playable()) {
+        // A controller built in code and never resolved: the tables advancing reads are not
+        // there. Played as no controller (tried again at each advance) rather than read past
+        // their end; the shared controller itself is left as it is.
+        if (!active_->reportedUnplayable_)
+            engine().log().error(
+                "object '" + object().name() + "': Animator controller " +
+                (active_->id().empty() ? std::string("(built in code, no id)")
+                                       : "'" + active_->id() + "'") +
+                (active_->states.empty() ? " has no states"
+                                         : " was built in code and never resolved") +
+                ": call resolve() on it once its states, parameters and transitions are filled; "
+                "the animator plays nothing until then");
+        active_->reportedUnplayable_ = true;
+        active_ = nullptr;
+        return;
+    }
     values_ = active_->defaultBits;
     // Room for one advance's events of the busiest clip, crossing a loop's end once, so that
     // the first clip events of a fight take no memory.

@@ -141,8 +141,15 @@ public:
     // Throws ContentError naming the controller and the bad state, parameter or transition.
     void validate(const std::string& where) const;
     // Fills the transitions' and conditions' indices from their names and builds the per-state
-    // tables below (after validate; again after any change to the lists above).
+    // tables below (after validate; again after any change to the lists above). A controller
+    // read from a file comes resolved; one built in code calls it once its lists are filled,
+    // before any animator plays it: animators share it and never rebuild it themselves.
     void resolve();
+    // Whether an animator can play it: it has states and resolve() has built their tables.
+    // (Changes to the lists since then that keep the number of states are not seen here.)
+    bool playable() const {
+        return resolved_ && !states.empty() && plans.size() == states.size();
+    }
     // Parses a controller description (the file's JSON); `id` names it in errors.
     static std::unique_ptr<AnimatorController> FromJson(const Json& j, const std::string& id,
                                                         Assets& assets);
@@ -187,6 +194,11 @@ public:
                    ? parameterById[static_cast<size_t>(id)]
                    : -1;
     }
+
+private:
+    friend class Animator;
+    bool resolved_ = false;
+    mutable bool reportedUnplayable_ = false;  // the log says so once per controller
 };
 
 // The model rig a unit is drawn with; the game swaps it at run time. `model` names the mesh.

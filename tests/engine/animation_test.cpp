@@ -304,6 +304,33 @@ TEST_F(AnimationTest, DisabledOrInactiveAnimatorsHoldStill) {
     EXPECT_NEAR(animator->stateTime(), 1.0f, 1e-4f);
 }
 
+// A controller built in code plays once it is resolved. Before that, every animator given it
+// plays nothing, the log says why once, and the shared controller is left as it was.
+TEST_F(AnimationTest, ControllerBuiltInCodePlaysOnceResolved) {
+    auto& built = eng->assets().put("Built", std::make_unique<engine::AnimatorController>());
+    built.states = {{"Idle", {"idle", 1, true, {}}, 1}, {"Run", {"run", 1, true, {}}, 1}};
+    built.parameters = {{"Run", "bool", false}};
+    built.transitions = {{"Idle", "Run", {{"Run", true}}}};
+    Animator& second = eng->scene()->createObject("Squire").addComponent<Animator>();
+    for (Animator* a : {animator, &second}) a->setController(&built);
+    frames(3, 0.1f);
+    for (Animator* a : {animator, &second}) EXPECT_EQ(a->currentStateName(), "");
+    EXPECT_TRUE(built.plans.empty()) << "an animator built the shared controller's tables";
+    int errors = 0;
+    for (auto& e : eng->log().entries())
+        if (e.level == engine::LogLevel::Error &&
+            e.text.find("controller 'Built' was built in code and never resolved") !=
+                std::string::npos)
+            ++errors;
+    EXPECT_EQ(errors, 1);
+
+    built.resolve();
+    animator->setBool("Run", true);
+    frames(1, 0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Run");
+    EXPECT_EQ(second.currentStateName(), "Idle");
+}
+
 TEST_F(AnimationTest, BrokenControllerFileNamesTheProblem) {
     try {
         eng->assets().get<engine::AnimatorController>("Broken");

@@ -43,6 +43,7 @@ protected:
         renderer = &engine->addService<ListingRenderer>();
         ASSERT_TRUE(engine->loadSceneNow("Sample"));
         controller.states = {{"Idle", {"idle", 1, true, {}}, 1}};
+        controller.resolve();
     }
     Scene& scene() { return *engine->scene(); }
 

@@ -163,6 +163,7 @@ TEST_F(RenderTest, AnimatorStatePosesTheDrawnModelOnly) {
 
     controller.states = {{"Idle", {"idle", 1, true, {}}, 1},
                          {"Death", {"death", 0.5f, false, {}}, 1}};
+    controller.resolve();
     InstallAnimation(*engine);
     auto& animator = box->addComponent<Animator>();
     animator.setController(&controller);
