@@ -198,8 +198,8 @@ bool DrawList::before(const Component& a, const Component& b) {
 
 size_t DrawList::bucketFor(const Animator* key) const {
     const size_t mask = buckets_.size() - 1;
-    return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(key) >> 4) *
-                               0x9E3779B97F4A7C15ull >> 17) &
+    return static_cast<size_t>(
+               (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 17) &
            mask;
 }
 

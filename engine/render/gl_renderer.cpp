@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -198,7 +199,8 @@ struct GlRenderer::Impl {
     struct {
         GLint screen, tex, tint;
     } uiU{};
-    std::map<MeshRenderer::Shape, Mesh> meshes;
+    // By shape, each built when first drawn.
+    std::array<Mesh, size_t(MeshRenderer::Shape::Plane) + 1> meshes{};
     GLuint quadVao = 0, quadVbo = 0;
     GLuint white = 0;
     std::unordered_map<const Sprite*, GLuint> sprites;
@@ -254,10 +256,9 @@ struct GlRenderer::Impl {
     explicit Impl(Engine& e) : engine(e) {}
 
     const Mesh& mesh(MeshRenderer::Shape s) {
-        auto it = meshes.find(s);
-        if (it != meshes.end()) return it->second;
+        Mesh& m = meshes[size_t(s)];
+        if (m.vao) return m;
         auto verts = BuildShape(s);
-        Mesh m;
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glBindVertexArray(m.vao);
@@ -269,7 +270,7 @@ struct GlRenderer::Impl {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex3), (void*)sizeof(Vec3));
         m.count = GLsizei(verts.size());
-        return meshes[s] = m;
+        return m;
     }
 
     TTF_Font* font(const std::string& path, int size) {
@@ -464,7 +465,8 @@ struct GlRenderer::Impl {
                 p.kindOf = p.animator;
                 p.clip = clip;
                 p.state = &state;
-                p.kind = PoseKindFor(state, clip ? std::string_view(clip->name) : std::string_view());
+                p.kind =
+                    PoseKindFor(state, clip ? std::string_view(clip->name) : std::string_view());
                 p.hitTime = HitFraction(clip);
             }
             if (p.kind == PoseKind::Rest) continue;
@@ -678,10 +680,11 @@ GlRenderer::~GlRenderer() {
         if (f) TTF_CloseFont(f);
     for (auto& [k, t] : i.texts) glDeleteTextures(1, &t.tex);
     for (auto& [k, t] : i.sprites) glDeleteTextures(1, &t);
-    for (auto& [k, m] : i.meshes) {
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteVertexArrays(1, &m.vao);
-    }
+    for (Mesh& m : i.meshes)
+        if (m.vao) {
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
     glDeleteTextures(1, &i.white);
     glDeleteBuffers(1, &i.quadVbo);
     glDeleteVertexArrays(1, &i.quadVao);

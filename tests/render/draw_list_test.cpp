@@ -69,7 +69,8 @@ protected:
         // One model per animator, shared by its meshes.
         std::vector<const Animator*> byModel(list.modelSlots(), nullptr);
         for (const DrawList::Item& item : list.items()) {
-            ASSERT_EQ(item.animator, Walked(*item.mesh)) << when << ": " << item.mesh->object().name();
+            ASSERT_EQ(item.animator, Walked(*item.mesh))
+                << when << ": " << item.mesh->object().name();
             if (!item.animator) {
                 EXPECT_EQ(item.model, -1) << when;
                 continue;
@@ -101,7 +102,9 @@ TEST_F(DrawListTest, ALoadedSceneIsListedInItsOrder) {
 // as between two frames.
 TEST_F(DrawListTest, AnyRunOfChangesKeepsTheWalksOrderAndAnimators) {
     std::mt19937 rng(5);
-    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    auto pick = [&](size_t n) {
+        return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng));
+    };
     std::vector<SceneObject*> objects;  // made here, still alive
     int made = 0;
     auto make = [&](Transform* parent) {
@@ -111,7 +114,9 @@ TEST_F(DrawListTest, AnyRunOfChangesKeepsTheWalksOrderAndAnimators) {
         objects.push_back(&o);
         return &o;
     };
-    auto any = [&]() -> SceneObject* { return objects.empty() ? nullptr : objects[pick(objects.size())]; };
+    auto any = [&]() -> SceneObject* {
+        return objects.empty() ? nullptr : objects[pick(objects.size())];
+    };
     for (int i = 0; i < 8; ++i) make(nullptr);
 
     for (int step = 0; step < 400; ++step) {
@@ -126,7 +131,8 @@ TEST_F(DrawListTest, AnyRunOfChangesKeepsTheWalksOrderAndAnimators) {
                     if (o) make(&o->transform());
                     break;
                 case 2:
-                    if (SceneObject* to = any(); o && to) o->transform().setParent(&to->transform());
+                    if (SceneObject* to = any(); o && to)
+                        o->transform().setParent(&to->transform());
                     break;
                 case 3:
                     if (o) o->transform().setParent(nullptr);
@@ -148,14 +154,17 @@ TEST_F(DrawListTest, AnyRunOfChangesKeepsTheWalksOrderAndAnimators) {
                         if (auto* a = o->getComponent<Animator>())
                             a->setEnabled(!a->enabled());
                         else
-                            o->addComponent<Animator>().setController(pick(4) ? &controller : nullptr);
+                            o->addComponent<Animator>().setController(pick(4) ? &controller
+                                                                              : nullptr);
                     }
                     break;
                 case 8:
                     if (o && objects.size() > 4) {
                         scene().destroy(*o);
                         engine->frame(1 / 60.0f);  // freed at the frame's end
-                        std::erase_if(objects, [&](SceneObject* x) { return !scene().findById(x->id()) || x->destroyPending(); });
+                        std::erase_if(objects, [&](SceneObject* x) {
+                            return !scene().findById(x->id()) || x->destroyPending();
+                        });
                     }
                     break;
             }
