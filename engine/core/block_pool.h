@@ -28,4 +28,17 @@ void FreeBlock(void* block, std::size_t size,
 // False in sanitizer builds, where every block comes from the general heap.
 bool BlocksArePooled();
 
+// A base that gives a class, and every class derived from it, its instances from the blocks.
+// Empty: it adds nothing to the size or layout of what derives from it.
+struct FromBlocks {
+    static void* operator new(std::size_t size) { return AllocateBlock(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { FreeBlock(block, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return AllocateBlock(size, static_cast<std::size_t>(align));
+    }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+        FreeBlock(block, size, static_cast<std::size_t>(align));
+    }
+};
+
 }  // namespace engine

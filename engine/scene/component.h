@@ -13,21 +13,13 @@ class Scene;
 class SceneObject;
 class Transform;
 
-class Component {
+// Each component type's instances lie side by side (see block_pool.h).
+class Component : public FromBlocks {
 public:
     virtual ~Component() = default;
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
-    // Each component type's instances side by side (see block_pool.h).
-    static void* operator new(std::size_t size) { return AllocateBlock(size); }
-    static void operator delete(void* block, std::size_t size) noexcept { FreeBlock(block, size); }
-    static void* operator new(std::size_t size, std::align_val_t align) {
-        return AllocateBlock(size, static_cast<std::size_t>(align));
-    }
-    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-        FreeBlock(block, size, static_cast<std::size_t>(align));
-    }
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;

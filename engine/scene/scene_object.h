@@ -16,21 +16,13 @@ namespace engine {
 class Scene;
 struct PooledInstance;
 
-class SceneObject {
+// Scene objects lie side by side (see block_pool.h).
+class SceneObject : public FromBlocks {
 public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
-    // Scene objects side by side (see block_pool.h).
-    static void* operator new(std::size_t size) { return AllocateBlock(size); }
-    static void operator delete(void* block, std::size_t size) noexcept { FreeBlock(block, size); }
-    static void* operator new(std::size_t size, std::align_val_t align) {
-        return AllocateBlock(size, static_cast<std::size_t>(align));
-    }
-    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-        FreeBlock(block, size, static_cast<std::size_t>(align));
-    }
 
     Scene& scene() const { return *scene_; }
     Transform& transform() { return transform_; }
