@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/animator.h"
@@ -160,11 +161,15 @@ TEST_F(DrawListTest, AnyRunOfChangesKeepsTheWalksOrderAndAnimators) {
                     break;
                 case 8:
                     if (o && objects.size() > 4) {
+                        // By id: the pointers of the freed objects must not be read again.
+                        std::vector<std::pair<SceneObject*, decltype(o->id())>> known;
+                        for (SceneObject* x : objects) known.emplace_back(x, x->id());
                         scene().destroy(*o);
                         engine->frame(1 / 60.0f);  // freed at the frame's end
-                        std::erase_if(objects, [&](SceneObject* x) {
-                            return !scene().findById(x->id()) || x->destroyPending();
-                        });
+                        objects.clear();
+                        for (const auto& [x, id] : known)
+                            if (scene().findById(id) == x && !x->destroyPending())
+                                objects.push_back(x);
                     }
                     break;
             }
