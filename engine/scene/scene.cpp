@@ -226,24 +226,22 @@ void Scene::runStart() {
 }
 
 void Scene::runUpdate() {
-    // Scripts made during the pass are not started yet, so bounding it changes nothing; the
-    // size check only guards a scene emptied by a callback.
-    const std::vector<ScriptSlot>& slots = updates_.slots;
-    const size_t n = slots.size();
-    for (size_t i = 0; i < n && i < slots.size(); ++i)
-        if (slots[i].run) {
-            Script* s = slots[i].script;
-            invoke(*s, "Update", [s] { s->Update(); });
-        }
+    runPass(updates_, "Update", &Script::Update);
 }
 
 void Scene::runFixedUpdate() {
-    const std::vector<ScriptSlot>& slots = fixedUpdates_.slots;
+    runPass(fixedUpdates_, "FixedUpdate", &Script::FixedUpdate);
+}
+
+void Scene::runPass(const ScriptList& list, const char* callback, void (Script::*call)()) {
+    // Scripts made during the pass are not started yet, so bounding it changes nothing; the
+    // size check only guards a scene emptied by a callback.
+    const std::vector<ScriptSlot>& slots = list.slots;
     const size_t n = slots.size();
     for (size_t i = 0; i < n && i < slots.size(); ++i)
         if (slots[i].run) {
             Script* s = slots[i].script;
-            invoke(*s, "FixedUpdate", [s] { s->FixedUpdate(); });
+            invoke(*s, callback, [s, call] { (s->*call)(); });
         }
 }
 

@@ -152,6 +152,8 @@ private:
     // Brings the script's `run` flags in line with its live_ and started_.
     void scriptStateChanged(Script& s);
     static void closeUp(ScriptList& list, std::uint32_t Script::*at);
+    // Calls `call` on every script of the list whose entry says it runs, in the list's order.
+    void runPass(const ScriptList& list, const char* callback, void (Script::*call)());
     void freeTree(SceneObject& o);
     // A root that leaves leaves a hole in roots_ (found by SceneObject::rootAt_, not searched
     // for): roots() and the end of a frame close them up.
