@@ -13,13 +13,45 @@ namespace engine {
 namespace {
 // Stamps for Transform::version; 64 bits, so that a stamp is never handed out twice.
 unsigned long long g_versionCounter = 0;
+// The version table, and its places given back by transforms that went (taken again first).
+// Never freed: a transform in static storage may go after every other static has.
+struct VersionTable {
+    std::vector<unsigned long long> versions;
+    std::vector<std::uint32_t> free;
+};
+VersionTable& Versions() {
+    static VersionTable* table = new VersionTable;
+    return *table;
+}
+}  // namespace
+
+unsigned long long* Transform::versions_ = nullptr;
+
+std::uint32_t Transform::takeVersionSlot() {
+    VersionTable& table = Versions();
+    if (!table.free.empty()) {
+        const std::uint32_t slot = table.free.back();
+        table.free.pop_back();
+        return slot;
+    }
+    table.versions.push_back(0);
+    versions_ = table.versions.data();
+    return static_cast<std::uint32_t>(table.versions.size() - 1);
 }
 
 unsigned long long Transform::LatestVersion() {
     return g_versionCounter;
 }
 
-Transform::Transform(SceneObject& owner) : version_(++g_versionCounter), owner_(owner) {}
+Transform::Transform(SceneObject& owner)
+    : version_(++g_versionCounter), owner_(owner), versionSlot_(takeVersionSlot()) {
+    versions_[versionSlot_] = version_;
+}
+
+Transform::~Transform() {
+    versions_[versionSlot_] = 0;
+    Versions().free.push_back(versionSlot_);
+}
 
 Transform& Transform::child(int i) const {
     if (i < 0 || i >= childCount())
@@ -195,12 +227,14 @@ void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
 void Transform::bump() {
     const unsigned long long stamp = ++g_versionCounter;
     version_ = stamp;
+    versions_[versionSlot_] = stamp;
     if (dirty_) return;  // its descendants are marked already
     invalidate(stamp);
 }
 
 void Transform::invalidate(unsigned long long stamp) {
     version_ = stamp;
+    versions_[versionSlot_] = stamp;
     dirty_ = true;
     if (watcher_) watcher_->worldPoseChanged(*this);
     for (Transform* c : children_)

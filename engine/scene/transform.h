@@ -3,6 +3,7 @@
 // Local values are relative to the parent. World values are kept per transform and computed
 // again only after a change: a change marks the transform and every descendant whose world
 // values are up to date, and the next read recomputes them from the parent down.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ protected:
 class Transform {
 public:
     explicit Transform(SceneObject& owner);
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -78,11 +80,22 @@ public:
     void lookAt(const Vec3& worldPoint, const Vec3& worldUp = kUp);
 
     // Changes on every change of this transform or of an ancestor's (a stamp, not a count);
-    // services that cache world poses (physics) compare it.
+    // services that cache world poses (physics) compare it. A change above a transform whose
+    // world values are out of date already does not change it again: whoever keeps a version
+    // must read a world value (position(), ...) when it takes it, to hear of every later change.
     unsigned long long version() const { return version_; }
     // The latest version handed out to any transform: unchanged means no transform anywhere
     // has changed since it was read.
     static unsigned long long LatestVersion();
+    // The version is also kept in one dense table of every transform there is, at a place that
+    // is this transform's for its life: VersionAt(t.versionSlot()) == t.version() always. A pass
+    // over many transforms that only asks "did it change since I looked?" reads the table,
+    // 8 bytes a transform, close together, instead of each transform's own memory.
+    // A freed place reads 0 (no transform's version) until a later transform takes it with a
+    // newer version than any handed out before: a holder of a stale place sees a change, never
+    // none. Precondition: `slot` came from versionSlot() (the table never shrinks).
+    std::uint32_t versionSlot() const { return versionSlot_; }
+    static unsigned long long VersionAt(std::uint32_t slot) { return versions_[slot]; }
 
     // Calls watcher->worldPoseChanged(*this) when this transform's world pose goes out of date:
     // a change to it or above it after its world values were last brought up to date. Changes
@@ -104,6 +117,7 @@ private:
         if (dirty_) recompute();
     }
     void recompute() const;
+    static std::uint32_t takeVersionSlot();
     // What most reads touch, together at the front: the version, the parent and the world
     // values as of the last read (valid while dirty_ is false). A transform that is not dirty
     // has no dirty ancestor, so a change stops marking at the first dirty descendant.
@@ -122,6 +136,9 @@ private:
     std::vector<Transform*> children_;
     TransformWatcher* watcher_ = nullptr;  // next to children_: invalidate reads both
     mutable Mat4 worldInverse_{1.0f};
+    std::uint32_t versionSlot_;
+    // The table's storage; moves when the table grows.
+    static unsigned long long* versions_;
 };
 
 }  // namespace engine

@@ -216,6 +216,9 @@ TEST_F(SceneTest, WorldPosesFollowEveryChangeAboveThemHoweverOftenTheyAreRead) {
         step.change(r, o, m, l);
         EXPECT_NE(l.version(), before) << "the leaf's version follows any change above it";
         EXPECT_EQ(watcher.told, 1);
+        for (const Transform* t : {&r, &o, &m, &l})
+            EXPECT_EQ(Transform::VersionAt(t->versionSlot()), t->version())
+                << "the version table has " << t->object().name() << "'s version";
         // The leaf is read before its parents, and twice.
         for (int read = 0; read < 2; ++read)
             for (const Transform* t : {&l, &m, &r, &o}) {
@@ -677,6 +680,37 @@ TEST_F(SceneTest, EveryObjectIsFoundByItsIdUntilItIsFreed) {
         for (const auto& [id, o] : alive) ASSERT_EQ(s.findById(id), o) << "round " << round;
         for (unsigned long long id : freed) ASSERT_EQ(s.findById(id), nullptr) << "round " << round;
         ASSERT_EQ(s.objectCount(), before + alive.size());
+    }
+}
+
+// A pass that keeps a transform's version place instead of the transform must see every change,
+// and a change of anything freed since: a freed place never reads a version it read before.
+TEST_F(SceneTest, TheVersionTableFollowsEveryTransformAndForgetsFreedOnes) {
+    Scene& s = load();
+    SceneObject& root = s.createObject("Root");
+    SceneObject& child = s.createObject("Child", &root.transform());
+    const std::uint32_t rootSlot = root.transform().versionSlot();
+    const std::uint32_t childSlot = child.transform().versionSlot();
+    ASSERT_NE(rootSlot, childSlot);
+    (void)child.transform().position();  // as a keeper of versions does
+    const unsigned long long seen = Transform::VersionAt(childSlot);
+    EXPECT_EQ(seen, child.transform().version());
+    root.transform().setPosition({1, 0, 0});
+    EXPECT_NE(Transform::VersionAt(childSlot), seen) << "a change above shows in the table";
+    EXPECT_EQ(Transform::VersionAt(childSlot), child.transform().version());
+    EXPECT_EQ(Transform::VersionAt(rootSlot), root.transform().version());
+
+    const unsigned long long last = Transform::VersionAt(rootSlot);
+    s.destroy(root);
+    engine->frame(0.02f);
+    EXPECT_EQ(Transform::VersionAt(rootSlot), 0u);
+    EXPECT_EQ(Transform::VersionAt(childSlot), 0u);
+    // New objects take the freed places, each with a version newer than any read before.
+    std::vector<SceneObject*> made;
+    for (int i = 0; i < 4; ++i) made.push_back(&s.createObject("New"));
+    for (SceneObject* o : made) {
+        EXPECT_EQ(Transform::VersionAt(o->transform().versionSlot()), o->transform().version());
+        EXPECT_GT(o->transform().version(), last);
     }
 }
 
