@@ -382,7 +382,7 @@ void Scene::freeTree(SceneObject& root) {
     for (size_t i = 0; i < tree.size(); ++i) {
         SceneObject* o = tree[i];
         if (!o->pooled_) continue;
-        const size_t size = o->pooled_->nodes.size();
+        const size_t size = o->pooled_->slots.size();
         if (park(*o))
             for (size_t k = i; k < i + size; ++k) tree[k] = nullptr;
         else

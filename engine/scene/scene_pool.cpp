@@ -1,28 +1,58 @@
 // Reuse of template instances: keeping, parking and handing out again (scene.h tells the rules).
+#include "engine/scene/scene_pool.h"
+
 #include <algorithm>
 
 #include "engine/content/loader.h"
 #include "engine/content/template.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_pool.h"
 
 namespace engine {
 
 namespace {
 
+// Whether a value of this kind can point at a scene object, a transform or a component: such a
+// field of a template's component points into the tree it was built in.
+bool PointsIntoTree(const FieldType& type) {
+    switch (type.kind) {
+        case FieldType::Kind::kSceneObject:
+        case FieldType::Kind::kTransform:
+        case FieldType::Kind::kComponent:
+            return true;
+        case FieldType::Kind::kVector:
+        case FieldType::Kind::kArray:
+            return PointsIntoTree(*type.element);
+        case FieldType::Kind::kRecord:
+            for (const auto& f : type.fields().fields())
+                if (f.type && PointsIntoTree(*f.type)) return true;
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool PointsIntoTree(const ComponentRegistry::Entry& entry) {
+    if (!entry.fields) return false;
+    for (const auto& f : entry.fields->fields())
+        if (f.type && PointsIntoTree(*f.type)) return true;
+    return false;
+}
+
 // True when the tree under `root` is still the one the instance was built as: the same objects
 // in the same places, no component added.
 bool SameTree(const PooledInstance& p, SceneObject& root) {
+    const std::vector<PoolShape::Node>& nodes = p.shape->nodes;
     size_t next = 0;
     bool same = true;
     auto walk = [&](auto& self, SceneObject& o, int parent) -> void {
         if (!same) return;
-        if (next >= p.nodes.size()) {
+        if (next >= nodes.size()) {
             same = false;
             return;
         }
-        const PooledInstance::Node& n = p.nodes[next];
-        if (n.object != &o || n.parent != parent || n.parts.size() != o.components().size()) {
+        const PoolShape::Node& n = nodes[next];
+        if (p.slots[next].object != &o || n.parent != parent ||
+            n.partCount != o.components().size()) {
             same = false;
             return;
         }
@@ -30,14 +60,14 @@ bool SameTree(const PooledInstance& p, SceneObject& root) {
         for (Transform* child : o.transform().children()) self(self, child->object(), me);
     };
     walk(walk, root, -1);
-    return same && next == p.nodes.size();
+    return same && next == nodes.size();
 }
 
 }  // namespace
 
 size_t Scene::parkedCount(const Template& t) const {
-    auto it = pool_->parked.find(t.serial());
-    return it == pool_->parked.end() ? 0 : it->second.size();
+    auto it = pool_->shapes.find(t.serial());
+    return it == pool_->shapes.end() ? 0 : it->second->parked.size();
 }
 
 size_t Scene::prepare(const Template& t, size_t count) {
@@ -55,12 +85,12 @@ size_t Scene::prepare(const Template& t, size_t count) {
     }
     // Room for every parked instance in play at once: handing them out takes no memory.
     size_t roots = 0, objects = 0, scripts = 0, updates = 0, fixedUpdates = 0;
-    for (const auto& [source, list] : pool_->parked)
-        for (const PooledInstance* p : list) {
+    for (const auto& [source, shape] : pool_->shapes)
+        for (const PooledInstance* p : shape->parked) {
             ++roots;
-            objects += p->nodes.size();
-            for (const PooledInstance::Node& n : p->nodes)
-                for (const auto& c : n.object->components_) {
+            objects += p->slots.size();
+            for (const PooledInstance::Slot& s : p->slots)
+                for (const auto& c : s.object->components_) {
                     if (!c->script_) continue;
                     const unsigned char callbacks = static_cast<Script&>(*c).callbacks_;
                     ++scripts;
@@ -77,43 +107,70 @@ size_t Scene::prepare(const Template& t, size_t count) {
 }
 
 void Scene::keepForReuse(const Template& t, SceneObject& root) {
-    // Not a structured binding: Clang 14 does not let the lambda below capture one.
-    const auto emplaced = pool_->reusable.try_emplace(t.serial(), true);
-    const auto verdict = emplaced.first;
-    if (emplaced.second)
-        root.forEachInTree([&](SceneObject& o) {
-            for (auto& c : o.components_)
-                if (!c->reusable() || !ComponentRegistry::Global().find(c->typeName()))
-                    verdict->second = false;
-        });
-    if (!verdict->second) return;
+    auto [at, first] = pool_->shapes.try_emplace(t.serial());
+    if (first) {
+        // The template's first instance, as built: what every later one goes back to.
+        at->second = std::make_unique<PoolShape>();
+        PoolShape& shape = *at->second;
+        auto walk = [&](auto& self, SceneObject& o, int parent) -> void {
+            PoolShape::Node n;
+            n.parent = parent;
+            n.layer = o.layer_;
+            n.active = o.active_;
+            n.position = o.transform_.localPosition_;
+            n.rotation = o.transform_.localRotation_;
+            n.scale = o.transform_.localScale_;
+            n.firstPart = static_cast<std::uint32_t>(shape.parts.size());
+            n.partCount = static_cast<std::uint32_t>(o.components_.size());
+            n.name = o.name_;
+            n.tag = o.tag_;
+            for (auto& c : o.components_) {
+                const ComponentRegistry::Entry* entry =
+                    c->reusable() ? ComponentRegistry::Global().find(c->typeName()) : nullptr;
+                if (!entry) {
+                    shape.reusable = false;
+                    return;
+                }
+                std::unique_ptr<Component> pristine = entry->create();
+                entry->copyFields(*pristine, *c);
+                shape.parts.push_back({entry, std::move(pristine), c->enabled_, PointsIntoTree(*entry)});
+            }
+            const int me = static_cast<int>(shape.nodes.size());
+            shape.nodes.push_back(std::move(n));
+            for (Transform* child : o.transform_.children_) {
+                if (!shape.reusable) return;
+                self(self, child->object(), me);
+            }
+        };
+        walk(walk, root, -1);
+        if (!shape.reusable) {
+            shape.nodes.clear();
+            shape.parts.clear();
+        } else {
+            shape.parked.reserve(16);
+        }
+    }
+    PoolShape& shape = *at->second;
+    if (!shape.reusable) return;
 
     auto p = std::make_unique<PooledInstance>();
-    p->source = t.serial();
-    auto walk = [&](auto& self, SceneObject& o, int parent) -> void {
-        PooledInstance::Node n;
-        n.object = &o;
-        n.parent = parent;
-        n.name = o.name_;
-        n.tag = o.tag_;
-        n.layer = o.layer_;
-        n.active = o.active_;
-        n.position = o.transform_.localPosition_;
-        n.rotation = o.transform_.localRotation_;
-        n.scale = o.transform_.localScale_;
-        for (auto& c : o.components_) {
-            const ComponentRegistry::Entry* entry = ComponentRegistry::Global().find(c->typeName());
-            std::unique_ptr<Component> pristine = entry->create();
-            entry->copyFields(*pristine, *c);
-            n.parts.push_back({entry, std::move(pristine), c->enabled_});
+    p->shape = &shape;
+    p->slots.reserve(shape.nodes.size());
+    root.forEachInTree([&](SceneObject& o) { p->slots.push_back({&o, nullptr}); });
+    for (size_t i = 0; i < p->slots.size() && i < shape.nodes.size(); ++i) {
+        const PoolShape::Node& n = shape.nodes[i];
+        const auto& components = p->slots[i].object->components_;
+        for (std::uint32_t k = 0; k < n.partCount && k < components.size(); ++k) {
+            const PoolShape::Part& part = shape.parts[n.firstPart + k];
+            if (!part.own) continue;
+            std::unique_ptr<Component> pristine = part.entry->create();
+            part.entry->copyFields(*pristine, *components[k]);
+            p->own.push_back(std::move(pristine));
         }
-        const int me = static_cast<int>(p->nodes.size());
-        p->nodes.push_back(std::move(n));
-        for (Transform* child : o.transform_.children_) self(self, child->object(), me);
-    };
-    walk(walk, root, -1);
-    p->held.reserve(p->nodes.size());
-    pool_->parked[t.serial()].reserve(16);
+    }
+    // Built from the template as its first instance was, so the same tree; checked all the
+    // same, since handing it out relies on it.
+    if (!SameTree(*p, root)) return;
     root.pooled_ = p.get();
     pool_->instances.push_back(std::move(p));
 }
@@ -122,60 +179,30 @@ bool Scene::park(SceneObject& root) {
     PooledInstance* p = root.pooled_;
     root.pooled_ = nullptr;
     if (tearingDown_) return false;  // the whole pool goes with the scene
-    auto list = pool_->parked.find(p->source);
-    if (list == pool_->parked.end() || list->second.size() >= TemplatePool::kMaxParked ||
-        !SameTree(*p, root)) {
+    std::vector<PooledInstance*>& parked = p->shape->parked;
+    if (parked.size() >= TemplatePool::kMaxParked || !SameTree(*p, root)) {
         // Freed as any object: the record goes.
         std::erase_if(pool_->instances, [p](const auto& i) { return i.get() == p; });
         return false;
     }
-    p->held.clear();
-    for (PooledInstance::Node& n : p->nodes) {
-        n.object->retireId();
-        p->held.push_back(objects_.take(n.object->id()));
+    for (PooledInstance::Slot& s : p->slots) {
+        s.object->retireId();
+        s.held = objects_.take(s.object->id());
     }
     root.transform_.parent_ = nullptr;
     root.pooled_ = p;
-    list->second.push_back(p);
+    parked.push_back(p);
     return true;
 }
 
 SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
-    auto list = pool_->parked.find(t.serial());
-    if (list == pool_->parked.end() || list->second.empty()) return nullptr;
-    PooledInstance* p = list->second.back();
-    list->second.pop_back();
+    auto found = pool_->shapes.find(t.serial());
+    if (found == pool_->shapes.end() || found->second->parked.empty()) return nullptr;
+    PoolShape& shape = *found->second;
+    PooledInstance* p = shape.parked.back();
+    shape.parked.pop_back();
 
-    // Back to what the template made, under new ids.
-    for (size_t i = 0; i < p->nodes.size(); ++i) {
-        PooledInstance::Node& n = p->nodes[i];
-        SceneObject& o = *n.object;
-        o.name_ = n.name;
-        o.tag_ = n.tag;
-        o.layer_ = n.layer;
-        o.active_ = n.active;
-        o.destroyPending_ = false;
-        o.born_ = false;
-        Transform& tr = o.transform_;
-        tr.localPosition_ = n.position;
-        tr.localRotation_ = n.rotation;
-        tr.localScale_ = n.scale;
-        tr.bump();
-        for (size_t k = 0; k < n.parts.size(); ++k) {
-            Component& c = *o.components_[k];
-            PooledInstance::Part& part = n.parts[k];
-            part.entry->copyFields(c, *part.pristine);
-            c.enabled_ = part.enabled;
-            c.created_ = false;
-            c.live_ = false;
-            if (c.script_) static_cast<Script&>(c).started_ = false;
-        }
-        o.renewId();
-        objects_.insert(std::move(p->held[i]));
-    }
-    p->held.clear();
-
-    SceneObject& root = *p->nodes.front().object;
+    SceneObject& root = *p->slots.front().object;
     root.pooled_ = p;
     if (parent) {
         root.transform_.parent_ = parent;
@@ -184,25 +211,54 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
     } else {
         addRoot(root.transform_);
     }
-    // Pre-order: every node's parent is settled before it.
-    for (PooledInstance::Node& n : p->nodes) {
-        const bool above = n.parent < 0 ? (!parent || parent->owner_.activeInTree_)
-                                        : p->nodes[n.parent].object->activeInTree_;
-        n.object->activeInTree_ = n.object->active_ && above;
-        for (auto& c : n.object->components_) c->refreshActive();  // not created: the flag only
+    const bool aboveRoot = !parent || parent->owner_.activeInTree_;
+
+    // Back to what the template made, under new ids, in one pass over the objects (pre-order:
+    // every object's parent is settled before it). Values a use left as they were are not
+    // written again.
+    size_t own = 0;
+    for (size_t i = 0; i < p->slots.size(); ++i) {
+        const PoolShape::Node& n = shape.nodes[i];
+        SceneObject& o = *p->slots[i].object;
+        if (o.name_ != n.name) o.name_ = n.name;
+        if (o.tag_ != n.tag) o.tag_ = n.tag;
+        o.layer_ = n.layer;
+        o.active_ = n.active;
+        o.destroyPending_ = false;
+        o.born_ = true;  // no callback below asks before OnCreate, which follows at once
+        o.activeInTree_ =
+            n.active && (n.parent < 0 ? aboveRoot : p->slots[n.parent].object->activeInTree_);
+        Transform& tr = o.transform_;
+        tr.localPosition_ = n.position;
+        tr.localRotation_ = n.rotation;
+        tr.localScale_ = n.scale;
+        tr.bump();
+        for (std::uint32_t k = 0; k < n.partCount; ++k) {
+            Component& c = *o.components_[k];
+            const PoolShape::Part& part = shape.parts[n.firstPart + k];
+            part.entry->copyFields(c, part.own ? *p->own[own++] : *part.pristine);
+            c.enabled_ = part.enabled;
+            c.activeAndEnabled_ = part.enabled && o.activeInTree_;
+            c.created_ = false;
+            c.live_ = false;
+            if (c.script_) {
+                auto& s = static_cast<Script&>(c);
+                s.started_ = false;
+                addScript(s);
+            }
+        }
+        o.renewId();
+        objects_.insert(std::move(p->slots[i].held));
     }
-    for (PooledInstance::Node& n : p->nodes)
-        for (auto& c : n.object->components_)
-            if (c->script_) addScript(static_cast<Script&>(*c));
-    // As birth() does for a new tree.
-    for (PooledInstance::Node& n : p->nodes) n.object->born_ = true;
-    for (PooledInstance::Node& n : p->nodes)
-        for (auto& c : n.object->components_) {
+
+    // Born as a new tree is (birth()): every OnCreate, then OnEnable where active.
+    for (PooledInstance::Slot& s : p->slots)
+        for (auto& c : s.object->components_) {
             c->created_ = true;
             invoke(*c, "OnCreate", [&] { c->OnCreate(); });
         }
-    for (PooledInstance::Node& n : p->nodes)
-        for (auto& c : n.object->components_) c->refreshActive();
+    for (PooledInstance::Slot& s : p->slots)
+        for (auto& c : s.object->components_) c->refreshActive();
     return &root;
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 // The scene's pool of reusable template instances (scene.h tells what reuse keeps and resets).
 // Internal to the scene: nothing outside engine/scene includes it.
+//
+// What an instance must go back to is the same for every instance of a template (names, poses,
+// flags, the fields as content set them), so it is kept once per template, where handing out
+// one instance after another reads it from the cache; an instance's own record is only its
+// objects, side by side in one list.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,29 +18,47 @@
 
 namespace engine {
 
-// One instance of a reusable template, in the scene or parked, with what its template gave
-// every object of it.
-struct PooledInstance {
+struct PooledInstance;
+
+// A reusable template's instances as the template makes them, and those parked.
+struct PoolShape {
     struct Part {
         const ComponentRegistry::Entry* entry;
-        std::unique_ptr<Component> pristine;  // the fields as the template set them
+        // The fields as the template set them. For a component with fields that point into its
+        // own tree (a child it moves), each instance keeps its own copy instead (`own`).
+        std::unique_ptr<Component> pristine;
         bool enabled;
+        bool own;
     };
     struct Node {
-        SceneObject* object;
         int parent;  // index in `nodes`; -1 for the root
-        std::string name, tag;
         int layer;
         bool active;
         Vec3 position;
         Quat rotation;
         Vec3 scale;
-        std::vector<Part> parts;  // one per component, in attach order
+        std::uint32_t firstPart, partCount;  // its components in `parts`, in attach order
+        std::string name, tag;
     };
-    unsigned long long source;  // Template::serial()
-    std::vector<Node> nodes;    // pre-order, the root first
-    // While parked: the objects, out of the scene's table, in the order of `nodes`.
-    std::vector<std::unique_ptr<SceneObject>> held;
+    std::vector<Node> nodes;  // pre-order, the root first
+    std::vector<Part> parts;
+    bool reusable = true;  // every component of it can be reused
+    // Parked instances; the last is the one parked most recently, handed out first.
+    std::vector<PooledInstance*> parked;
+};
+
+// One instance of a reusable template, in the scene or parked.
+struct PooledInstance {
+    struct Slot {
+        SceneObject* object;
+        // While parked: the object, out of the scene's table.
+        std::unique_ptr<SceneObject> held;
+    };
+    PoolShape* shape;
+    std::vector<Slot> slots;  // in the order of the shape's nodes
+    // The template's fields of the parts that keep their own (PoolShape::Part::own), pointing
+    // into this instance's tree; in the order of those parts.
+    std::vector<std::unique_ptr<Component>> own;
 };
 
 struct TemplatePool {
@@ -42,12 +66,10 @@ struct TemplatePool {
     static constexpr size_t kMaxParked = 4096;
 
     std::vector<std::unique_ptr<PooledInstance>> instances;  // in the scene or parked
-    std::unordered_map<unsigned long long, std::vector<PooledInstance*>> parked;
-    // Per template: whether every component of it is reusable.
-    std::unordered_map<unsigned long long, bool> reusable;
+    std::unordered_map<unsigned long long, std::unique_ptr<PoolShape>> shapes;  // by serial
 
     void clear() {
-        parked.clear();
+        shapes.clear();
         instances.clear();
     }
 };
