@@ -47,6 +47,14 @@ private:
 // Not reusable: its template's instances are freed as always.
 class Keeper : public Script {};
 
+// A reusable script whose field points at an object of its own tree, as content set it.
+class Pointer : public Script {
+public:
+    SceneObject* target = nullptr;
+    static void Fields(FieldList<Pointer>& f) { f("target", &Pointer::target); }
+    bool reusable() const override { return true; }
+};
+
 const char* kSpark = R"({
   "name": "Spark",
   "components": [{"type": "AutoDestroy", "lifetime": 0.25}, {"type": "Probe", "label": "spark"}],
@@ -62,6 +70,7 @@ protected:
     void SetUp() override {
         ComponentRegistry::Global().add<Probe>("Probe");
         ComponentRegistry::Global().add<Keeper>("Keeper");
+        ComponentRegistry::Global().add<Pointer>("Pointer");
         EngineConfig cfg;
         cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "ui";  // an empty scene
         cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-pool-test";
@@ -136,6 +145,25 @@ TEST_F(PoolTest, AReusedInstanceIsNewToScriptsAndReferences) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"spark:OnCreate", "spark:OnEnable", "spark:Start",
                                                  "spark:Update"}));
     EXPECT_EQ(probe.updates, 1);
+}
+
+TEST_F(PoolTest, AFieldThatPointsIntoTheTreeGetsBackItsOwnObject) {
+    Template& bolt = engine->assets().put("Bolt", std::make_unique<Template>(Json::parse(R"({
+      "name": "Bolt", "components": [{"type": "Pointer", "target": "Arc"}],
+      "children": [{"name": "Arc"}]
+    })")));
+    // Several instances in play at once, each used, given back and handed out again: every
+    // one's field names its own child, not another instance's.
+    std::vector<SceneObject*> used;
+    for (int i = 0; i < 3; ++i) used.push_back(&scene().instantiate(bolt, nullptr));
+    for (SceneObject* o : used) o->getComponent<Pointer>()->target = nullptr;
+    for (SceneObject* o : used) scene().destroy(*o);
+    engine->frame(0.01f);
+    ASSERT_EQ(scene().parkedCount(bolt), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& again = scene().instantiate(bolt, nullptr);
+        EXPECT_EQ(again.getComponent<Pointer>()->target, &again.transform().child(0).object());
+    }
 }
 
 TEST_F(PoolTest, TheTimedDestroyOfAnEarlierUseIsCalledOff) {
