@@ -31,7 +31,8 @@ public:
 
     ~Collider() override;
 
-    // Its object's layer; read by the physics sync of every collider, so inline.
+    // Its object's layer. The physics world reads it again when the object tells it of a
+    // change (SceneObject::setLayer), not at every step.
     int layer() const { return object().layer(); }
     const std::string& tag() const;
     // True while the collider is in the physics world.

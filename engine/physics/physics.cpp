@@ -80,20 +80,29 @@ struct alignas(64) Hot {
     bool valid = false;
 };
 
-// What the sync reads and compares, by slot: the collider, and what the world last saw of it,
-// so that an unchanged collider costs a look at its fields and its transform's version.
-struct Seen {
-    Collider* collider = nullptr;
-    const Transform* parent = nullptr;  // the body is worked out again when this changes
+// What every sync reads and compares, by slot: the collider, and what the world last saw of its
+// own fields, so that an unchanged collider costs a look at those fields and at its transform's
+// version in the transforms' dense table. Its object is not read: a layer change is told by the
+// object (SceneObject::SetLayerHook), and the transform is read only once it changed.
+struct Poll {
+    Collider* collider = nullptr;  // null while the slot is free
     // The shape's own fields in local units (sphere radius in x; box size; capsule radius and
     // height): with the version unchanged, the scaled size needs looking at only when they
     // changed.
     Vec3 raw{0};
     Vec3 center{0};
-    int layer = 0;
     std::uint8_t kind = kSphere;
     bool trigger = false;
     bool synced = false;
+    bool valid = false;       // the slot's Hot is valid: what the step's pass asks first
+    bool layerStale = true;   // the object's layer changed since it was last read, or never was
+};
+
+// What the sync reads of a collider only once something of it changed, by slot.
+struct Seen {
+    const Transform* parent = nullptr;  // the body is worked out again when this changes
+    Vec3 scaled{0};                     // Collider::scaledSize as of the last sync
+    int layer = 0;
     bool bulletStale = true;  // Bullet's copy lags behind the pose
 };
 
@@ -108,12 +117,20 @@ Vec3 RawSize(const Collider& c, std::uint8_t kind) {
     }
 }
 
-// What a query's look for moved colliders reads, by slot: the transform and its version as last
-// synced (0: not synced yet, since no transform has version 0; a free slot has no transform).
-// Kept apart from Seen so that the look reads a quarter of the memory.
+// What a look for moved colliders reads, by slot: the transform's place in the version table
+// (Transform::versionSlot, the transform's for its life, and a collider never changes objects)
+// and its version as last synced (0: not synced yet, since no transform has version 0). Kept
+// apart from Poll so that a query's look reads a third of the memory.
 struct Watch {
-    const Transform* transform = nullptr;
     unsigned long long version = 0;
+    std::uint32_t versionSlot = 0;
+    bool used = false;  // false while the slot is free
+};
+
+// A valid collider's bounds over x and z, by slot: all that the step's pass reads of one to put
+// it in its cells.
+struct Flat {
+    float lox = 0, loz = 0, hix = 0, hiz = 0;
 };
 
 // The shape's centre and rotation in world space, by slot, of boxes and capsules (Bullet's copy
@@ -140,25 +157,33 @@ struct Run {
     std::uint32_t begin = 0, count = 0;
 };
 
-// A trigger as the step reads it, copied from its Hot and its run in the order of its grid
-// row, so that consecutive triggers look at neighbouring cells.
-struct TriggerItem {
+// What a trigger that looks at its cells tests its candidates with.
+struct TriggerShape {
     Core core;
     std::uint32_t slot;
     unsigned long long body;
     unsigned meets;
     std::uint8_t kind;
-    bool changed;  // its pose, shape, layer or body changed since the last step
+};
+
+// A trigger as the step reads it, its bounds and run copied in the order of its grid row, so
+// that consecutive triggers look at neighbouring cells. The shape is copied only from a trigger
+// that changed (its Hot was just written by the sync); an unchanged one's is read from its Hot
+// only when it has to look at its cells, which most triggers of a standing fight need not.
+struct TriggerItem {
+    TriggerShape shape;        // valid when `changed`
+    bool changed;              // its pose, shape, layer or body changed since the last step
     float lox, loz, hix, hiz;  // bounds over x and z, for the cells
     Run run;
 };
 
 static_assert(sizeof(Hot) == 64 && alignof(Hot) == 64, "a Hot is one whole cache line");
-static_assert(sizeof(Seen) == 48, "three Seen to two cache lines: a new field costs the sync");
+static_assert(sizeof(Poll) == 40, "what every sync reads: a new field costs every step");
 static_assert(sizeof(Watch) == 16, "four Watch to a cache line: a query's look reads only these");
+static_assert(sizeof(Flat) == 16, "four Flat to a cache line: the step's pass reads them all");
 static_assert(sizeof(BodyItem) == 48 && alignof(BodyItem) == 16,
               "three body items to two cache lines");
-static_assert(sizeof(TriggerItem) == 72, "72 bytes a trigger item: the step copies each twice");
+static_assert(sizeof(TriggerItem) == 80, "80 bytes a trigger item: the step copies each twice");
 
 // The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
 // that both the trigger and the body cover, so that it is met once.
@@ -528,9 +553,10 @@ struct Physics::Impl {
         slots.clear();
         freeSlots.clear();
         live = 0;
+        poll.clear();
         seen.clear();
         watch.clear();
-        scaled.clear();
+        flat.clear();
         hot.clear();
         poses.clear();
         bodyOfSlot.clear();
@@ -562,11 +588,10 @@ struct Physics::Impl {
     std::vector<std::unique_ptr<Entry>> slots;
     std::vector<std::uint32_t> freeSlots;
     size_t live = 0;
+    std::vector<Poll> poll;
     std::vector<Seen> seen;
     std::vector<Watch> watch;
-    // Collider::scaledSize as of the last sync, by slot: looked at only once the transform or
-    // the shape's fields changed.
-    std::vector<Vec3> scaled;
+    std::vector<Flat> flat;
     std::vector<Hot> hot;
     std::vector<Pose> poses;
     std::vector<unsigned long long> bodyOfSlot;
@@ -662,14 +687,15 @@ struct Physics::Impl {
 
     btTransform bulletPose(std::uint32_t slot) const {
         // A sphere keeps no rotation: it looks the same whichever way it is turned.
-        if (seen[slot].kind == kSphere)
+        if (poll[slot].kind == kSphere)
             return btTransform(btQuaternion::getIdentity(), Bt(hot[slot].core.a));
         const Pose& p = poses[slot];
         return btTransform(btQuaternion(p.rot.x, p.rot.y, p.rot.z, p.rot.w), Bt(p.pos));
     }
 
-    // World-space shape and bounds from the pose.
-    void place(std::uint32_t slot, const Seen& w, const Vec3& size, const Transform& t) {
+    // World-space shape and bounds from the pose, into the slot's Hot (and, for spheres and
+    // capsules, its Pose).
+    void placeShape(std::uint32_t slot, const Poll& w, const Vec3& size, const Transform& t) {
         Hot& h = hot[slot];
         const Vec3 pos = t.transformPoint(w.center);
         const Vec3 s = glm::max(size, Vec3(kMinExtent));
@@ -710,109 +736,121 @@ struct Physics::Impl {
         h.valid = Finite(h.lo) && Finite(h.hi);
     }
 
-    // Brings one slot up to date with its collider; true when anything changed.
+    // The same, with the copies the step's pass reads.
+    void place(std::uint32_t slot, const Poll& w, const Vec3& size, const Transform& t) {
+        placeShape(slot, w, size, t);
+        const Hot& h = hot[slot];
+        poll[slot].valid = h.valid;
+        flat[slot] = {h.lo.x, h.lo.z, h.hi.x, h.hi.z};
+    }
+
+    // Brings one slot up to date with its collider; true when anything changed. Of an
+    // unchanged collider it reads the slot's Poll and Watch, the collider's own fields and its
+    // transform's version in the dense table; the transform and the object only once they
+    // changed.
     bool sync(std::uint32_t slot) {
-        Seen& w = seen[slot];
+        Poll& p = poll[slot];
         Watch& watched = watch[slot];
-        Collider& c = *w.collider;
-        const Transform& t = *watched.transform;
-        const unsigned long long v = t.version();
-        const bool moved = !w.synced || v != watched.version;
+        Collider& c = *p.collider;
+        const unsigned long long v = Transform::VersionAt(watched.versionSlot);
+        const bool moved = !p.synced || v != watched.version;
         // The scale comes from the transform: unmoved, the scaled size follows the fields.
-        const Vec3 raw = RawSize(c, w.kind);
+        const Vec3 raw = RawSize(c, p.kind);
         bool shapeChanged = false;
         Vec3 size{0};
-        if (moved || raw != w.raw) {
-            w.raw = raw;
+        if (moved || raw != p.raw) {
+            p.raw = raw;
             size = c.scaledSize();
-            shapeChanged = !w.synced || size != scaled[slot];
+            shapeChanged = !p.synced || size != seen[slot].scaled;
         }
-        const int layer = c.layer();
-        const bool poseChanged = moved || c.center != w.center;
-        const bool filterChanged = c.isTrigger != w.trigger || layer != w.layer;
+        const bool poseChanged = moved || c.center != p.center;
+        bool filterChanged = c.isTrigger != p.trigger;
+        const bool layerRead = p.layerStale;
+        int layer = 0;
+        if (layerRead) {
+            p.layerStale = false;
+            layer = c.layer();
+            filterChanged = filterChanged || layer != seen[slot].layer || !p.synced;
+        }
         bool bodyChanged = false;
-        if (poseChanged && t.parent() != w.parent) {
-            w.parent = t.parent();
-            Entry& e = *slots[slot];
-            const unsigned long long body = bodyOf(c);
-            bodyChanged = body != e.bodyId;
-            e.bodyId = body;
-            bodyOfSlot[slot] = body;
+        if (poseChanged) {
+            Seen& w = seen[slot];
+            const Transform* parent = c.transform().parent();
+            if (parent != w.parent) {
+                w.parent = parent;
+                Entry& e = *slots[slot];
+                const unsigned long long body = bodyOf(c);
+                bodyChanged = body != e.bodyId;
+                e.bodyId = body;
+                bodyOfSlot[slot] = body;
+            }
         }
         if (!shapeChanged && !poseChanged && !filterChanged && !bodyChanged) return false;
+        Seen& w = seen[slot];
         Hot& h = hot[slot];
         // The first change since the last step: the triggers around the cells it had as a body
         // then must look again.
         if (!changed[slot] && h.valid && !h.trigger) markBody(h);
-        w.trigger = c.isTrigger;
-        w.layer = layer;
-        h.trigger = w.trigger;
-        h.layer = MatrixLayer(layer);
-        h.meets = project->meetMask(layer);
+        p.trigger = c.isTrigger;
+        h.trigger = p.trigger;
+        if (layerRead) {
+            w.layer = layer;
+            h.layer = MatrixLayer(layer);
+            h.meets = project->meetMask(layer);
+        }
         if (shapeChanged) {
-            scaled[slot] = size;
-            h.kind = w.kind;
+            w.scaled = size;
+            h.kind = p.kind;
             rebuildShape(*slots[slot], c.kind(), size);
         }
         if (shapeChanged || poseChanged) {
             watched.version = v;
-            w.center = c.center;
-            place(slot, w, scaled[slot], t);
+            p.center = c.center;
+            place(slot, p, w.scaled, c.transform());
             if (grid.built) grid.place(slot, h);
             if (!w.bulletStale) {
                 w.bulletStale = true;
                 bulletStale.push_back(slot);
             }
         }
-        w.synced = true;
+        p.synced = true;
         dirty = true;
         changed[slot] = 1;
         return true;
     }
 
-    // The colliders and transforms lie all over the heap: asks for the ones a few slots ahead
-    // of `s`, so that their cache misses overlap instead of coming one by one. A sync reads the
-    // collider, the object's layer and the transform; a query's look for moved colliders
-    // (`versionOnly`) reads only the transform's version.
-    void prefetchAhead(std::uint32_t s, bool versionOnly = false) const {
-        if (s + kPrefetchAhead >= watch.size()) return;
-        const auto* t = reinterpret_cast<const char*>(watch[s + kPrefetchAhead].transform);
-        // A free slot has neither: arithmetic on a null pointer is undefined, even unread.
-        if (versionOnly) {
-            if (t) __builtin_prefetch(t);
-            return;
-        }
-        const auto* c = reinterpret_cast<const char*>(seen[s + kPrefetchAhead].collider);
-        if (c) {
-            __builtin_prefetch(c);
-            __builtin_prefetch(c + 64);
-        }
-        if (t) {
-            // The object's layer sits just before its transform.
-            __builtin_prefetch(t - sizeof(int));
-            __builtin_prefetch(t + 64);
+    // The colliders lie all over the heap: asks for the ones a few slots ahead of `s`, so that
+    // their cache misses overlap instead of coming one by one. A sync reads the collider's own
+    // fields (from its centre on: what lies before is the component's and is not read).
+    void prefetchAhead(std::uint32_t s) const {
+        if (s + kPrefetchAhead >= poll.size()) return;
+        // A free slot has none: arithmetic on a null pointer is undefined, even unread.
+        if (const Collider* c = poll[s + kPrefetchAhead].collider) {
+            const auto* fields = reinterpret_cast<const char*>(&c->center);
+            __builtin_prefetch(fields);
+            __builtin_prefetch(fields + 64);
         }
     }
 
     void syncAll() {
         for (std::uint32_t s = 0; s < slots.size(); ++s) {
             prefetchAhead(s);
-            if (slots[s]) sync(s);
+            if (poll[s].collider) sync(s);
         }
         syncedAt = Transform::LatestVersion();
         joined.clear();
     }
 
     // Brings the poses up to date for a sphere query: every collider whose transform changed
-    // since the last sync, and those that joined since. Only the transform's version is read
-    // of an unmoved collider; a change of a collider's own fields waits for the next step.
+    // since the last sync, and those that joined since. Only the slot's Watch and the version
+    // table are read of an unmoved collider; a change of a collider's own fields waits for the
+    // next step.
     void syncMoved() {
         if (Transform::LatestVersion() != syncedAt) {
             const auto n = static_cast<std::uint32_t>(watch.size());
             for (std::uint32_t s = 0; s < n; ++s) {
-                prefetchAhead(s, /*versionOnly=*/true);
                 const Watch& w = watch[s];
-                if (w.transform && w.transform->version() != w.version) sync(s);
+                if (w.used && Transform::VersionAt(w.versionSlot) != w.version) sync(s);
             }
             syncedAt = Transform::LatestVersion();
         } else {
@@ -825,7 +863,7 @@ struct Physics::Impl {
     // which may be the list walked.
     void syncNew(const std::vector<std::uint32_t>& listed) {
         for (std::uint32_t s : listed)
-            if (s < seen.size() && seen[s].collider && !seen[s].synced) sync(s);
+            if (s < poll.size() && poll[s].collider && !poll[s].synced) sync(s);
     }
     // Transform::LatestVersion() as of the last syncAll.
     unsigned long long syncedAt = 0;
@@ -906,26 +944,34 @@ struct Physics::Impl {
         const auto n = static_cast<std::uint32_t>(slots.size());
         for (std::uint32_t s = 0; s < n; ++s) {
             prefetchAhead(s);
-            if (!seen[s].collider) continue;
+            const Poll& p = poll[s];
+            if (!p.collider) continue;
             sync(s);
             const bool moved = changed[s];
             changed[s] = 0;
             movedNow[s] = moved;
-            const Hot& h = hot[s];
-            if (h.valid && h.trigger) {
-                triggers.push_back({h.core, s, bodyOfSlot[s], h.meets, h.kind, moved, h.lo.x,
-                                    h.lo.z, h.hi.x, h.hi.z, partners[s]});
-                extent += double(h.hi.x - h.lo.x) + double(h.hi.z - h.lo.z);
+            const Flat& f = flat[s];
+            if (p.valid && p.trigger) {
+                TriggerItem& t = triggers.emplace_back();
+                t.shape.slot = s;
+                if (moved) t.shape = shapeOf(s);
+                t.changed = moved;
+                t.lox = f.lox;
+                t.loz = f.loz;
+                t.hix = f.hix;
+                t.hiz = f.hiz;
+                t.run = partners[s];
+                extent += double(f.hix - f.lox) + double(f.hiz - f.loz);
                 continue;
             }
             // No longer a trigger (or no longer placeable): its overlaps end.
             if (partners[s].count) endingSlots.push_back(s);
-            if (!h.valid) continue;
-            const int x0 = Cell(h.lo.x, invCell), x1 = Cell(h.hi.x, invCell);
-            const int z0 = Cell(h.lo.z, invCell), z1 = Cell(h.hi.z, invCell);
+            if (!p.valid) continue;
+            const int x0 = Cell(f.lox, invCell), x1 = Cell(f.hix, invCell);
+            const int z0 = Cell(f.loz, invCell), z1 = Cell(f.hiz, invCell);
             if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
                 if (moved) bigChanged = true;
-                bigItems.push_back(Item(s, h, kFirstColumn | kFirstRow));
+                bigItems.push_back(Item(s, hot[s], kFirstColumn | kFirstRow));
                 continue;
             }
             if (moved) markCells(x0, z0, x1, z1);  // where it is now
@@ -1231,7 +1277,12 @@ struct Physics::Impl {
     // Whether a trigger and the solid collider in slot `b` (its shape, layer and body as given)
     // make a pair: their layers meet, they are not one body, and their shapes overlap, a box's
     // bounds looked at first.
-    bool pairs(const TriggerItem& t, std::uint32_t b, const Core& core, std::uint8_t kind,
+    TriggerShape shapeOf(std::uint32_t slot) const {
+        const Hot& h = hot[slot];
+        return {h.core, slot, bodyOfSlot[slot], h.meets, h.kind};
+    }
+
+    bool pairs(const TriggerShape& t, std::uint32_t b, const Core& core, std::uint8_t kind,
                std::int8_t layer, unsigned long long body) const {
         if (!Meets(t.meets, layer) || body == t.body) return false;
         if ((t.kind == kBox || kind == kBox) &&
@@ -1244,8 +1295,9 @@ struct Physics::Impl {
     // A trigger that has not changed tests only the bodies that changed: with neither side
     // changed, a pair overlaps now exactly when it did at the last step.
     void findPartners(const TriggerItem& t) {
-        const std::uint32_t ts = t.slot;
+        const std::uint32_t ts = t.shape.slot;
         const Run run = t.run;
+        const TriggerShape shape = t.changed ? t.shape : shapeOf(ts);
         // Diff by marks: old partners carry `was`; found again they get `now`.
         const std::uint64_t was = ++markCounter, now = ++markCounter;
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) mark[arena[i]] = was;
@@ -1259,7 +1311,7 @@ struct Physics::Impl {
                 }
                 return;
             }
-            if (!pairs(t, b.slot, b.core, b.kind, b.layer, b.body)) return;
+            if (!pairs(shape, b.slot, b.core, b.kind, b.layer, b.body)) return;
             nextArena.push_back(b.slot);
             if (mark[b.slot] != was) entered.push_back(key(ts, b.slot));
             mark[b.slot] = now;
@@ -1276,8 +1328,9 @@ struct Physics::Impl {
     // covers or covered are looked through for new partners (a changed body marks every cell
     // it covers now, so it is met there).
     void updatePartners(const TriggerItem& t) {
-        const std::uint32_t ts = t.slot;
+        const std::uint32_t ts = t.shape.slot;
         const Run run = t.run;
+        const TriggerShape shape = t.changed ? t.shape : shapeOf(ts);
         const std::uint64_t now = ++markCounter;
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) {
@@ -1285,7 +1338,7 @@ struct Physics::Impl {
             mark[p] = now;
             const Hot& h = hot[p];
             if (!movedNow[p] ||
-                (h.valid && !h.trigger && pairs(t, p, h.core, h.kind, h.layer, bodyOfSlot[p])))
+                (h.valid && !h.trigger && pairs(shape, p, h.core, h.kind, h.layer, bodyOfSlot[p])))
                 nextArena.push_back(p);
             else
                 left.push_back(key(ts, p));
@@ -1293,7 +1346,7 @@ struct Physics::Impl {
         auto consider = [&](const BodyItem& b) {
             if (!movedNow[b.slot] || mark[b.slot] == now) return;
             mark[b.slot] = now;
-            if (!pairs(t, b.slot, b.core, b.kind, b.layer, b.body)) return;
+            if (!pairs(shape, b.slot, b.core, b.kind, b.layer, b.body)) return;
             nextArena.push_back(b.slot);
             entered.push_back(key(ts, b.slot));
         };
@@ -1343,7 +1396,7 @@ struct Physics::Impl {
                 const auto begin = static_cast<std::uint32_t>(nextArena.size());
                 nextArena.insert(nextArena.end(), arena.begin() + t.run.begin,
                                  arena.begin() + t.run.begin + t.run.count);
-                partners[t.slot] = {begin, t.run.count};
+                partners[t.shape.slot] = {begin, t.run.count};
             }
         }
         dirtyCells.clear();
@@ -1378,7 +1431,21 @@ struct Physics::Impl {
     }
 };
 
-Physics::Physics(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+Physics::Physics(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+    // The same hook for every world: it finds each collider's own.
+    SceneObject::SetLayerHook(&Physics::layerChanged);
+}
+
+void Physics::layerChanged(SceneObject& object) {
+    // Rare (a unit dropped on the field, a death): a look at the object's components is fine.
+    for (const auto& component : object.components()) {
+        const auto* c = dynamic_cast<const Collider*>(component.get());
+        if (!c || !c->world_) continue;
+        Impl& w = *c->world_->impl_;
+        auto it = w.bySerial.find(c->serial());
+        if (it != w.bySerial.end()) w.poll[it->second->slot].layerStale = true;
+    }
+}
 Physics::~Physics() = default;
 
 Physics& InstallPhysics(Engine& engine) {
@@ -1412,9 +1479,10 @@ void Physics::add(Collider& c) {
     } else {
         slot = static_cast<std::uint32_t>(w.slots.size());
         w.slots.emplace_back();
+        w.poll.emplace_back();
         w.seen.emplace_back();
         w.watch.emplace_back();
-        w.scaled.emplace_back();
+        w.flat.emplace_back();
         w.hot.emplace_back();
         w.poses.emplace_back();
         w.bodyOfSlot.emplace_back();
@@ -1426,12 +1494,14 @@ void Physics::add(Collider& c) {
         w.grid.addSlot();
     }
     e->slot = slot;
+    Poll& poll = w.poll[slot];
+    poll = Poll{};
+    poll.collider = &c;
+    poll.kind = KindByte(c.kind());  // a collider's kind is its class
     Seen& seen = w.seen[slot];
     seen = Seen{};
-    seen.collider = &c;
-    seen.kind = KindByte(c.kind());  // a collider's kind is its class
     seen.parent = c.transform().parent();
-    w.watch[slot] = {&c.transform(), 0};
+    w.watch[slot] = {0, c.transform().versionSlot(), true};
     w.hot[slot] = Hot{};
     w.bodyOfSlot[slot] = e->bodyId;
     w.serialOf[slot] = e->serial;
@@ -1480,6 +1550,7 @@ void Physics::remove(Collider& c, bool report) {
     }
     w.grid.unlink(slot);
     w.hot[slot] = Hot{};
+    w.poll[slot] = Poll{};
     w.seen[slot] = Seen{};
     w.watch[slot] = Watch{};
     w.slots[slot].reset();  // frees e

@@ -106,6 +106,9 @@ public:
     void remove(Collider& c, bool report = true);
 
 private:
+    // Told by SceneObject::setLayer: the object's colliders read their layer at the next sync.
+    static void layerChanged(SceneObject& object);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -128,7 +128,7 @@ void SceneObject::setLayer(const std::string& layerName) {
     if (l < 0)
         throw std::invalid_argument("object '" + name_ + "': layer '" + layerName +
                                     "' is not in the content's layer table (content/project.json)");
-    layer_ = l;
+    setLayer(l);
 }
 
 const std::string& SceneObject::layerName() const {

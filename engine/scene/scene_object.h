@@ -36,10 +36,19 @@ public:
     void setTag(std::string t) { tag_ = std::move(t); }
     bool compareTag(const std::string& t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        if (layerHook_) layerHook_(*this);
+    }
     // Layer by name from the content's layer table; throws std::invalid_argument if unknown.
     void setLayer(const std::string& layerName);
     const std::string& layerName() const;
+    // Called with the object after each change of its layer by setLayer (not when it is set to
+    // the layer it has): the physics world hears of a layer change this way, so that its step
+    // need not read every collider's object for it. One hook per process; nullptr removes it.
+    using LayerHook = void (*)(SceneObject&);
+    static void SetLayerHook(LayerHook hook) { layerHook_ = hook; }
 
     bool activeSelf() const { return active_; }
     // Active, and every ancestor too (kept up to date by setActive and reparenting).
@@ -99,8 +108,9 @@ private:
     void retireId();
     void renewId();
 
+    static inline LayerHook layerHook_ = nullptr;
     Scene* scene_;
-    int layer_ = 0;  // next to the transform's version: the physics sync reads both
+    int layer_ = 0;
     Transform transform_;
     unsigned long long id_;
     std::string name_;

@@ -825,4 +825,132 @@ TEST_F(PhysicsTest, CollisionMatrixDecidesWhichLayersPair) {
     EXPECT_EQ(found[0]->object().name(), "Unit");
 }
 
+// Changes of a collider that stands still, each seen at the next step although its transform
+// did not change: its own fields and its object's layer. Each case starts apart (or kept apart),
+// the change brings the pair together, and undoing it parts them again.
+TEST_F(PhysicsTest, ChangesOfAStandingColliderCountAtTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& zone, SceneObject& unit)> setUp, change, undo;
+    };
+    auto sphere = [](SceneObject& o) -> engine::SphereCollider& {
+        return *o.getComponent<engine::SphereCollider>();
+    };
+    const auto none = [](SceneObject&, SceneObject&) {};
+    const std::vector<Case> cases = {
+        {"the trigger's radius", none,
+         [&](SceneObject& z, SceneObject&) { sphere(z).radius = 3; },
+         [&](SceneObject& z, SceneObject&) { sphere(z).radius = 1; }},
+        {"the body's radius", none,
+         [&](SceneObject&, SceneObject& u) { sphere(u).radius = 2.5f; },
+         [&](SceneObject&, SceneObject& u) { sphere(u).radius = 0.5f; }},
+        {"the body's centre", none,
+         [&](SceneObject&, SceneObject& u) { sphere(u).center = {-2.5f, 0, 0}; },
+         [&](SceneObject&, SceneObject& u) { sphere(u).center = {0, 0, 0}; }},
+        {"the trigger's centre", none,
+         [&](SceneObject& z, SceneObject&) { sphere(z).center = {2.5f, 0, 0}; },
+         [&](SceneObject& z, SceneObject&) { sphere(z).center = {0, 0, 0}; }},
+        {"the body's trigger flag",
+         [&](SceneObject&, SceneObject& u) {
+             sphere(u).radius = 2.5f;
+             sphere(u).isTrigger = true;  // two triggers never pair
+         },
+         [&](SceneObject&, SceneObject& u) { sphere(u).isTrigger = false; },
+         [&](SceneObject&, SceneObject& u) { sphere(u).isTrigger = true; }},
+        {"the body's layer",
+         [&](SceneObject& z, SceneObject& u) {
+             sphere(u).radius = 2.5f;
+             z.setLayer("Zone");
+             u.setLayer("OnBoardUnit");  // does not meet a zone
+         },
+         [&](SceneObject&, SceneObject& u) { u.setLayer("AliveUnit"); },
+         [&](SceneObject&, SceneObject& u) { u.setLayer("OnBoardUnit"); }},
+        {"the trigger's layer",
+         [&](SceneObject& z, SceneObject& u) {
+             sphere(u).radius = 2.5f;
+             z.setLayer("Zone");
+             u.setLayer("OnBoardUnit");
+         },
+         // A layer without a row of its own meets every layer.
+         [&](SceneObject& z, SceneObject&) { z.setLayer("Ground"); },
+         [&](SceneObject& z, SceneObject&) { z.setLayer("Zone"); }},
+        {"a box's size",
+         [&](SceneObject&, SceneObject& u) {
+             sphere(u).setEnabled(false);
+             u.addComponent<engine::BoxCollider>().size = {1, 1, 1};
+         },
+         [&](SceneObject&, SceneObject& u) {
+             u.getComponent<engine::BoxCollider>()->size = {5, 1, 1};
+         },
+         [&](SceneObject&, SceneObject& u) {
+             u.getComponent<engine::BoxCollider>()->size = {1, 1, 1};
+         }},
+        {"a capsule's height",
+         [&](SceneObject&, SceneObject& u) {
+             sphere(u).setEnabled(false);
+             u.transform().setPosition(u.transform().position() + Vec3(-3, 3, 0));
+             auto& cap = u.addComponent<engine::CapsuleCollider>();
+             cap.radius = 0.5f;
+             cap.height = 1;
+         },
+         [&](SceneObject&, SceneObject& u) {
+             u.getComponent<engine::CapsuleCollider>()->height = 6;
+         },
+         [&](SceneObject&, SceneObject& u) {
+             u.getComponent<engine::CapsuleCollider>()->height = 1;
+         }},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each pair far from the others, among the colliders of the earlier cases.
+        const Vec3 at(100.0f * static_cast<float>(++i), 0, 0);
+        SceneObject& zone = ball("Zone", at, 1, true);
+        SceneObject& unit = ball("Unit", at + Vec3(3, 0, 0), 0.5f, false);
+        c.setUp(zone, unit);
+        step();
+        step();
+        ASSERT_TRUE(g_reports.empty()) << "apart before the change";
+        c.change(zone, unit);
+        EXPECT_TRUE(g_reports.empty()) << "nothing before the step";
+        step();
+        EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>Unit:enter", "Unit>Zone(T):enter"}));
+        EXPECT_EQ(physics->overlapCount(), 1);
+        g_reports.clear();
+        step();
+        EXPECT_TRUE(g_reports.empty()) << "a step with nothing changed reports nothing";
+        c.undo(zone, unit);
+        step();
+        const std::string other = sphere(unit).isTrigger ? "Unit(T)" : "Unit";
+        EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>" + other + ":exit",
+                                                       "Unit>Zone(T):exit"}));
+        EXPECT_EQ(physics->overlapCount(), 0);
+        g_reports.clear();
+    }
+}
+
+// A collider on an object made after another was freed: its transform takes the freed place in
+// the transforms' version table (and its collider the freed slot of the world), and the world
+// must take it as new and follow its moves, not keep what it saw of the freed one.
+TEST_F(PhysicsTest, AColliderOnAFreedTransformsPlaceIsFollowed) {
+    ball("Zone", {0, 0, 0}, 1, true);
+    SceneObject& old = ball("Old", {0.5f, 0, 0}, 0.5f, false);
+    step();
+    g_reports.clear();
+    const std::uint32_t place = old.transform().versionSlot();
+    scene().destroy(old);
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>Old:exit", "Old>Zone(T):exit"}));
+    g_reports.clear();
+
+    SceneObject& fresh = ball("Fresh", {10, 0, 0}, 0.5f, false);
+    ASSERT_EQ(fresh.transform().versionSlot(), place) << "the freed place is handed out first";
+    step();
+    EXPECT_TRUE(g_reports.empty()) << "the fresh body is where it was made, not where Old was";
+    fresh.transform().setPosition({0.5f, 0, 0});
+    EXPECT_EQ(physics->overlapSphere({0.5f, 0, 0}, 0.1f).size(), 2u) << "a query sees the move";
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>Fresh:enter", "Fresh>Zone(T):enter"}));
+}
+
 }  // namespace
