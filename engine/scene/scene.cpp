@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/content/assets.h"
@@ -211,45 +212,85 @@ Scene::ScriptPasses Scene::scriptPasses() const {
 void Scene::runStart() {
     // Scripts listed when the pass begins; one that becomes live while it runs starts now if
     // the pass has not gone past it. Scripts made by a Start wait for the next frame.
-    std::vector<ScriptSlot>& slots = waitingForStart_.slots;
-    const size_t n = slots.size();
-    for (size_t i = 0; i < n && i < slots.size(); ++i) {
-        if (!slots[i].run) continue;
-        Script* s = slots[i].script;
+    const size_t n = waitingForStart_.slots.size();
+    for (size_t i = waitingForStart_.nextDue(0, n); i < n;
+         i = waitingForStart_.nextDue(i + 1, n)) {
+        Script* s = waitingForStart_.slots[i].script;
         waitingForStart_.leave(i);
         s->pendingAt_ = Script::kNotListed;
         s->started_ = true;
         scriptStateChanged(*s);
         if (s->callbacks_ & Script::kStart) invoke(*s, "Start", [s] { s->Start(); });
     }
-    closeUp(waitingForStart_, &Script::pendingAt_);
+    // Scripts that never went live (on inactive objects) stay listed: the list is closed up
+    // as the others are, once a quarter of it is holes, not behind every Start.
+    if (waitingForStart_.holes * 4 >= waitingForStart_.slots.size())
+        closeUp(waitingForStart_, &Script::pendingAt_);
 }
 
 void Scene::runUpdate() {
-    runPass(updates_, "Update", &Script::Update);
+    runPass(updates_, "Update", &Script::Update, true);
 }
 
 void Scene::runFixedUpdate() {
-    runPass(fixedUpdates_, "FixedUpdate", &Script::FixedUpdate);
+    runPass(fixedUpdates_, "FixedUpdate", &Script::FixedUpdate, false);
 }
 
-void Scene::runPass(const ScriptList& list, const char* callback, void (Script::*call)()) {
+void Scene::runPass(const ScriptList& list, const char* callback, void (Script::*call)(),
+                    bool gated) {
     // Scripts made during the pass are not started yet, so bounding it changes nothing; the
-    // size check only guards a scene emptied by a callback.
-    const std::vector<ScriptSlot>& slots = list.slots;
-    const size_t n = slots.size();
-    for (size_t i = 0; i < n && i < slots.size(); ++i)
-        if (slots[i].run) {
-            Script* s = slots[i].script;
-            invoke(*s, callback, [s, call] { (s->*call)(); });
-        }
+    // bits are read again after every call, so a script the call switched on, off, to sleep
+    // or awake ahead of the pass is seen; nextDue guards a scene emptied by a callback.
+    if (gated) checkGates();
+    const size_t n = list.slots.size();
+    for (size_t i = list.nextDue(0, n); i < n; i = list.nextDue(i + 1, n)) {
+        Script* s = list.slots[i].script;
+        invoke(*s, callback, [s, call] { (s->*call)(); });
+        if (gated) checkGates();
+    }
+}
+
+void Scene::ScriptList::push(const ScriptSlot& slot) {
+    const size_t at = slots.size();
+    slots.push_back(slot);
+    if (at / 64 >= due.size()) due.push_back(0);
+    refresh(at);
+}
+
+void Scene::ScriptList::leave(size_t at) {
+    slots[at] = {};
+    due[at / 64] &= ~(std::uint64_t{1} << (at % 64));
+    ++holes;
+    if (at < firstHole) firstHole = at;
+}
+
+void Scene::ScriptList::refresh(size_t at) {
+    const ScriptSlot& slot = slots[at];
+    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    if (slot.script && slot.run && !slot.asleep)
+        due[at / 64] |= bit;
+    else
+        due[at / 64] &= ~bit;
+}
+
+size_t Scene::ScriptList::nextDue(size_t from, size_t end) const {
+    end = std::min(end, slots.size());
+    if (from >= end) return end;
+    size_t w = from / 64;
+    std::uint64_t bits = due[w] & (~std::uint64_t{0} << (from % 64));
+    const size_t words = (end + 63) / 64;
+    while (bits == 0) {
+        if (++w >= words) return end;
+        bits = due[w];
+    }
+    return std::min(end, w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
 }
 
 void Scene::addScript(Script& s) {
     s.order_ = ++scriptsBorn_;
     auto add = [&](ScriptList& list, std::uint32_t& at, bool run) {
         at = static_cast<std::uint32_t>(list.slots.size());
-        list.slots.push_back({&s, run});
+        list.push({&s, run});
     };
     const bool live = s.live_;
     if (!s.started_) add(waitingForStart_, s.pendingAt_, live);
@@ -263,6 +304,13 @@ void Scene::removeScript(Script& s) {
         list.leave(at);
         at = Script::kNotListed;
     };
+    if (s.updateAt_ != Script::kNotListed) {
+        const ScriptSlot& slot = updates_.slots[s.updateAt_];
+        if (slot.asleep && slot.gate) {
+            --gates_[slot.gate - 1].sleepers;
+            --gatedSleepers_;
+        }
+    }
     take(waitingForStart_, s.pendingAt_);
     take(updates_, s.updateAt_);
     take(fixedUpdates_, s.fixedAt_);
@@ -270,10 +318,14 @@ void Scene::removeScript(Script& s) {
 
 void Scene::scriptStateChanged(Script& s) {
     const bool live = s.live_;
-    if (s.pendingAt_ != Script::kNotListed) waitingForStart_.slots[s.pendingAt_].run = live;
-    if (s.updateAt_ != Script::kNotListed) updates_.slots[s.updateAt_].run = live && s.started_;
-    if (s.fixedAt_ != Script::kNotListed)
-        fixedUpdates_.slots[s.fixedAt_].run = live && s.started_;
+    auto set = [](ScriptList& list, std::uint32_t at, bool run) {
+        if (at == Script::kNotListed) return;
+        list.slots[at].run = run;
+        list.refresh(at);
+    };
+    set(waitingForStart_, s.pendingAt_, live);
+    set(updates_, s.updateAt_, live && s.started_);
+    set(fixedUpdates_, s.fixedAt_, live && s.started_);
 }
 
 void Scene::closeUp(ScriptList& list, std::uint32_t Script::*at) {
@@ -288,9 +340,83 @@ void Scene::closeUp(ScriptList& list, std::uint32_t Script::*at) {
         }
         ++kept;
     }
+    const size_t from = list.firstHole;
     list.slots.resize(kept);
+    list.due.resize((kept + 63) / 64);
+    for (size_t i = from; i < kept; ++i) list.refresh(i);
+    if (kept % 64 != 0) list.due.back() &= (std::uint64_t{1} << (kept % 64)) - 1;
     list.holes = 0;
     list.firstHole = SIZE_MAX;
+}
+
+UpdateGate& Scene::updateGate(const void* kind, const void* key,
+                              FunctionRef<std::unique_ptr<UpdateGate>()> make) {
+    for (Gate& g : gates_)
+        if (g.kind == kind && g.key == key) return *g.gate;
+    std::unique_ptr<UpdateGate> made = make();
+    made->index_ = static_cast<std::uint32_t>(gates_.size());
+    gates_.push_back(Gate{kind, key, std::move(made)});
+    return *gates_.back().gate;
+}
+
+void Scene::sleepUpdate(Script& s, UpdateGate* gate, unsigned long long seen) {
+    if (s.updateAt_ == Script::kNotListed) return;
+    wakeSlot(s.updateAt_);  // a sleep on another gate, or none, gives way to this one
+    std::uint16_t index = 0;
+    if (gate) {
+        Gate& g = gates_.at(gate->index_);
+        if (g.gate.get() != gate)
+            throw std::logic_error("script '" + s.typeName() + "' on '" + s.object().name() +
+                                   "' sleeps on a gate of another scene; ask this scene's "
+                                   "updateGate for it");
+        const unsigned long long now = gate->stamp();
+        if (now != g.seen) {
+            wakeGate(g);  // they slept as of a stamp gone by: the pass would wake them
+            g.seen = now;
+        }
+        if (seen != now) return;  // what it worked with is out of date already
+        ++g.sleepers;
+        ++gatedSleepers_;
+        index = static_cast<std::uint16_t>(gate->index_ + 1);
+    }
+    ScriptSlot& slot = updates_.slots[s.updateAt_];
+    slot.asleep = true;
+    slot.gate = index;
+    updates_.refresh(s.updateAt_);
+}
+
+void Scene::wakeUpdate(Script& s) {
+    if (s.updateAt_ == Script::kNotListed) return;
+    wakeSlot(s.updateAt_);
+}
+
+bool Scene::updateAsleep(const Script& s) const {
+    return s.updateAt_ != Script::kNotListed && updates_.slots[s.updateAt_].asleep;
+}
+
+void Scene::wakeSlot(size_t at) {
+    ScriptSlot& slot = updates_.slots[at];
+    if (!slot.asleep) return;
+    if (slot.gate) {
+        --gates_[slot.gate - 1].sleepers;
+        --gatedSleepers_;
+    }
+    slot.asleep = false;
+    slot.gate = 0;
+    updates_.refresh(at);
+}
+
+void Scene::checkGates() {
+    if (gatedSleepers_ == 0) return;
+    for (Gate& g : gates_)
+        if (g.sleepers && g.gate->stamp() != g.seen) wakeGate(g);
+}
+
+void Scene::wakeGate(Gate& g) {
+    if (g.sleepers == 0) return;
+    const auto index = static_cast<std::uint16_t>(g.gate->index_ + 1);
+    for (size_t i = 0; i < updates_.slots.size() && g.sleepers; ++i)
+        if (updates_.slots[i].asleep && updates_.slots[i].gate == index) wakeSlot(i);
 }
 
 void Scene::addWait(Script& s, float seconds, UniqueFunction<void()> then) {
@@ -434,9 +560,12 @@ void Scene::tearDown() {
     }
     for (ScriptList* list : {&waitingForStart_, &updates_, &fixedUpdates_}) {
         list->slots.clear();
+        list->due.clear();
         list->holes = 0;
         list->firstHole = SIZE_MAX;
     }
+    gates_.clear();  // their sleepers are gone
+    gatedSleepers_ = 0;
     waits_.clear();
     timedDestroys_.clear();
     pendingDestroy_.clear();

@@ -107,6 +107,12 @@ public:
     // Tears every object down (OnDisable, OnDestroy) and empties the scene.
     void tearDown();
 
+    // The gate made by `make` for (kind, key) the first time it is asked for, kept until the
+    // scene is torn down: scripts that depend on the same thing share one (Script::sleepUpdate).
+    // `kind` tells the makers apart (the address of something of their own), `key` the things.
+    UpdateGate& updateGate(const void* kind, const void* key,
+                           FunctionRef<std::unique_ptr<UpdateGate>()> make);
+
     // Wait routines (Script::StartWait); an empty `then` is no routine.
     void addWait(Script& s, float seconds, UniqueFunction<void()> then);
     void cancelWaits(const Script& s);
@@ -132,18 +138,42 @@ private:
     struct ScriptSlot {
         Script* script = nullptr;  // null: taken out (destroyed, or started)
         bool run = false;
+        bool asleep = false;     // Update only: Script::sleepUpdate
+        std::uint16_t gate = 0;  // asleep on gates_[gate - 1]; 0: until woken
     };
-    // In birth order; a script that leaves leaves a hole, closed up between passes.
+    // In birth order; a script that leaves leaves a hole, closed up between passes. `due` has
+    // a bit per slot, set while the pass is to call it (run and not asleep): a pass reads the
+    // bits and touches the slots, and the scripts, it calls, so the scripts that do not run
+    // (inactive, asleep, taken out) cost it a bit each.
     struct ScriptList {
         std::vector<ScriptSlot> slots;
+        std::vector<std::uint64_t> due;
         size_t holes = 0;
         size_t firstHole = SIZE_MAX;  // closing up starts there
-        void leave(size_t at) {
-            slots[at] = {};
-            ++holes;
-            if (at < firstHole) firstHole = at;
-        }
+        void push(const ScriptSlot& slot);
+        void leave(size_t at);
+        // Sets slot at's bit from the slot.
+        void refresh(size_t at);
+        // The first slot at or after `from` and before `end` whose bit is set; `end` if none.
+        size_t nextDue(size_t from, size_t end) const;
     };
+    // A gate and the scripts asleep on it, all of which slept as of `seen`.
+    struct Gate {
+        const void* kind;
+        const void* key;
+        std::unique_ptr<UpdateGate> gate;
+        unsigned long long seen = 0;
+        size_t sleepers = 0;
+    };
+    friend class Script;
+    void sleepUpdate(Script& s, UpdateGate* gate, unsigned long long seen);
+    void wakeUpdate(Script& s);
+    bool updateAsleep(const Script& s) const;
+    // Wakes the sleepers of every gate whose stamp moved since they slept.
+    void checkGates();
+    void wakeGate(Gate& g);
+    // Takes slot `at` of the Update list out of its sleep.
+    void wakeSlot(size_t at);
     // Lists a new script: waiting for its Start, and in the Update and FixedUpdate lists its
     // type asks for.
     void addScript(Script& s);
@@ -152,8 +182,9 @@ private:
     // Brings the script's `run` flags in line with its live_ and started_.
     void scriptStateChanged(Script& s);
     static void closeUp(ScriptList& list, std::uint32_t Script::*at);
-    // Calls `call` on every script of the list whose entry says it runs, in the list's order.
-    void runPass(const ScriptList& list, const char* callback, void (Script::*call)());
+    // Calls `call` on every script of the list whose entry says it runs, in the list's order;
+    // `gated`: the list's sleepers may sleep on gates, looked at between the calls.
+    void runPass(const ScriptList& list, const char* callback, void (Script::*call)(), bool gated);
     void freeTree(SceneObject& o);
     // A root that leaves leaves a hole in roots_ (found by SceneObject::rootAt_, not searched
     // for): roots() and the end of a frame close them up.
@@ -172,6 +203,8 @@ private:
     mutable std::vector<Transform*> roots_;  // null: a hole
     mutable size_t rootHoles_ = 0;
     ScriptList waitingForStart_, updates_, fixedUpdates_;
+    std::vector<Gate> gates_;
+    size_t gatedSleepers_ = 0;  // of every gate
     unsigned long long scriptsBorn_ = 0;
     std::vector<unsigned long long> pendingDestroy_;
     std::vector<unsigned long long> destroyBatch_;

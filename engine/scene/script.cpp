@@ -12,6 +12,22 @@ void Script::StopAllWaits() {
     scene().cancelWaits(*this);
 }
 
+void Script::sleepUpdate() {
+    scene().sleepUpdate(*this, nullptr, 0);
+}
+
+void Script::sleepUpdate(UpdateGate& gate, unsigned long long seen) {
+    scene().sleepUpdate(*this, &gate, seen);
+}
+
+void Script::wakeUpdate() {
+    scene().wakeUpdate(*this);
+}
+
+bool Script::updateAsleep() const {
+    return scene().updateAsleep(*this);
+}
+
 void Script::OnDestroyed() {
     scene().cancelWaits(*this);
     scene().invoke(*this, "OnDestroy", [&] { OnDestroy(); });

@@ -9,6 +9,13 @@
 // callbacks a type overrides is read from the type where it is created
 // (SceneObject::addComponent<T>, ComponentRegistry::add<T>); a script built any other way and
 // attached is called for all three.
+//
+// A script with nothing to do can sleep through its Update calls (sleepUpdate) and be woken by
+// whatever gives it work again (wakeUpdate), or by a change of a gate it sleeps on: the Update
+// pass skips a sleeping script by its entry in the scene's list, without reading the script.
+// Sleeping is apart from being enabled: a sleeping script disabled and enabled again still
+// sleeps, one woken while disabled is called once it is enabled, and one destroyed, or parked
+// and handed out again, is done with sleeping.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -19,6 +26,22 @@
 namespace engine {
 
 class Collider;
+class Scene;
+
+// Something many sleeping scripts depend on, such as the camera their Update places things
+// through: a script sleeps on it as of a stamp, and the Update pass compares the gate's stamp
+// before the sleepers' turns (at the start of the pass and after every Update it calls) and
+// wakes every sleeper of a gate whose stamp moved. A stamp must never come back to a value it
+// had before. Gates are made and kept by the scene (Scene::updateGate).
+class UpdateGate {
+public:
+    virtual ~UpdateGate() = default;
+    virtual unsigned long long stamp() const = 0;
+
+private:
+    friend class Scene;
+    std::uint32_t index_ = 0;  // in the scene's gates
+};
 
 class Script : public Component {
 public:
@@ -42,6 +65,11 @@ public:
 
     bool started() const { return started_; }
 
+    // Update calls resume from the next pass that has not gone past the script (this one's,
+    // when woken by an earlier script's Update). Nothing for a script not in the Update pass.
+    void wakeUpdate();
+    bool updateAsleep() const;
+
     // The frame callbacks a script type overrides, as a set of bits.
     enum Callback : unsigned char {
         kStart = 1,
@@ -58,6 +86,13 @@ public:
 
 protected:
     void OnDestroyed() final;
+    // Stops this script's Update calls until wakeUpdate(). A script whose type does not
+    // override Update, or that is not in a scene's passes (destroyed), does nothing.
+    void sleepUpdate();
+    // The same, and woken as well once `gate`'s stamp is no longer `seen` (the stamp the
+    // script's last Update worked with). When it is no longer `seen` already, the script stays
+    // awake.
+    void sleepUpdate(UpdateGate& gate, unsigned long long seen);
 
 private:
     friend class Scene;

@@ -24,6 +24,25 @@ std::string UnitName(const engine::Script& s) {
     return p ? p->object().name() : s.object().name();
 }
 
+// The camera every bar of a battle places itself through, found as CameraFollow finds it: its
+// stamp is the camera's projection stamp, or 0 while there is none (the bars wake and say so).
+class BarCamera final : public engine::UpdateGate {
+public:
+    BarCamera(GameState& state, ecs::Pool<CameraComponent>& pool) : state_(&state), pool_(&pool) {}
+    unsigned long long stamp() const override {
+        const int cam = state_->CameraEntity;
+        const engine::Camera* camera = pool_->Has(cam) ? pool_->Get(cam).Camera.get() : nullptr;
+        return camera ? camera->projectionStamp() : 0;
+    }
+    const ecs::Pool<CameraComponent>* pool() const { return pool_; }
+
+private:
+    GameState* state_;
+    ecs::Pool<CameraComponent>* pool_;
+};
+
+const char kBarCameraKind = 0;  // tells the bars' gates from others in the scene
+
 }  // namespace
 
 HealthbarMB::~HealthbarMB() {
@@ -35,10 +54,16 @@ void HealthbarMB::Init(ecs::World* world, GameState* state) {
     _world = world;
     _state = state;
     _cameraPool = &world->GetPool<CameraComponent>();
+    auto& gate = static_cast<BarCamera&>(scene().updateGate(&kBarCameraKind, state, [&] {
+        return std::make_unique<BarCamera>(*state, *_cameraPool);
+    }));
+    // A state read through another world's pool (not done by the game) keeps its bar awake.
+    camera_ = gate.pool() == _cameraPool ? &gate : nullptr;
     if (_sliderShield) _sliderShield->object().setActive(false);
     putOnScreen();
     transform().setWatcher(this);
     moved_ = true;
+    wakeUpdate();
 }
 
 void HealthbarMB::stopWatching() {
@@ -84,6 +109,7 @@ void HealthbarMB::putOnScreen() {
     _healthBar->transform().setWatcher(this);
     watchedBar_ = _healthBar->id();
     moved_ = true;
+    wakeUpdate();
     showOnScreen(isActiveAndEnabled());
 }
 
@@ -99,16 +125,19 @@ void HealthbarMB::showOnScreen(bool on) {
         o->setActive(on);
         if (o == _healthBar) barShown_ = on;
     }
+    wakeUpdate();
 }
 
 void HealthbarMB::showBar(bool on) {
     if (!_healthBar) return;
     _healthBar->setActive(on);
     barShown_ = on;
+    wakeUpdate();
 }
 
 void HealthbarMB::OnEnable() {
     showOnScreen(true);
+    wakeUpdate();  // whatever it slept through while disabled
 }
 void HealthbarMB::OnDisable() {
     showOnScreen(false);
@@ -126,6 +155,7 @@ void HealthbarMB::setNumber(float value) {
 }
 
 void HealthbarMB::SetMaxHealth(float health) {
+    wakeUpdate();
     if (_slider) {
         _slider->maxValue = health;
         _slider->value = health;
@@ -149,6 +179,7 @@ void HealthbarMB::SetMaxHealth(float health) {
 }
 
 void HealthbarMB::SetHealth(float health) {
+    wakeUpdate();
     if (_slider) {
         _slider->value = health;
         report(*_slider);
@@ -158,6 +189,7 @@ void HealthbarMB::SetHealth(float health) {
 }
 
 void HealthbarMB::UpdateHealth(float currentHP) {
+    wakeUpdate();
     _curHp = currentHP;
     if (_slider) {
         _slider->value = currentHP;
@@ -187,10 +219,13 @@ void HealthbarMB::ShieldUpdate(float value) {
 void HealthbarMB::Update() {
     if (_curHp <= 0) {
         showBar(false);
+        sleepUpdate();  // hidden until its health is set again
         return;
     }
     CameraFollow();
     if (!barShown_) showBar(true);
+    // Placed for the camera as it is and shown: the next Update would find nothing to do.
+    if (!moved_ && barShown_ && camera_) sleepUpdate(*camera_, placedProjection_);
 }
 
 void HealthbarMB::CameraFollow() {

@@ -22,6 +22,13 @@
 // bar whose unit and camera stand still reads nothing of the unit, the bar or the canvas. The
 // bar's object is shown and hidden through this script only: deactivating `_healthBar` from
 // outside is not undone at the next frame.
+//
+// A bar with nothing to do sleeps through its Update calls: one placed for the camera as it
+// is, unmoved and shown, or one with no health left, already hidden. It is woken by what its
+// Update reads: a move of this object or the bar (their watcher), the health set or shown
+// (SetMaxHealth, SetHealth, UpdateHealth, the show and hide calls, enabling) and the camera's
+// projection stamp, which the scene compares for every sleeping bar of the battle at once (a
+// gate). `_curHp` is written through these calls only.
 #include "ecs/ecs.hpp"
 #include "engine/content/fields.h"
 #include "engine/scene/script.h"
@@ -119,7 +126,10 @@ private:
     void showBar(bool on);
     // Tells the canvas that this widget of the bar changed.
     void report(const engine::Component& part);
-    void worldPoseChanged(engine::Transform&) override { moved_ = true; }
+    void worldPoseChanged(engine::Transform&) override {
+        moved_ = true;
+        wakeUpdate();
+    }
     void stopWatching();
 
     ecs::World* _world = nullptr;
@@ -132,6 +142,7 @@ private:
     unsigned long long placedParent_ = 0;
     unsigned long long watchedBar_ = 0;  // id of the bar object whose transform is watched
     engine::ReportedSubtree* reports_ = nullptr;  // on the screen object
+    engine::UpdateGate* camera_ = nullptr;  // the battle's camera, for sleeping (Init)
 };
 
 }  // namespace game

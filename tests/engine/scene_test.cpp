@@ -51,6 +51,8 @@ public:
     }
     void FixedUpdate() override { note("FixedUpdate"); }
     void OnDestroy() override { note("OnDestroy"); }
+    void sleep() { sleepUpdate(); }
+    void sleepOn(UpdateGate& gate, unsigned long long seen) { sleepUpdate(gate, seen); }
     void OnApplicationQuit() override { note("Quit"); }
 };
 
@@ -520,6 +522,149 @@ TEST_F(SceneTest, ThePassesKeepBirthOrderAndSeeChangesMadeDuringThem) {
     engine->frame(0.02f);
     EXPECT_EQ(LabelsOf("Start", "jklm"), (std::vector<std::string>{"j", "m"}));
     EXPECT_EQ(LabelsOf("Update", "jklm"), (std::vector<std::string>{"j", "k", "l", "m"}));
+}
+
+// A sleeping script's Update is skipped until it is woken, by a call or by its gate, and the
+// pass sees sleeps and wakes made during it as it sees switches: ahead of it they count in this
+// pass, behind it from the next. Sleeping is kept apart from being enabled, and a destroyed
+// sleeper leaves nothing behind.
+TEST_F(SceneTest, SleepingScriptsSkipTheirUpdateUntilWoken) {
+    Scene& s = load();
+    std::vector<Recorder*> r;
+    for (const char* l : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+        Recorder& x = s.createObject(l).addComponent<Recorder>();
+        x.label = l;
+        r.push_back(&x);
+    }
+    engine->frame(0.02f);
+    auto updates = [&] {
+        g_calls.clear();
+        engine->frame(0.02f);
+        std::string out;
+        for (const std::string& l : LabelsOf("Update", "abcdefgh")) out += l;
+        return out;
+    };
+
+    // During Update: c puts b (behind it) and d (ahead) to sleep, then wakes them.
+    r[2]->onUpdate = [&] {
+        r[1]->sleep();
+        r[3]->sleep();
+        r[2]->onUpdate = nullptr;
+    };
+    EXPECT_EQ(updates(), "abcefgh");
+    EXPECT_TRUE(r[1]->updateAsleep());
+    EXPECT_EQ(updates(), "acefgh");
+    r[2]->onUpdate = [&] {
+        r[1]->wakeUpdate();
+        r[3]->wakeUpdate();
+        r[2]->onUpdate = nullptr;
+    };
+    EXPECT_EQ(updates(), "acdefgh");
+    EXPECT_EQ(updates(), "abcdefgh");
+    EXPECT_FALSE(r[1]->updateAsleep());
+    // A script sending itself to sleep finishes the Update it is in.
+    r[0]->onUpdate = [&] { r[0]->sleep(); };
+    EXPECT_EQ(updates(), "abcdefgh");
+    EXPECT_EQ(updates(), "bcdefgh");
+    r[0]->onUpdate = nullptr;
+    r[0]->wakeUpdate();
+
+    // Disabled and enabled, a sleeper sleeps on; one woken while disabled runs once enabled.
+    r[4]->sleep();
+    r[5]->sleep();
+    r[4]->object().setActive(false);
+    r[5]->object().setActive(false);
+    r[5]->wakeUpdate();
+    EXPECT_EQ(updates(), "abcdgh");
+    r[4]->object().setActive(true);
+    r[5]->object().setActive(true);
+    EXPECT_EQ(updates(), "abcdfgh");
+    EXPECT_TRUE(r[4]->updateAsleep());
+
+    // Destroyed asleep, with enough others to close the list up: the sleepers behind the holes
+    // keep sleeping, the rest keep their order.
+    r[6]->sleep();
+    const size_t listed = s.scriptPasses().update;
+    for (int i : {0, 1, 3, 4}) s.destroy(r[i]->object());
+    engine->frame(0.02f);
+    EXPECT_EQ(s.scriptPasses().update, listed - 4);
+    EXPECT_EQ(updates(), "cfh");
+    EXPECT_TRUE(r[6]->updateAsleep());
+    r[6]->wakeUpdate();
+    EXPECT_EQ(updates(), "cfgh");
+}
+
+// Scripts asleep on a gate wake when its stamp moves: between frames before their turn, and
+// during the pass from the call that moved it on, those behind it at the next frame.
+TEST_F(SceneTest, ScriptsAsleepOnAGateWakeWhenItsStampMoves) {
+    struct Counter : UpdateGate {
+        unsigned long long at = 1;
+        unsigned long long stamp() const override { return at; }
+    };
+    Scene& s = load();
+    std::vector<Recorder*> r;
+    for (const char* l : {"a", "b", "c", "d"}) {
+        Recorder& x = s.createObject(l).addComponent<Recorder>();
+        x.label = l;
+        r.push_back(&x);
+    }
+    static const char kKind = 0;
+    int made = 0;
+    auto gate = [&]() -> Counter& {
+        return static_cast<Counter&>(s.updateGate(&kKind, &s, [&] {
+            ++made;
+            return std::make_unique<Counter>();
+        }));
+    };
+    Counter& g = gate();
+    EXPECT_EQ(&gate(), &g);
+    EXPECT_EQ(made, 1) << "one gate for one kind and key";
+    engine->frame(0.02f);
+    auto updates = [&] {
+        g_calls.clear();
+        engine->frame(0.02f);
+        std::string out;
+        for (const std::string& l : LabelsOf("Update", "abcd")) out += l;
+        return out;
+    };
+    auto sleepAll = [&] {
+        for (Recorder* x : r) x->sleepOn(g, g.at);
+    };
+
+    sleepAll();
+    EXPECT_EQ(updates(), "");
+    EXPECT_EQ(updates(), "");
+    g.at = 2;
+    EXPECT_EQ(updates(), "abcd");
+    EXPECT_EQ(updates(), "abcd") << "woken for good: they sleep again only when they ask";
+
+    // b moves the gate on in its Update: c and d see it in this pass, a at the next frame.
+    sleepAll();
+    r[1]->wakeUpdate();
+    r[1]->onUpdate = [&] {
+        g.at = 3;
+        r[1]->onUpdate = nullptr;
+    };
+    EXPECT_EQ(updates(), "bcd");
+    EXPECT_EQ(updates(), "abcd");
+
+    // A sleep as of a stamp gone by does not happen; a sleeper woken by a call leaves its gate.
+    r[0]->sleepOn(g, 2);
+    r[1]->sleepOn(g, 3);
+    r[2]->sleepOn(g, 3);
+    r[2]->wakeUpdate();
+    r[3]->sleep();  // no gate: only a call wakes it
+    EXPECT_FALSE(r[0]->updateAsleep());
+    EXPECT_EQ(updates(), "ac");
+    g.at = 4;
+    EXPECT_EQ(updates(), "abc");
+
+    // Destroyed asleep on it: the gate no longer counts the script.
+    r[0]->sleepOn(g, 4);
+    s.destroy(r[0]->object());
+    engine->frame(0.02f);
+    g.at = 5;
+    EXPECT_EQ(updates(), "bc");
 }
 
 // activeInHierarchy and isActiveAndEnabled are kept, not walked: they must follow every change

@@ -216,6 +216,56 @@ TEST_F(HealthbarTest, AStandingBarFollowsWhateverMovesIt) {
     }
 }
 
+// A standing bar sleeps through its Update calls, and each change of what it shows wakes it
+// for the frame that puts it right: placed over its unit and shown while it has health,
+// hidden without, asleep again once nothing is left to do.
+TEST_F(HealthbarTest, AStandingBarSleepsUntilWhatItShowsChanges) {
+    HealthbarMB& bar = spawn(true);
+    for (int i = 0; i < 15; ++i) engine->frame(0.2f);  // the camera flight is over
+    EXPECT_TRUE(bar.updateAsleep());
+    engine::Camera& camera = *engine::Camera::Main(*engine->scene());
+    engine::Transform& unit = *bar.transform().parent();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"hit", [&] { bar.SetHealth(40); }, true},
+        {"hidden from outside", [&] { bar.Disable(); }, true},
+        {"emptied", [&] { bar.UpdateHealth(0); }, false},
+        {"shown while empty", [&] { bar.Enableble(); }, false},
+        {"its unit moved while empty",
+         [&] { unit.setPosition(unit.position() + engine::Vec3(0.5f, 0, 0)); }, false},
+        {"healed", [&] { bar.SetMaxHealth(80); }, true},
+        {"the camera moved",
+         [&] {
+             camera.transform().setPosition(camera.transform().position() + engine::Vec3(0, 1, 0));
+         },
+         true},
+        {"disabled and enabled",
+         [&] {
+             bar.setEnabled(false);
+             engine->frame(1.0f / 60);
+             unit.setPosition(unit.position() + engine::Vec3(-0.5f, 0, 0));
+             bar.setEnabled(true);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        engine->frame(1.0f / 60);
+        EXPECT_TRUE(bar.updateAsleep());
+        EXPECT_EQ(bar._healthBar->activeSelf(), c.shown);
+        if (!c.shown) continue;
+        const engine::Vec3 screen = camera.worldToScreenPoint(bar.transform().position());
+        const engine::Vec3 at = bar._healthBar->transform().position();
+        EXPECT_NEAR(at.x, screen.x, 0.5f);
+        EXPECT_NEAR(at.y, screen.y, 0.5f);
+    }
+}
+
 TEST_F(HealthbarTest, BarsThatCannotWork) {
     // A bar whose parent is not a unit stays red and says so.
     engine::SceneObject& loose = engine->scene()->createObject("LooseBar");
