@@ -83,6 +83,7 @@ bool MergeUnitSystem::Merge(int survivor, int removed) {
         if (engine::Animator* animator = animables->Get(survivor).Animator) {
             animator->setController(visuals.RuntimeAnimatorController);
             animator->setAvatar(visuals.Avatar);
+            animables->Get(survivor).ForgetSetValues();  // its parameters restart
         }
     // 5-6. One level up, everything doubled, fully healed.
     level.Value += 1;

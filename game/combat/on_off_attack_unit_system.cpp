@@ -8,15 +8,26 @@ void OnOffAttackUnitSystem::Run() {
     static const engine::Animator::ParameterId melee = engine::Animator::parameter("Melee");
     static const engine::Animator::ParameterId range = engine::Animator::parameter("Range");
     for (ecs::Entity unit : units) {
-        engine::Animator* animator = animables->Get(unit).Animator;
-        if (!animator) continue;
+        Animable& a = animables->Get(unit);
         const Targetable& t = targetables->Get(unit);
-        _currentMeleeFlag = animator->getBool(melee);
-        _currentRangeFlag = animator->getBool(range);
         _neededMeleeFlag = !t.EntitysInMeleeZone.empty();
         _neededRangeFlag = !t.EntitysInRangeZone.empty();
+        // The values it was left with: nothing to read or write (a freed animator is passed over
+        // either way).
+        if (a.MeleeSet == static_cast<signed char>(_neededMeleeFlag) &&
+            a.RangeSet == static_cast<signed char>(_neededRangeFlag)) {
+            _neededMeleeFlag = _neededRangeFlag = false;
+            continue;
+        }
+        engine::Animator* animator = a.Animator;
+        if (!animator) continue;
+        _currentMeleeFlag = animator->getBool(melee);
+        _currentRangeFlag = animator->getBool(range);
         if (_currentMeleeFlag != _neededMeleeFlag) animator->setBool(melee, _neededMeleeFlag);
         if (_currentRangeFlag != _neededRangeFlag) animator->setBool(range, _neededRangeFlag);
+        // Read back rather than assumed: a controller without a parameter keeps none.
+        a.MeleeSet = static_cast<signed char>(animator->getBool(melee));
+        a.RangeSet = static_cast<signed char>(animator->getBool(range));
         _currentMeleeFlag = _currentRangeFlag = _neededMeleeFlag = _neededRangeFlag = false;
     }
 }

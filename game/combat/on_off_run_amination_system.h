@@ -1,6 +1,7 @@
 #pragma once
 // Shows walking: the animator's "isRunning" is true exactly while the unit is not stopped
-// (IsForcedStoppedTag). Written only when it changes.
+// (IsForcedStoppedTag). Written only when it changes; the value a unit's animator was left with
+// is kept in its Animable, so a unit whose walking did not change costs no read of the animator.
 #include "ecs/ecs.hpp"
 #include "game/combat/components.h"
 #include "game/core/components.h"

@@ -2,6 +2,11 @@
 // At each fixed step, turns every fighting unit's main object to face its target: only the
 // heading changes (the point looked at is the target's x and z at the unit's own height). A
 // target whose object is gone is skipped.
+//
+// A unit whose object and target have not moved, and whose target is the same object, would
+// face the same way it did at the last look: it is passed over from the transforms' version
+// table and what the last look kept, without reading either transform.
+#include <cstdint>
 #include <vector>
 
 #include "ecs/ecs.hpp"
@@ -33,6 +38,21 @@ private:
     };
     const Heading& HeadingFor(ecs::Entity unit, const engine::Vec3& direction);
     std::vector<Heading> headings_;  // by entity id, for every id the world has room for
+
+    // What the last look of an entity saw, when the look's outcome depended on nothing but the
+    // two poses and which object the target was: the places of its own and its target's
+    // versions in the transforms' table, and the versions read there. A unit's main object is
+    // set once, when it is built, so its own place stays its for the entity's life; an entry
+    // left by an earlier entity of the same id (another generation) is not used.
+    struct Seen {
+        std::uint32_t selfSlot = 0;
+        std::uint32_t targetSlot = 0;
+        unsigned long long selfVersion = 0;  // 0: nothing kept, look again
+        unsigned long long targetVersion = 0;
+        unsigned long long targetId = 0;  // the target object's id
+        std::uint32_t generation = 0;     // the entity's, as ecs::World::Pack gives it
+    };
+    std::vector<Seen> seen_;  // by entity id, like headings_
 };
 
 }  // namespace game

@@ -45,6 +45,15 @@ ECS_COMPONENT(ViewComponent, EntityNumber, GameObject, Model, Transform, EcsInfo
 
 struct Animable {
     engine::ObjectRef<engine::Animator> Animator;
+    // The values the fight's systems last left in the animator's "isRunning", "Melee" and
+    // "Range": 1 or 0, or -1 when not known (a new component; a controller assigned, which
+    // restarts its parameters: whoever calls setController sets them back to -1). They let the
+    // passes over hundreds of units leave unread the animators of those whose walking or
+    // attacking did not change. Not dumped: they only repeat what the animator holds.
+    signed char RunningSet = -1;
+    signed char MeleeSet = -1;
+    signed char RangeSet = -1;
+    void ForgetSetValues() { RunningSet = MeleeSet = RangeSet = -1; }
 };
 ECS_COMPONENT(Animable, Animator)
 

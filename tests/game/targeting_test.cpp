@@ -154,6 +154,52 @@ TEST_F(TargetingTest, FightingUnitsTurnToFaceTheirTargetWithoutTilting) {
     EXPECT_NEAR(u.root->transform().forward().x, 1, 1e-5);
 }
 
+// Looks are passed over while nobody moves; what else changes a look must still turn the unit:
+// another target where it stands, a turn made by someone else, a new unit under a reused id.
+TEST_F(TargetingTest, AStandingUnitStillTurnsWhenItsTargetOrItsHeadingChanges) {
+    auto looking = std::make_unique<ecs::Systems>(world());
+    looking->Add(new UnitLookingSystem());
+    looking->Inject();
+    // How straight `f` faces the point `to` seen from above: 1 when it does.
+    auto facing = [&](const Fighter& f, engine::Vec3 to) {
+        engine::Vec3 d = to - f.root->transform().position();
+        d.y = 0;
+        return glm::dot(f.root->transform().forward(), glm::normalize(d));
+    };
+    Fighter u = unit("U", true, {0, 0, 0});
+    Fighter east = unit("East", false, {6, 0, 0});
+    Fighter north = unit("North", false, {0, 0, 6});
+    enter(u, east);
+    run();
+    looking->Run();
+    ASSERT_NEAR(facing(u, {6, 0, 0}), 1, 1e-5);
+    looking->Run();  // nothing changed: passed over, still facing East
+
+    // Another target, neither having moved.
+    Targetable& t = targetable(u);
+    t.TargetEntity = north.entity;
+    t.TargetObject = north.root;
+    looking->Run();
+    EXPECT_NEAR(facing(u, {0, 0, 6}), 1, 1e-5);
+
+    // Turned away by someone else: turned back.
+    u.root->transform().setRotation(engine::LookRotation({-1, 0, 0}));
+    looking->Run();
+    EXPECT_NEAR(facing(u, {0, 0, 6}), 1, 1e-5);
+
+    // The entity goes (its object stays until the frame's end) and a new unit takes its id,
+    // aimed at the same unmoved target; it faces away from it until it looks.
+    world().DelEntity(u.entity);
+    Fighter v = unit("V", true, {0, 0, 0});
+    ASSERT_EQ(v.entity, u.entity) << "the world no longer gives a freed id out next";
+    v.root->transform().setRotation(engine::LookRotation({0, 0, -1}));
+    enter(v, north);
+    run();
+    ASSERT_EQ(targetable(v).TargetObject, north.root);
+    looking->Run();
+    EXPECT_NEAR(facing(v, {0, 0, 6}), 1, 1e-5);
+}
+
 using NoEnemyBaseTest = CombatFixture;
 
 TEST_F(NoEnemyBaseTest, FriendlyUnitsWithoutAnEnemyBaseStayUntargetableForGood) {
