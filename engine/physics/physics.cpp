@@ -564,6 +564,9 @@ struct Physics::Impl {
         mark.clear();
         changed.clear();
         movedNow.clear();
+        inLayout.clear();
+        layoutRect.clear();
+        layoutChanged = true;
         dirtyCells.clear();
         cellsOverflow = bigChanged = false;
         partners.clear();
@@ -940,6 +943,8 @@ struct Physics::Impl {
         // marks a query's sync made since the last step stay.)
         everyTrigger = invCell != cellsInvCell;
         cellsInvCell = invCell;
+        layoutChanged = layoutChanged || everyTrigger;
+        changedBodies.clear();
         double extent = 0;
         const auto n = static_cast<std::uint32_t>(slots.size());
         for (std::uint32_t s = 0; s < n; ++s) {
@@ -966,15 +971,30 @@ struct Physics::Impl {
             }
             // No longer a trigger (or no longer placeable): its overlaps end.
             if (partners[s].count) endingSlots.push_back(s);
-            if (!p.valid) continue;
+            // A changed collider that leaves the grid's layout (no longer a body, or too big
+            // for the cells) changes it.
+            if (!p.valid) {
+                if (moved && inLayout[s]) layoutChanged = true;
+                continue;
+            }
             const int x0 = Cell(f.lox, invCell), x1 = Cell(f.hix, invCell);
             const int z0 = Cell(f.loz, invCell), z1 = Cell(f.hiz, invCell);
             if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
-                if (moved) bigChanged = true;
+                if (moved) {
+                    bigChanged = true;
+                    if (inLayout[s]) layoutChanged = true;
+                }
                 bigItems.push_back(Item(s, hot[s], kFirstColumn | kFirstRow));
                 continue;
             }
-            if (moved) markCells(x0, z0, x1, z1);  // where it is now
+            if (moved) {
+                markCells(x0, z0, x1, z1);  // where it is now
+                // Still in the cells it had, its items there are brought up to date in place.
+                if (inLayout[s] && layoutRect[s] == CellRect{x0, z0, x1, z1})
+                    changedBodies.push_back(s);
+                else
+                    layoutChanged = true;
+            }
             gx0 = std::min(gx0, x0);
             gz0 = std::min(gz0, z0);
             gx1 = std::max(gx1, x1);
@@ -1117,11 +1137,19 @@ struct Physics::Impl {
     }
 
     // Sorts the pending bodies into their cells (a counting sort), copying their shapes, and
-    // the triggers by the row of their lower edge.
+    // the triggers by the row of their lower edge. When the bodies and their cells are those of
+    // the last sort, the cells stay as they are and only the changed bodies' copies are written
+    // again: a standing fight reads no unchanged body's shape.
     void buildGrid() {
+        sortedTriggers.resize(triggers.size());
+        if (!layoutChanged && !pending.empty()) {
+            for (std::uint32_t s : changedBodies) refreshItems(s);
+            sortTriggers();
+            return;
+        }
+        layoutChanged = false;
         cellCount = 0;
         items.resize(pending.size());
-        sortedTriggers.resize(triggers.size());
         if (pending.empty()) {
             dense = true;
             gridWidth = 0;
@@ -1163,7 +1191,36 @@ struct Physics::Impl {
         }
         for (size_t i = cellStart.size() - 1; i > 0; --i) cellStart[i] = cellStart[i - 1];
         cellStart[0] = 0;
-
+        // Where each body is in this layout: a body's cells are consecutive in `pending`, its
+        // first cell first and its last cell last.
+        std::fill(inLayout.begin(), inLayout.end(), std::uint8_t{0});
+        for (const Pending& p : pending) {
+            CellRect& r = layoutRect[p.slot];
+            if (!inLayout[p.slot]) {
+                inLayout[p.slot] = 1;
+                r = {p.x, p.z, p.x, p.z};
+            }
+            r.x1 = p.x;
+            r.z1 = p.z;
+        }
+        sortTriggers();
+    }
+    // A body whose cells are those of the layout: its copies in them from its Hot.
+    void refreshItems(std::uint32_t s) {
+        const CellRect& r = layoutRect[s];
+        for (int z = r.z0; z <= r.z1; ++z)
+            for (int x = r.x0; x <= r.x1; ++x) {
+                const std::uint32_t cell = dense ? denseCell(x, z) : hashedCell(x, z);
+                assert(cell != kNoCell && "a body of the layout is in each of its cells");
+                for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i)
+                    if (items[i].slot == s) {
+                        items[i] = Item(s, hot[s], items[i].flags);
+                        break;
+                    }
+            }
+    }
+    // The triggers by grid row over a dense grid, in slot order over a hashed one.
+    void sortTriggers() {
         if (!dense) {
             std::copy(triggers.begin(), triggers.end(), sortedTriggers.begin());
             return;
@@ -1183,6 +1240,17 @@ struct Physics::Impl {
             sortedTriggers[triggerStart[triggerRows[i]]++] = triggers[i];
     }
     std::vector<std::uint32_t> triggerStart, triggerRows;
+    // The grid's layout as of its last sort: per slot, whether the collider is a body in it and
+    // the cells it covers. A change of either (a body joined, left, went to other cells), or
+    // cells of another size, makes the next step sort again.
+    struct CellRect {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool operator==(const CellRect&) const = default;
+    };
+    std::vector<std::uint8_t> inLayout;
+    std::vector<CellRect> layoutRect;
+    std::vector<std::uint32_t> changedBodies;  // changed bodies still in their cells
+    bool layoutChanged = true;
 
     // Calls f(item) once for every body whose cells meet the trigger's.
     template <class F>
@@ -1490,6 +1558,8 @@ void Physics::add(Collider& c) {
         w.mark.emplace_back();
         w.changed.emplace_back();
         w.movedNow.emplace_back();
+        w.inLayout.emplace_back();
+        w.layoutRect.emplace_back();
         w.partners.emplace_back();
         w.grid.addSlot();
     }
@@ -1549,6 +1619,10 @@ void Physics::remove(Collider& c, bool report) {
         partners.push_back(w.serialOf[t]);
     }
     w.grid.unlink(slot);
+    if (w.inLayout[slot]) {
+        w.inLayout[slot] = 0;
+        w.layoutChanged = true;
+    }
     w.hot[slot] = Hot{};
     w.poll[slot] = Poll{};
     w.seen[slot] = Seen{};

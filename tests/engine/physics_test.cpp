@@ -151,6 +151,32 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsOverlapsAtOnce) {
     }
 }
 
+// A body that left the world is not found again where it was by a trigger that moves there
+// afterwards, while the other bodies stand still.
+TEST_F(PhysicsTest, ATriggerMovingWhereABodyLeftFindsNothing) {
+    for (const char* how : {"disable collider", "deactivate", "destroy"}) {
+        SCOPED_TRACE(how);
+        SetUp();
+        SceneObject& range = ball("Range", {0, 0, 0}, 1.0f, true);
+        SceneObject& unit = ball("Unit", {0.5f, 0, 0}, 0.5f, false);
+        // Bodies on both sides, so that the grid spans the same cells once the unit is gone.
+        ball("Left", {-2, 0, 0}, 0.5f, false);
+        ball("Right", {2.5f, 0, 0}, 0.5f, false);
+        step();
+        ASSERT_EQ(g_reports.size(), 2u);
+        if (std::string(how) == "disable collider")
+            unit.getComponent<engine::SphereCollider>()->setEnabled(false);
+        if (std::string(how) == "deactivate") unit.setActive(false);
+        if (std::string(how) == "destroy") scene().destroy(unit);
+        step();
+        g_reports.clear();
+        range.transform().setPosition({0.2f, 0, 0});
+        step();
+        EXPECT_TRUE(g_reports.empty());
+        EXPECT_EQ(physics->overlapCount(), 0);
+    }
+}
+
 // A collider taken out by a report, while its own enter of the same step is still to come, is
 // never told it left: it never heard that it entered.
 TEST_F(PhysicsTest, NoExitForAnEnterNotYetReported) {
