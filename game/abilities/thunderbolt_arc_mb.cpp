@@ -23,7 +23,11 @@ void ThunderboltArcMB::Start() {
 }
 
 void ThunderboltArcMB::Update() {
-    if (drawn_ || !_arc) return;
+    if (drawn_) {
+        sleepUpdate();  // drawn for good: a reused effect is listed afresh, awake
+        return;
+    }
+    if (!_arc) return;
     const engine::Vec3 now = transform().position();
     if (glm::distance(now, start_) < kMinLeap) return;
     Draw(start_, now);

@@ -31,13 +31,17 @@ public:
     static void Fields(FieldList<Probe>& f) { f("label", &Probe::label); }
     bool reusable() const override { return true; }
     int updates = 0;
+    bool sleepy = false;  // sleeps after each Update (not a field: a reuse keeps it)
 
 protected:
     void OnCreate() override { note("OnCreate"), updates = 0; }
     void OnEnable() override { note("OnEnable"); }
     void OnDisable() override { note("OnDisable"); }
     void Start() override { note("Start"); }
-    void Update() override { ++updates, note("Update"); }
+    void Update() override {
+        ++updates, note("Update");
+        if (sleepy) sleepUpdate();
+    }
     void OnDestroy() override { note("OnDestroy"); }
 
 private:
@@ -145,6 +149,23 @@ TEST_F(PoolTest, AReusedInstanceIsNewToScriptsAndReferences) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"spark:OnCreate", "spark:OnEnable", "spark:Start",
                                                  "spark:Update"}));
     EXPECT_EQ(probe.updates, 1);
+}
+
+// A script asleep when its instance is parked is handed out awake, as a new one would be.
+TEST_F(PoolTest, AnInstanceHandedOutAgainIsAwake) {
+    SceneObject& first = make();
+    Probe& probe = *first.getComponent<Probe>();
+    probe.sleepy = true;
+    engine->frame(0.01f);
+    engine->frame(0.01f);
+    EXPECT_EQ(probe.updates, 1);
+    EXPECT_TRUE(probe.updateAsleep());
+    destroyNow(first);
+    EXPECT_FALSE(probe.updateAsleep()) << "parked: in no pass";
+    ASSERT_EQ(&make(), &first);
+    engine->frame(0.01f);
+    EXPECT_EQ(probe.updates, 1) << "counted afresh from its OnCreate";
+    EXPECT_TRUE(probe.updateAsleep());
 }
 
 TEST_F(PoolTest, AFieldThatPointsIntoTheTreeGetsBackItsOwnObject) {
