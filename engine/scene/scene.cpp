@@ -42,6 +42,9 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
     // A busy frame's destroys (effects ending, units dying) without growing mid-battle.
     pendingDestroy_.reserve(1024);
     destroyBatch_.reserve(1024);
+    timedDestroys_.reserve(1024);
+    countdowns_.reserve(256);
+    dueTimed_.reserve(256);
 }
 
 Scene::~Scene() {
@@ -125,7 +128,25 @@ void Scene::destroy(SceneObject& object) {
 
 void Scene::destroy(SceneObject& object, float seconds) {
     if (seconds <= 0) return destroy(object);
-    timedDestroys_.push_back({object.id(), seconds});
+    std::uint32_t at = freeTimed_;
+    if (at != kNoTimed) {
+        freeTimed_ = timedDestroys_[at].next;
+        timedDestroys_[at] = {object.id(), ++timedOrder_, kNoTimed};
+    } else {
+        at = static_cast<std::uint32_t>(timedDestroys_.size());
+        timedDestroys_.push_back({object.id(), ++timedOrder_, kNoTimed});
+    }
+    // A countdown at the same time left is one asked for in this frame, most likely among the
+    // last few; one further back is left alone (sharing only saves work).
+    const size_t n = countdowns_.size();
+    for (size_t k = n; k > 0 && k + 8 > n; --k) {
+        Countdown& c = countdowns_[k - 1];
+        if (c.remaining != seconds) continue;
+        timedDestroys_[c.last].next = at;
+        c.last = at;
+        return;
+    }
+    countdowns_.push_back({seconds, at, at});
 }
 
 SceneObject* Scene::find(const std::string& name) const {
@@ -442,12 +463,30 @@ void Scene::runWaits(float dt) {
     }
     std::erase_if(waits_, [](const Wait& w) { return w.cancelled; });
 
-    for (auto& td : timedDestroys_) {
-        td.remaining -= dt;
-        if (td.remaining <= 0)
-            if (SceneObject* o = findById(td.id)) destroy(*o);
+    dueTimed_.clear();
+    size_t kept = 0;
+    for (size_t k = 0; k < countdowns_.size(); ++k) {
+        Countdown c = countdowns_[k];
+        c.remaining -= dt;
+        if (!(c.remaining <= 0)) {  // NaN included: never due, as a time that cannot end
+            countdowns_[kept++] = c;
+            continue;
+        }
+        for (std::uint32_t at = c.first; at != kNoTimed;) {
+            TimedDestroy& td = timedDestroys_[at];
+            const std::uint32_t next = td.next;
+            dueTimed_.push_back(td);
+            td.next = freeTimed_;
+            freeTimed_ = at;
+            at = next;
+        }
     }
-    std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return t.remaining <= 0; });
+    countdowns_.resize(kept);
+    if (dueTimed_.empty()) return;
+    std::sort(dueTimed_.begin(), dueTimed_.end(),
+              [](const TimedDestroy& a, const TimedDestroy& b) { return a.order < b.order; });
+    for (const TimedDestroy& td : dueTimed_)
+        if (SceneObject* o = findById(td.id)) destroy(*o);
 }
 
 void Scene::removeRoot(Transform& t) {
@@ -568,6 +607,8 @@ void Scene::tearDown() {
     gatedSleepers_ = 0;
     waits_.clear();
     timedDestroys_.clear();
+    freeTimed_ = kNoTimed;
+    countdowns_.clear();
     pendingDestroy_.clear();
     pool_->clear();
     tearingDown_ = false;

@@ -219,11 +219,25 @@ private:
         bool cancelled = false;
     };
     std::vector<Wait> waits_;
+    // Timed destroys (destroy(object, seconds)) count down by what they have left: those with
+    // the same time left (a burst of effects made in one frame with one lifetime) share one
+    // countdown, so a frame subtracts its time once for each and reads their objects only when
+    // they are due. Two times that are equal stay equal, so sharing changes no frame.
     struct TimedDestroy {
         unsigned long long id;
-        float remaining;
+        unsigned long long order;  // asked for in this order: due ones are destroyed in it
+        std::uint32_t next;        // in its countdown's chain, or in the free ones
     };
+    struct Countdown {
+        float remaining;
+        std::uint32_t first, last;  // chain of timedDestroys_
+    };
+    static constexpr std::uint32_t kNoTimed = UINT32_MAX;
     std::vector<TimedDestroy> timedDestroys_;
+    std::uint32_t freeTimed_ = kNoTimed;
+    unsigned long long timedOrder_ = 0;
+    std::vector<Countdown> countdowns_;
+    std::vector<TimedDestroy> dueTimed_;  // scratch
     bool tearingDown_ = false;
 };
 

@@ -794,6 +794,63 @@ TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_TRUE(Only("root:").empty());
 }
 
+// Timed destroys end each object in the frame its own time runs out, counted in single floats
+// as a frame's time goes, and those due in one frame go in the order they were asked for.
+TEST_F(SceneTest, TimedDestroysEndInTheFrameTheirTimeRunsOutInTheOrderAsked) {
+    Scene& s = load();
+    struct Ask {
+        int frame;  // asked before this frame
+        float seconds;
+    };
+    // x, y, z: due together though y counts apart (0.3 and 0.35 run out at the same step);
+    // z shares x's time. Then a spread of times over several frames, and two that never end.
+    const Ask asks[] = {{0, 0.3f},  {0, 0.35f}, {0, 0.3f},      {1, 0.2f},
+                        {1, 0.25f}, {2, 0.1f},  {2, 0.2f},      {3, 0.05f},
+                        {3, 0.7f},  {0, NAN},   {1, INFINITY}};
+    const float dt = 0.1f;
+    std::vector<Recorder*> r;
+    std::vector<float> left;  // the reference: each object's own countdown
+    std::vector<int> asked, gone;
+    for (size_t i = 0; i < std::size(asks); ++i) {
+        Recorder& x = s.createObject("timed" + std::to_string(i)).addComponent<Recorder>();
+        x.label = std::string(1, char('A' + i));
+        r.push_back(&x);
+        left.push_back(asks[i].seconds);
+        gone.push_back(-1);
+    }
+    std::vector<int> expected(std::size(asks), -1);
+    std::vector<std::string> expectedOrder;
+    for (int f = 0; f < 12; ++f) {
+        std::vector<size_t> due;
+        for (size_t i = 0; i < std::size(asks); ++i) {
+            if (asks[i].frame == f) s.destroy(r[i]->object(), asks[i].seconds);
+            if (asks[i].frame > f || expected[i] >= 0) continue;
+            left[i] -= dt;
+            if (left[i] <= 0) due.push_back(i);
+        }
+        std::sort(due.begin(), due.end(), [&](size_t a, size_t b) {
+            return std::pair(asks[a].frame, a) < std::pair(asks[b].frame, b);
+        });
+        for (size_t i : due) {
+            expected[i] = f;
+            expectedOrder.push_back(r[i]->label + ":OnDestroy");
+        }
+        std::vector<unsigned long long> ids;
+        for (Recorder* x : r) ids.push_back(x->object().id());
+        engine->frame(dt);
+        for (size_t i = 0; i < std::size(asks); ++i)
+            if (gone[i] < 0 && !s.findById(ids[i])) gone[i] = f;
+    }
+    ASSERT_EQ(expected[0], expected[1]) << "x and y must be due together for the order to show";
+    EXPECT_EQ(gone, expected);
+    EXPECT_EQ(gone[9], -1);
+    EXPECT_EQ(gone[10], -1);
+    std::vector<std::string> order;
+    for (const std::string& c : g_calls)
+        if (c.size() > 2 && c[1] == ':' && c.substr(2) == "OnDestroy") order.push_back(c);
+    EXPECT_EQ(order, expectedOrder);
+}
+
 // Objects are found by id in a table whose removals move other entries: after any mix of
 // objects made and freed, every id must find its own object until it is freed, and none after.
 TEST_F(SceneTest, EveryObjectIsFoundByItsIdUntilItIsFreed) {
