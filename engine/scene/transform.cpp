@@ -44,7 +44,7 @@ unsigned long long Transform::LatestVersion() {
 }
 
 Transform::Transform(SceneObject& owner)
-    : version_(++g_versionCounter), owner_(owner), versionSlot_(takeVersionSlot()) {
+    : version_(++g_versionCounter), versionSlot_(takeVersionSlot()), owner_(owner) {
     versions_[versionSlot_] = version_;
 }
 

@@ -125,6 +125,7 @@ private:
     Transform* parent_ = nullptr;
     mutable bool dirty_ = true;
     mutable bool inverseValid_ = false;  // worldInverse_ is valid
+    std::uint32_t versionSlot_;  // on the same line as version_: every change writes both
     mutable Vec3 worldPosition_{0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
     mutable Quat worldRotation_{1, 0, 0, 0};
@@ -136,7 +137,6 @@ private:
     std::vector<Transform*> children_;
     TransformWatcher* watcher_ = nullptr;  // next to children_: invalidate reads both
     mutable Mat4 worldInverse_{1.0f};
-    std::uint32_t versionSlot_;
     // The table's storage; moves when the table grows.
     static unsigned long long* versions_;
 };
