@@ -12,6 +12,7 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -83,18 +84,55 @@ float Dist2D(const float* a, const Vec3& b) {
 }  // namespace
 
 struct Navigation::Impl {
-    // What the per-frame passes read of an agent in the crowd, one record per crowd place in
-    // the crowd's own order, so that a pass over a thousand standing agents walks one array
-    // instead of their components and objects.
-    struct Slot {
-        NavMeshAgent* agent = nullptr;          // null: the place is free
-        Transform* transform = nullptr;         // the agent's object's
-        unsigned long long writtenVersion = 0;  // the transform's version right after our write
-        Vec3 written{0};       // the position last written to the object, to notice warps
-        float params[5] = {};  // crowd parameters last sent (the last: the update flags)
+    // How the agent in a crowd place stands.
+    enum class Rest : std::uint8_t {
+        Free,   // no agent in the place
+        Awake,  // in the crowd's walking state: it steers, moves and is pushed
         // At rest with nowhere to go: the crowd keeps it as an obstacle for the others but
         // spends nothing on it until it is given a path or another agent walks into it.
-        bool parked = false;
+        Parked,
+        // Parked, but keeping a path (a stopped agent) or waiting for one: it never dozes.
+        Held,
+        // Parked where no awake agent's neighbour search reaches it: out of the crowd's passes
+        // altogether (inactive in the crowd, which lists no inactive agent in its neighbour
+        // grid and walks none in its stages) and its fields unread, until an awake agent comes
+        // near, it is given a destination, or its object is moved. The crowd keeps its whole
+        // record as it was, so that it takes part again exactly as a parked agent would have.
+        Dormant,
+    };
+    static bool IsParked(Rest r) { return r >= Rest::Parked; }
+    // What the first per-frame pass reads of every crowd place: 16 bytes, in the crowd's order.
+    struct Hot {
+        unsigned long long writtenVersion = 0;  // the transform's version right after our look
+        std::uint32_t versionSlot = 0;          // the transform's place in the version table
+        Rest rest = Rest::Free;
+    };
+    // The rest of what the passes keep of an agent in the crowd, one record per crowd place.
+    struct Slot {
+        NavMeshAgent* agent = nullptr;   // null: the place is free
+        Transform* transform = nullptr;  // the agent's object's
+        Vec3 written{0};       // the position last written to the object, to notice warps
+        float params[5] = {};  // crowd parameters last sent (the last: the update flags)
+    };
+    // The cells of the crowd's neighbour grid that a parked agent of any radius could be listed
+    // in (its position, kMaxAgentRadius around), in RestGrid's cells.
+    struct Footprint {
+        std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    };
+    // The crowd's neighbour-grid cells over the mesh, each stamped with the last pass in which an
+    // awake agent's neighbour search covered it. Positions outside the mesh's bounds (there are
+    // none: agents stand on the mesh) share the edge cells, which only wakes more.
+    struct RestGrid {
+        float invCell = 0;  // as the crowd's grid computes it: 1 / its cell size
+        int originX = 0, originZ = 0, width = 0, depth = 0;
+        std::uint32_t pass = 0;
+        std::vector<std::uint32_t> seen;
+        int cellX(float x) const {
+            return std::clamp(static_cast<int>(std::floor(x * invCell)) - originX, 0, width - 1);
+        }
+        int cellZ(float z) const {
+            return std::clamp(static_cast<int>(std::floor(z * invCell)) - originZ, 0, depth - 1);
+        }
     };
 
     Engine& engine;
@@ -102,7 +140,10 @@ struct Navigation::Impl {
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
     std::vector<NavMeshAgent*> agents;  // joined, in join order
-    std::vector<Slot> slots;            // one per crowd place (the crowd's capacity)
+    std::vector<Hot> hot;               // one per crowd place (the crowd's capacity)
+    std::vector<Slot> slots;            // the same places
+    std::vector<Footprint> footprints;  // the same places; kept for the parked ones
+    RestGrid restGrid;
     std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
     bool warnedNoMesh = false, warnedFull = false;
     // Between a scene's tear-down and its successor's build, agents joining wait for build().
@@ -115,7 +156,33 @@ struct Navigation::Impl {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         crowd = nullptr, query = nullptr, mesh = nullptr;
+        hot.clear();
         slots.clear();
+        footprints.clear();
+    }
+    void resize(int capacity) {
+        hot.resize(capacity);
+        slots.resize(capacity);
+        footprints.resize(capacity);
+    }
+    void clear(int slot) {
+        hot[slot] = Hot{};
+        slots[slot] = Slot{};
+    }
+    // The rest grid over the mesh's bounds, in the crowd's grid cells.
+    void makeRestGrid(const float* bmin, const float* bmax) {
+        RestGrid& g = restGrid;
+        g.invCell = 1.0f / crowd->getGrid()->getCellSize();
+        // Cell indices are kept in 16 bits; a mesh wider than that shares its edge cells.
+        constexpr int kMaxCells = 32000;
+        g.originX = static_cast<int>(std::floor(bmin[0] * g.invCell)) - 1;
+        g.originZ = static_cast<int>(std::floor(bmin[2] * g.invCell)) - 1;
+        g.width = std::clamp(static_cast<int>(std::floor(bmax[0] * g.invCell)) - g.originX + 2, 1,
+                             kMaxCells);
+        g.depth = std::clamp(static_cast<int>(std::floor(bmax[2] * g.invCell)) - g.originZ + 2, 1,
+                             kMaxCells);
+        g.seen.assign(static_cast<size_t>(g.width) * g.depth, 0);
+        g.pass = 0;
     }
 
     // A crowd with room for `capacity` agents on the current mesh, avoidance set up; null (and
@@ -139,7 +206,8 @@ struct Navigation::Impl {
     // the old crowd's would have. The one thing a crowd cannot hand over is a path search still
     // running in its queue: such an agent asks again in the new one. False at kMaxAgents, or
     // when the bigger crowd cannot be had (the old one is kept). Called only once the crowd had
-    // no free place left, so every place of the old crowd holds an active agent.
+    // no free place left, so every place of the old crowd holds an agent, and an active one
+    // (addAgent makes the dormant ones active around its call).
     bool grow() {
         const int from = static_cast<int>(slots.size());
         const int to = std::min(from * 2, kMaxAgents);
@@ -155,7 +223,7 @@ struct Navigation::Impl {
         }
         dtFreeCrowd(crowd);
         crowd = bigger;
-        slots.resize(to);
+        resize(to);
         return true;
     }
     static void CopyAgent(const dtCrowdAgent& from, dtCrowdAgent& to) {
@@ -227,11 +295,68 @@ struct Navigation::Impl {
         std::fill(ag->vel, ag->vel + 3, 0.0f);
         std::fill(ag->nvel, ag->nvel + 3, 0.0f);
         std::fill(ag->dvel, ag->dvel + 3, 0.0f);
-        slots[slot].parked = true;
+        hot[slot].rest = mayDoze(slot) ? Rest::Parked : Rest::Held;
+        // Where it stands does not change while it is parked: the crowd moves no agent that is
+        // not walking, and a warp takes it out and puts it in again.
+        const RestGrid& g = restGrid;
+        const Vec3& at = slots[slot].written;  // its crowd position: it came to rest there
+        Footprint& f = footprints[slot];
+        f.x0 = static_cast<std::int16_t>(g.cellX(at.x - kMaxAgentRadius));
+        f.x1 = static_cast<std::int16_t>(g.cellX(at.x + kMaxAgentRadius));
+        f.z0 = static_cast<std::int16_t>(g.cellZ(at.z - kMaxAgentRadius));
+        f.z1 = static_cast<std::int16_t>(g.cellZ(at.z + kMaxAgentRadius));
     }
     void wake(int slot) {
+        if (hot[slot].rest == Rest::Dormant) rouse(slot);
         crowd->getEditableAgent(slot)->state = DT_CROWDAGENT_STATE_WALKING;
-        slots[slot].parked = false;
+        hot[slot].rest = Rest::Awake;
+    }
+    // A parked agent may doze when nothing but a call of ours can change what the crowd does
+    // with it: it keeps no path (only setDestination gives it one, through request()) and it
+    // has no path search under way (the crowd finishes one even for an agent that is not
+    // walking).
+    bool mayDoze(int slot) const {
+        if (slots[slot].agent->hasPath_) return false;
+        const unsigned char t = crowd->getAgent(slot)->targetState;
+        return t != DT_CROWDAGENT_TARGET_REQUESTING && t != DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE &&
+               t != DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    }
+    void doze(int slot) {
+        crowd->getEditableAgent(slot)->active = false;
+        hot[slot].rest = Rest::Dormant;
+    }
+    // Back in the crowd's passes, parked, with the fields it was not read for while it dozed.
+    void rouse(int slot) {
+        crowd->getEditableAgent(slot)->active = true;
+        hot[slot].rest = Rest::Parked;
+        sync(slot);
+    }
+    // Sends the agent's fields to the crowd when they changed since they were last sent.
+    dtCrowdAgentParams sync(int slot) {
+        Slot& s = slots[slot];
+        const dtCrowdAgentParams p = paramsOf(*s.agent);
+        const float now[5] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed,
+                              static_cast<float>(p.updateFlags)};
+        if (std::memcmp(now, s.params, sizeof(now)) != 0) {
+            std::memcpy(s.params, now, sizeof(now));
+            crowd->updateAgentParameters(slot, &p);
+        }
+        return p;
+    }
+    // Puts an agent in the first place no agent holds, as the crowd does: its addAgent takes
+    // the first inactive place, so the dormant agents before that one are made active around
+    // the call. Grows the crowd when every place is held; -1 when it cannot.
+    int addAgent(const float* pos, const dtCrowdAgentParams& params) {
+        const int places = static_cast<int>(hot.size());
+        int free = 0;
+        while (free < places && hot[free].rest != Rest::Free) ++free;
+        for (int i = 0; i < free; ++i)
+            if (hot[i].rest == Rest::Dormant) crowd->getEditableAgent(i)->active = true;
+        int slot = crowd->addAgent(pos, &params);
+        if (slot < 0 && grow()) slot = crowd->addAgent(pos, &params);
+        for (int i = 0; i < free; ++i)
+            if (hot[i].rest == Rest::Dormant) crowd->getEditableAgent(i)->active = false;
+        return slot;
     }
     // Wakes the parked agents that the agent in `slot`, `reach` units further on, would touch.
     // Its neighbour list is the one of the last update it took part in.
@@ -239,7 +364,10 @@ struct Navigation::Impl {
         const dtCrowdAgent* ag = crowd->getAgent(slot);
         for (int j = 0; j < ag->nneis; ++j) {
             const int other = ag->neis[j].idx;
-            if (!slots[other].agent || !slots[other].parked) continue;
+            if (!IsParked(hot[other].rest)) continue;
+            // A list kept from before its agent parked may name one that dozed since: its
+            // radius is the one it dozed with, unless its fields are read now.
+            if (hot[other].rest == Rest::Dormant) sync(other);
             const dtCrowdAgent* og = crowd->getAgent(other);
             const Vec3 at{og->npos[0], og->npos[1], og->npos[2]};
             if (Dist2D(ag->npos, at) < ag->params.radius + og->params.radius + reach)
@@ -248,8 +376,48 @@ struct Navigation::Impl {
     }
     void wakeQueued() {
         for (int slot : waking)
-            if (slots[slot].parked) wake(slot);
+            if (IsParked(hot[slot].rest)) wake(slot);
         waking.clear();
+    }
+
+    // Before an update: the parked agents that some awake agent's neighbour search may reach
+    // (the grid cells it covers) take part in it; the others doze. The crowd's search lists
+    // what its grid holds in the cells it covers, in the crowd's order, up to 32 of them: so
+    // that every search finds exactly what it found with every agent in the grid, no agent
+    // that might be listed in a searched cell is left out.
+    void settle() {
+        RestGrid& g = restGrid;
+        if (++g.pass == 0) {  // after 2^32 updates: start the stamps again
+            std::fill(g.seen.begin(), g.seen.end(), 0);
+            g.pass = 1;
+        }
+        // Half a unit more than the search's range: rounding at a cell's edge wakes, never misses.
+        constexpr float kSearchMargin = 0.5f;
+        const int places = static_cast<int>(hot.size());
+        for (int i = 0; i < places; ++i) {
+            if (hot[i].rest != Rest::Awake) continue;
+            const dtCrowdAgent* ag = crowd->getAgent(i);
+            const float range = ag->params.collisionQueryRange + kSearchMargin;
+            const int x0 = g.cellX(ag->npos[0] - range), x1 = g.cellX(ag->npos[0] + range);
+            const int z0 = g.cellZ(ag->npos[2] - range), z1 = g.cellZ(ag->npos[2] + range);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) g.seen[static_cast<size_t>(z) * g.width + x] = g.pass;
+        }
+        const auto searched = [&](const Footprint& f) {
+            for (int z = f.z0; z <= f.z1; ++z)
+                for (int x = f.x0; x <= f.x1; ++x)
+                    if (g.seen[static_cast<size_t>(z) * g.width + x] == g.pass) return true;
+            return false;
+        };
+        for (int i = 0; i < places; ++i) {
+            Hot& h = hot[i];
+            if (h.rest == Rest::Held && mayDoze(i)) h.rest = Rest::Parked;
+            if (h.rest == Rest::Parked) {
+                if (!searched(footprints[i])) doze(i);
+            } else if (h.rest == Rest::Dormant && searched(footprints[i])) {
+                rouse(i);
+            }
+        }
     }
 
     bool nearest(const Vec3& p, float reach, dtPolyRef& ref, float* out) const {
@@ -429,7 +597,10 @@ bool Navigation::build() {
         m.release();
         return fail("the crowd");
     }
+    m.hot.assign(capacity, Impl::Hot{});
     m.slots.assign(capacity, Impl::Slot{});
+    m.footprints.assign(capacity, Impl::Footprint{});
+    m.makeRestGrid(o.pmesh->bmin, o.pmesh->bmax);
     m.warnedNoMesh = false;
     for (NavMeshAgent* a : m.agents) place(*a);
     buildSeconds_ = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
@@ -461,8 +632,7 @@ void Navigation::place(NavMeshAgent& a) {
         return;
     }
     const dtCrowdAgentParams params = Impl::paramsOf(a);
-    int slot = m.crowd->addAgent(pos, &params);
-    if (slot < 0 && m.grow()) slot = m.crowd->addAgent(pos, &params);
+    const int slot = m.addAgent(pos, params);
     if (slot < 0) {
         if (!m.warnedFull)
             m.engine.log().warning("navigation: agent '" + a.object().name() +
@@ -472,8 +642,8 @@ void Navigation::place(NavMeshAgent& a) {
         return;
     }
     a.slot_ = slot;
+    m.clear(slot);
     Impl::Slot& s = m.slots[slot];
-    s = Impl::Slot{};
     s.agent = &a;
     s.transform = &a.transform();
     s.params[0] = params.radius, s.params[1] = params.height, s.params[2] = params.maxAcceleration;
@@ -481,14 +651,20 @@ void Navigation::place(NavMeshAgent& a) {
     s.params[4] = params.updateFlags;
     s.written = {pos[0], pos[1], pos[2]};
     s.transform->setPosition(s.written);
-    s.writtenVersion = s.transform->version();
+    Impl::Hot& h = m.hot[slot];
+    h.rest = Impl::Rest::Awake;
+    h.versionSlot = s.transform->versionSlot();
+    h.writtenVersion = s.transform->version();
     // A newcomer has no neighbours until the next update: any parked agent it lands on or next
-    // to must take part in that update to be pushed.
-    for (int o = 0; o < static_cast<int>(m.slots.size()); ++o)
-        if (m.slots[o].agent && m.slots[o].parked &&
-            Dist2D(m.crowd->getAgent(o)->npos, s.written) <
-                params.radius + kMaxAgentRadius + kWakeMargin)
+    // to must take part in that update to be pushed. (A parked agent's crowd position is the
+    // one last written to its object: it came to rest there.)
+    for (int o = 0; o < static_cast<int>(m.hot.size()); ++o) {
+        if (!Impl::IsParked(m.hot[o].rest)) continue;
+        const Vec3& at = m.slots[o].written;
+        if (std::hypot(at.x - s.written.x, at.z - s.written.z) <
+            params.radius + kMaxAgentRadius + kWakeMargin)
             m.wake(o);
+    }
     if (a.hasPath_ && !request(a, a.destination_)) a.hasPath_ = false;
 }
 
@@ -502,7 +678,7 @@ void Navigation::remove(NavMeshAgent& a) {
     Impl& m = *impl_;
     if (a.slot_ >= 0 && m.crowd) {
         m.crowd->removeAgent(a.slot_);
-        m.slots[a.slot_] = Impl::Slot{};
+        m.clear(a.slot_);
     }
     a.slot_ = -1;
     a.nav_ = nullptr;
@@ -515,6 +691,10 @@ bool Navigation::request(NavMeshAgent& a, const Vec3& p) {
     dtPolyRef ref;
     float target[3];
     if (!m.nearest(p, 2.0f, ref, target)) return false;
+    // From here on it may keep a path: a parked agent no longer dozes, and a dormant one takes
+    // part in the next update again (as a parked one, until the next pass sees it walk).
+    if (m.hot[a.slot_].rest == Impl::Rest::Dormant) m.rouse(a.slot_);
+    if (m.hot[a.slot_].rest == Impl::Rest::Parked) m.hot[a.slot_].rest = Impl::Rest::Held;
     a.requested_ = {target[0], target[1], target[2]};
     return m.crowd->requestMoveTarget(a.slot_, ref, target);
 }
@@ -526,41 +706,46 @@ void Navigation::reset(NavMeshAgent& a) {
 void Navigation::animate(float dt) {
     Impl& m = *impl_;
     if (!m.crowd || dt <= 0) return;
+    using Rest = Impl::Rest;
     // Pick up code-side changes: moved objects (warps) and changed fields. A transform whose
-    // version is the one our own write left has not been moved since.
-    for (int i = 0; i < static_cast<int>(m.slots.size()); ++i) {
-        if (!m.slots[i].agent) continue;
-        NavMeshAgent& a = *m.slots[i].agent;
+    // version is the one our last look left has not been moved since; the version is read
+    // from the dense table, so that an agent that dozes costs this pass 16 bytes and a read
+    // of the table.
+    for (int i = 0; i < static_cast<int>(m.hot.size()); ++i) {
+        Impl::Hot& h = m.hot[i];
+        if (h.rest == Rest::Free) continue;
         int slot = i;
-        {
-            const Impl::Slot& s = m.slots[slot];
-            if (s.transform->version() != s.writtenVersion &&
-                glm::length(s.transform->position() - s.written) > kWarpDistance) {
-                m.crowd->removeAgent(slot);
-                m.slots[slot] = Impl::Slot{};
+        if (Transform::VersionAt(h.versionSlot) != h.writtenVersion) {
+            const Impl::Slot& s = m.slots[i];
+            if (glm::length(s.transform->position() - s.written) > kWarpDistance) {
+                NavMeshAgent& a = *s.agent;
+                m.crowd->removeAgent(i);
+                m.clear(i);
                 place(a);
                 // Back in the first free place: this one, or one this pass has gone by.
                 if (a.slot_ < 0) continue;
                 slot = a.slot_;
+            } else {
+                // Changed, but not moved away (a turn, a nudge within the warp distance): the
+                // position was read just now, so any later change gives a newer version.
+                h.writtenVersion = s.transform->version();
             }
         }
-        Impl::Slot& s = m.slots[slot];
-        const dtCrowdAgentParams p = Impl::paramsOf(a);
-        const float now[5] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed,
-                              static_cast<float>(p.updateFlags)};
-        if (std::memcmp(now, s.params, sizeof(now)) != 0) {
-            std::memcpy(s.params, now, sizeof(now));
-            m.crowd->updateAgentParameters(slot, &p);
-        }
-        if (s.parked && Impl::walks(a)) m.wake(slot);
+        if (m.hot[slot].rest == Rest::Dormant) continue;
+        NavMeshAgent& a = *m.slots[slot].agent;
+        const dtCrowdAgentParams p = m.sync(slot);
+        if (Impl::IsParked(m.hot[slot].rest) && Impl::walks(a)) m.wake(slot);
         // What it may close in by during this update: its top speed's worth.
-        if (!s.parked) m.wakeNeighbours(slot, p.maxSpeed * dt + kWakeMargin);
+        if (m.hot[slot].rest == Rest::Awake)
+            m.wakeNeighbours(slot, p.maxSpeed * dt + kWakeMargin);
     }
     m.wakeQueued();
+    m.settle();
     m.crowd->update(dt, nullptr);
-    for (int slot = 0; slot < static_cast<int>(m.slots.size()); ++slot) {
+    const int places = static_cast<int>(m.hot.size());
+    for (int slot = 0; slot < places; ++slot) {
+        if (m.hot[slot].rest != Rest::Awake) continue;
         Impl::Slot& s = m.slots[slot];
-        if (!s.agent || s.parked) continue;
         NavMeshAgent& a = *s.agent;
         const dtCrowdAgent* ag = m.crowd->getAgent(slot);
         if (!ag || !ag->active) continue;
@@ -582,7 +767,7 @@ void Navigation::animate(float dt) {
             const float step = a.angularSpeed * dt;
             if (angle > 0) t.setRotation(angle <= step ? want : Slerp(have, want, step / angle));
         }
-        s.writtenVersion = t.version();
+        m.hot[slot].writtenVersion = t.version();
         if (a.hasPath_ && a.stoppingDistance > 0 &&
             Dist2D(ag->npos, a.requested_) <= a.stoppingDistance) {
             m.crowd->resetMoveTarget(slot);
@@ -593,8 +778,8 @@ void Navigation::animate(float dt) {
     }
     // Pushed into a parked agent all the same (by a third, or faster than foreseen): woken for
     // the next update. Only agents that took part in this one have current neighbour lists.
-    for (int slot = 0; slot < static_cast<int>(m.slots.size()); ++slot)
-        if (m.slots[slot].agent && !m.slots[slot].parked) m.wakeNeighbours(slot, 0);
+    for (int slot = 0; slot < places; ++slot)
+        if (m.hot[slot].rest == Rest::Awake) m.wakeNeighbours(slot, 0);
     m.wakeQueued();
 }
 
@@ -613,7 +798,44 @@ void Navigation::sceneUnloading(Scene&) {
 
 // ---- agent ----
 
+namespace {
+// Stamps for NavMeshAgent::DestinationStampAt; 64 bits, so that a stamp is never handed out
+// twice.
+unsigned long long g_destinationStamp = 0;
+// The stamp table, and its places given back by agents that went (taken again first). Never
+// freed: an agent in static storage may go after every other static has.
+struct DestinationTable {
+    std::vector<unsigned long long> stamps;
+    std::vector<std::uint32_t> free;
+};
+DestinationTable& Destinations() {
+    static DestinationTable* table = new DestinationTable;
+    return *table;
+}
+}  // namespace
+
+unsigned long long* NavMeshAgent::destinationStamps_ = nullptr;
+
+NavMeshAgent::NavMeshAgent() {
+    DestinationTable& table = Destinations();
+    if (!table.free.empty()) {
+        destinationSlot_ = table.free.back();
+        table.free.pop_back();
+    } else {
+        destinationSlot_ = static_cast<std::uint32_t>(table.stamps.size());
+        table.stamps.push_back(0);
+        destinationStamps_ = table.stamps.data();
+    }
+    destinationStamps_[destinationSlot_] = ++g_destinationStamp;
+}
+
+NavMeshAgent::~NavMeshAgent() {
+    destinationStamps_[destinationSlot_] = 0;
+    Destinations().free.push_back(destinationSlot_);
+}
+
 bool NavMeshAgent::setDestination(const Vec3& p) {
+    destinationStamps_[destinationSlot_] = ++g_destinationStamp;
     destination_ = p;
     hasDestination_ = true;
     if (!nav_ || slot_ < 0) return hasPath_ = false;

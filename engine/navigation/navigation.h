@@ -14,6 +14,13 @@
 // Agents move in the frame's animate stage with scaled delta time, and turn their object
 // toward where they walk. Moving an agent's object in code puts the agent there (a warp).
 // Without a mesh, agents log one warning and stay where they are.
+//
+// An agent at rest with nowhere to go is an obstacle that does not move itself; while no
+// walking agent's neighbour search reaches it, the crowd's passes leave it out altogether and
+// a frame reads only its transform's entry in the version table (and its fields once a walker
+// comes near, it is given a destination or its object is moved). A crowd moves exactly as it
+// would with every such agent taking part.
+#include <cstdint>
 #include <memory>
 
 #include "engine/content/fields_fwd.h"
@@ -63,6 +70,21 @@ public:
     // True while the agent is in the crowd (enabled, active, and a mesh exists).
     bool onNavMesh() const { return slot_ >= 0; }
 
+    // Every agent also has a stamp in one dense table, at a place that is this agent's for its
+    // life, and setDestination gives it a new one. A pass over many agents that needs to know
+    // whether one was given a destination since it looked reads the table, 8 bytes an agent,
+    // instead of the agent's own memory: with the stamp unchanged since a resetPath, hasPath()
+    // is still false and another resetPath would change nothing. A freed place reads 0 until a
+    // later agent takes it with a newer stamp than any handed out before: a holder of a stale
+    // place sees a change, never none. Precondition: `slot` came from destinationSlot().
+    std::uint32_t destinationSlot() const { return destinationSlot_; }
+    static unsigned long long DestinationStampAt(std::uint32_t slot) {
+        return destinationStamps_[slot];
+    }
+
+    NavMeshAgent();
+    ~NavMeshAgent() override;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -77,6 +99,9 @@ private:
     Vec3 destination_{0};
     Vec3 requested_{0};  // what the crowd was last asked for
     Vec3 velocity_{0};
+    std::uint32_t destinationSlot_;
+    // The stamp table's storage; moves when the table grows.
+    static unsigned long long* destinationStamps_;
 };
 
 class Navigation : public Service {

@@ -11,13 +11,33 @@ void StopUnitSystem::Run() {
         _hasStoppedTag = stopped->Has(unit);
         if (_enemyExistInDamageZone) {
             if (!_hasStoppedTag) stopped->Add(unit);
-            if (engine::NavMeshAgent* agent = movables->Get(unit).NavMeshAgent) agent->resetPath();
+            ClearPath(unit);
         } else if (_hasStoppedTag) {
             stopped->Del(unit);
         }
         _enemyExistInDamageZone = false;
         _hasStoppedTag = false;
     }
+}
+
+void StopUnitSystem::ClearPath(ecs::Entity unit) {
+    const engine::ObjectRef<engine::NavMeshAgent>& ref = movables->Get(unit).NavMeshAgent;
+    if (static_cast<size_t>(unit) >= _cleared.size()) _cleared.resize(unit + 1);
+    Cleared& c = _cleared[unit];
+    // The object's id is never handed out again, so the same id is the same agent, and a freed
+    // agent's stamp place reads a different stamp.
+    if (c.agentObject != 0 && c.agentObject == ref.id() &&
+        engine::NavMeshAgent::DestinationStampAt(c.destinationSlot) == c.stamp)
+        return;
+    engine::NavMeshAgent* agent = ref.get();
+    if (!agent) {
+        c = Cleared{};
+        return;
+    }
+    agent->resetPath();
+    c.agentObject = ref.id();
+    c.destinationSlot = agent->destinationSlot();
+    c.stamp = engine::NavMeshAgent::DestinationStampAt(c.destinationSlot);
 }
 
 }  // namespace game

@@ -300,6 +300,61 @@ TEST_F(NavigationTest, AFullCrowdGrowsAndItsAgentsGoOnAsBefore) {
     EXPECT_EQ(pos(), grown.back()) << "the Knight";
 }
 
+// A crowd that stands for a while, far from anyone walking, is still the same crowd: agents
+// that join afterwards take the places the others left free, one that joins a full crowd grows
+// it, a standing agent whose size was changed meanwhile is gone round at its new size, and
+// everyone else stands exactly where they stood.
+TEST_F(NavigationTest, AgentsStandingFarFromAnyWalkerKeepTheirPlacesAndTheirSize) {
+    std::vector<NavMeshAgent*> posts;  // two blocks beside the Knight's way up the middle
+    for (int row = 0; row < 10; ++row)
+        for (float x : {-8.0f, -6.0f, -4.0f, 4.0f, 6.0f, 8.0f}) {
+            engine::SceneObject& o =
+                eng->scene()->createObject("Post" + std::to_string(posts.size()));
+            o.transform().setPosition({x, 0, -22.5f + row * 2.5f});
+            posts.push_back(&o.addComponent<NavMeshAgent>());
+        }
+    engine::SceneObject& bigObject = eng->scene()->createObject("Big");
+    bigObject.transform().setPosition({0, 0, 10});
+    NavMeshAgent& big = bigObject.addComponent<NavMeshAgent>();
+    ASSERT_EQ(nav->agentCount(), 62);
+    runUntil(1, [] { return false; });  // nobody walks: everyone comes to rest
+
+    // A place is left free among the standing ones and taken again, then the crowd fills up
+    // and grows.
+    posts[7]->setEnabled(false);
+    const auto join = [&](const std::string& name, const Vec3& at) {
+        engine::SceneObject& o = eng->scene()->createObject(name);
+        o.transform().setPosition(at);
+        o.addComponent<NavMeshAgent>();
+    };
+    join("Newcomer", {0, 0, 28});
+    join("Late1", {-8, 0, 26});
+    join("Late2", {8, 0, 26});
+    ASSERT_EQ(nav->capacity(), engine::Navigation::kFirstCapacity);
+    join("Late3", {-8, 0, 28.5f});
+    EXPECT_EQ(nav->capacity(), 2 * engine::Navigation::kFirstCapacity);
+    EXPECT_EQ(nav->agentCount(), 65);
+    runUntil(1, [] { return false; });
+    std::vector<Vec3> stood;
+    for (NavMeshAgent* p : posts) stood.push_back(p->transform().position());
+
+    big.radius = 1.5f;
+    const Vec3 goal{0, 0, 24};
+    ASSERT_TRUE(knight->setDestination(goal));
+    float closest = 1e9f;
+    runUntil(20, [&] {
+        const Vec3 d = big.transform().position() - pos();
+        closest = std::min(closest, std::hypot(d.x, d.z));
+        return distanceTo(goal) < 0.3f;
+    });
+    EXPECT_LT(distanceTo(goal), 0.3f) << "the Knight got through";
+    EXPECT_GT(closest, 1.8f) << "walked into Big as if it still had its old radius (1.5 + 0.5)";
+    for (size_t i = 0; i < posts.size(); ++i) {
+        if (i == 7) continue;  // out of the crowd
+        EXPECT_EQ(posts[i]->transform().position(), stood[i]) << "post " << i;
+    }
+}
+
 TEST_F(NavigationTest, WithoutAMeshAgentsWarnOnceAndStayPut) {
     open("Empty");
     EXPECT_FALSE(nav->hasMesh());

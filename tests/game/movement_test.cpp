@@ -1,6 +1,7 @@
 // Movement and attack states: what happens when a body enters a walking unit's reach, the path
-// cleared on every frame while it stays, walking again towards a target that stood still, melee
-// and ranged units stopping independently, and the attack flags a unit keeps when its fight ends.
+// cleared on every frame while it stays (whoever set it, on whichever agent), walking again
+// towards a target that stood still, melee and ranged units stopping independently, and the
+// attack flags a unit keeps when its fight ends.
 #include "engine/navigation/navigation.h"
 #include "game/combat/in_out_fight_unit_system.h"
 #include "game/combat/on_off_attack_unit_system.h"
@@ -68,6 +69,25 @@ TEST_F(MovementTest, ABodyInReachStopsTheUnitAndItWalksAgainWhenTheReachEmpties)
     group->Run();
     EXPECT_TRUE(agent(u).hasPath());
     EXPECT_EQ(agent(u).destination(), e.root->transform().position());
+}
+
+// The path of a unit held in reach is cleared whenever it has one, whichever agent the unit
+// moves with now: one that walks on through another unit's agent is stopped too.
+TEST_F(MovementTest, AUnitHeldInReachHasItsCurrentAgentsPathCleared) {
+    Fighter u = unit("U", true, {-4, 0, -5});
+    Fighter v = unit("V", true, {4, 0, -5});
+    Fighter e = unit("E", false, {0, 0, 5});
+    pool<UntargetableTag>().Add(v.entity);  // keeps the destination given below
+    u.melee->OnTriggerEnter(*e.body);
+    group->Run();
+    group->Run();  // held: nothing left to clear
+    ASSERT_TRUE(pool<IsForcedStoppedTag>().Has(u.entity));
+    ASSERT_TRUE(agent(v).setDestination({4, 0, 20}));
+    group->Run();
+    ASSERT_TRUE(agent(v).hasPath()) << "V is not held";
+    pool<Movable>().Get(u.entity).NavMeshAgent = &agent(v);
+    group->Run();
+    EXPECT_FALSE(agent(v).hasPath());
 }
 
 TEST_F(MovementTest, MeleeAndRangedUnitsStopOnTheirOwnReach) {
