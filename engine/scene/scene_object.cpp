@@ -104,19 +104,16 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 }
 
 SceneObject::~SceneObject() {
-    if (!parked_) MarkGone(id_);
+    MarkGone(id_);  // nothing when it was parked: its id is gone already
 }
 
-void SceneObject::retireId() {
-    if (parked_) return;
-    MarkGone(id_);  // parked ids take no memory: their bits are simply clear
-    parked_ = true;
+void SceneObject::retireId(unsigned long long id) {
+    MarkGone(id);  // parked ids take no memory: their bits are simply clear
 }
 
 void SceneObject::renewId() {
     id_ = g_nextObjectId++;
     MarkAlive(id_);
-    parked_ = false;
 }
 
 const std::string& RegisteredTypeName(const std::type_info& type) {

@@ -103,9 +103,11 @@ private:
     void refreshComponentsInTree();
     // A new shape version for this object and each of its ancestors.
     void touchShape();
-    // A parked object's id stops being alive; a reused one gets a new id (never an old one),
-    // so references to its earlier use read null.
-    void retireId();
+    // A parked object's id stops being alive (the pool keeps the id, so that parking reads
+    // nothing of the object); a reused one gets a new id (never an old one), so references to
+    // its earlier use read null. A retired id is never alive again, so freeing a parked object
+    // later marks nothing.
+    static void retireId(unsigned long long id);
     void renewId();
 
     static inline LayerHook layerHook_ = nullptr;
@@ -121,7 +123,6 @@ private:
     bool activeInTree_ = true;  // active_ and the parent's activeInTree_
     bool destroyPending_ = false;
     bool born_ = false;
-    bool parked_ = false;  // in its scene's pool, waiting to be reused
     std::vector<std::unique_ptr<Component>> components_;
     // The root of a reusable template instance: its record in the scene's pool.
     PooledInstance* pooled_ = nullptr;

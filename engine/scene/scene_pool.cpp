@@ -156,21 +156,20 @@ void Scene::keepForReuse(const Template& t, SceneObject& root) {
     auto p = std::make_unique<PooledInstance>();
     p->shape = &shape;
     p->slots.reserve(shape.nodes.size());
-    root.forEachInTree([&](SceneObject& o) { p->slots.push_back({&o, nullptr}); });
-    for (size_t i = 0; i < p->slots.size() && i < shape.nodes.size(); ++i) {
-        const PoolShape::Node& n = shape.nodes[i];
-        const auto& components = p->slots[i].object->components_;
-        for (std::uint32_t k = 0; k < n.partCount && k < components.size(); ++k) {
-            const PoolShape::Part& part = shape.parts[n.firstPart + k];
-            if (!part.own) continue;
-            std::unique_ptr<Component> pristine = part.entry->create();
-            part.entry->copyFields(*pristine, *components[k]);
-            p->own.push_back(std::move(pristine));
-        }
-    }
+    root.forEachInTree([&](SceneObject& o) {
+        p->slots.push_back({&o, o.id_, nullptr});
+        for (auto& c : o.components_) p->components.push_back(c.get());
+    });
     // Built from the template as its first instance was, so the same tree; checked all the
     // same, since handing it out relies on it.
-    if (!SameTree(*p, root)) return;
+    if (!SameTree(*p, root) || p->components.size() != shape.parts.size()) return;
+    for (size_t k = 0; k < shape.parts.size(); ++k) {
+        const PoolShape::Part& part = shape.parts[k];
+        if (!part.own) continue;
+        std::unique_ptr<Component> pristine = part.entry->create();
+        part.entry->copyFields(*pristine, *p->components[k]);
+        p->own.push_back(std::move(pristine));
+    }
     root.pooled_ = p.get();
     pool_->instances.push_back(std::move(p));
 }
@@ -186,8 +185,8 @@ bool Scene::park(SceneObject& root) {
         return false;
     }
     for (PooledInstance::Slot& s : p->slots) {
-        s.object->retireId();
-        s.held = objects_.take(s.object->id());
+        SceneObject::retireId(s.id);
+        s.held = objects_.take(s.id);
     }
     root.transform_.parent_ = nullptr;
     root.pooled_ = p;
@@ -233,9 +232,9 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
         tr.localRotation_ = n.rotation;
         tr.localScale_ = n.scale;
         tr.bump();
-        for (std::uint32_t k = 0; k < n.partCount; ++k) {
-            Component& c = *o.components_[k];
-            const PoolShape::Part& part = shape.parts[n.firstPart + k];
+        for (std::uint32_t k = n.firstPart; k < n.firstPart + n.partCount; ++k) {
+            Component& c = *p->components[k];
+            const PoolShape::Part& part = shape.parts[k];
             part.entry->copyFields(c, part.own ? *p->own[own++] : *part.pristine);
             c.enabled_ = part.enabled;
             c.activeAndEnabled_ = part.enabled && o.activeInTree_;
@@ -248,17 +247,16 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
             }
         }
         o.renewId();
+        p->slots[i].id = o.id_;
         objects_.insert(std::move(p->slots[i].held));
     }
 
     // Born as a new tree is (birth()): every OnCreate, then OnEnable where active.
-    for (PooledInstance::Slot& s : p->slots)
-        for (auto& c : s.object->components_) {
-            c->created_ = true;
-            invoke(*c, "OnCreate", [&] { c->OnCreate(); });
-        }
-    for (PooledInstance::Slot& s : p->slots)
-        for (auto& c : s.object->components_) c->refreshActive();
+    for (Component* c : p->components) {
+        c->created_ = true;
+        invoke(*c, "OnCreate", [&] { c->OnCreate(); });
+    }
+    for (Component* c : p->components) c->refreshActive();
     return &root;
 }
 

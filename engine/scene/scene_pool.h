@@ -51,11 +51,16 @@ struct PoolShape {
 struct PooledInstance {
     struct Slot {
         SceneObject* object;
+        unsigned long long id;  // the object's, kept here so that parking need not read it
         // While parked: the object, out of the scene's table.
         std::unique_ptr<SceneObject> held;
     };
     PoolShape* shape;
     std::vector<Slot> slots;  // in the order of the shape's nodes
+    // Every component, in the order of the shape's parts (components are never taken off an
+    // object, and one added makes the tree no longer the template's): a hand-out reaches them
+    // without reading each object's component list.
+    std::vector<Component*> components;
     // The template's fields of the parts that keep their own (PoolShape::Part::own), pointing
     // into this instance's tree; in the order of those parts.
     std::vector<std::unique_ptr<Component>> own;
