@@ -32,8 +32,9 @@ public:
     // Every object, in no particular order. `f` must not change the table.
     template <class F>
     void forEach(F&& f) const {
-        for (const Slot& s : slots_)
-            if (s.id != 0) f(*s.object);
+        for (const Line& l : lines_)
+            for (const Slot& s : l.slots)
+                if (s.id != 0) f(*s.object);
     }
 
 private:
@@ -41,15 +42,24 @@ private:
         unsigned long long id = 0;  // 0: empty (0 is never an object id)
         std::unique_ptr<SceneObject> object;
     };
+    // Four slots to a cache line, the storage aligned on lines: a group of four consecutive ids
+    // (below) is one line, not two.
+    struct alignas(64) Line {
+        Slot slots[4];
+    };
+    static_assert(sizeof(Line) == 64);
+    Slot& slot(size_t i) { return lines_[i >> 2].slots[i & 3]; }
+    const Slot& slot(size_t i) const { return lines_[i >> 2].slots[i & 3]; }
     // Groups of four consecutive ids keep their order in one line; the groups are spread by a
     // multiplicative hash, so that long runs of ids do not pile up into one long probe.
     size_t home(unsigned long long id) const {
         const unsigned long long group = (id >> 2) * 0x9E3779B97F4A7C15ull;
         return static_cast<size_t>(((group >> 32) << 2 | (id & 3)) & mask_);
     }
+    size_t capacity() const { return lines_.size() * 4; }
     void rehash(size_t capacity);
 
-    std::vector<Slot> slots_;  // a power of two long, at most half full
+    std::vector<Line> lines_;  // four slots each, a power of two slots long, at most half full
     size_t mask_ = 0;
     size_t size_ = 0;
 };
