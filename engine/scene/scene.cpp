@@ -526,16 +526,38 @@ void Scene::closeUpRoots() const {
 void Scene::freeTree(SceneObject& root) {
     Scratch scratch(*this);
     std::vector<SceneObject*>& tree = *scratch;
-    root.forEachInTree([&](SceneObject& o) { tree.push_back(&o); });
+    // A reusable instance freed whole and still as its template made it: its record lists the
+    // objects and their components, so the passes below read no object's component list.
+    PooledInstance* whole =
+        root.pooled_ && !tearingDown_ && SameTree(*root.pooled_, root) ? root.pooled_ : nullptr;
+    if (whole)
+        for (const PooledInstance::Slot& s : whole->slots) tree.push_back(s.object);
+    else
+        root.forEachInTree([&](SceneObject& o) { tree.push_back(&o); });
+    // Every component of the tree, object by object in attach order. An object given a
+    // component by a callback of these passes has its own list read.
+    auto eachComponent = [&](auto&& f) {
+        for (size_t i = 0; i < tree.size(); ++i) {
+            SceneObject& o = *tree[i];
+            if (whole) {
+                const PoolShape::Node& n = whole->shape->nodes[i];
+                if (o.components_.size() == n.partCount) {
+                    for (std::uint32_t k = n.firstPart; k < n.firstPart + n.partCount; ++k)
+                        f(*whole->components[k]);
+                    continue;
+                }
+            }
+            for (auto& c : o.components_) f(*c);
+        }
+    };
     // Detach from the hierarchy first so callbacks see the object leaving.
-    for (SceneObject* o : tree)
-        for (auto& c : o->components_) c->refreshActive();  // destroyPending: goes down
-    for (SceneObject* o : tree)
-        for (auto& c : o->components_)
-            if (c->created_) c->OnDestroyed();
-    for (SceneObject* o : tree)
-        for (auto& c : o->components_)
-            if (c->script_) removeScript(static_cast<Script&>(*c));
+    eachComponent([](Component& c) { c.refreshActive(); });  // destroyPending: goes down
+    eachComponent([](Component& c) {
+        if (c.created_) c.OnDestroyed();
+    });
+    eachComponent([&](Component& c) {
+        if (c.script_) removeScript(static_cast<Script&>(c));
+    });
     Transform& t = root.transform();
     if (t.parent()) {
         std::erase(t.parent()->children_, &t);

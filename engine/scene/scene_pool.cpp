@@ -38,8 +38,8 @@ bool PointsIntoTree(const ComponentRegistry::Entry& entry) {
     return false;
 }
 
-// True when the tree under `root` is still the one the instance was built as: the same objects
-// in the same places, no component added.
+}  // namespace
+
 bool SameTree(const PooledInstance& p, SceneObject& root) {
     const std::vector<PoolShape::Node>& nodes = p.shape->nodes;
     size_t next = 0;
@@ -62,8 +62,6 @@ bool SameTree(const PooledInstance& p, SceneObject& root) {
     walk(walk, root, -1);
     return same && next == nodes.size();
 }
-
-}  // namespace
 
 size_t Scene::parkedCount(const Template& t) const {
     auto it = pool_->shapes.find(t.serial());

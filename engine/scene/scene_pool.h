@@ -66,6 +66,10 @@ struct PooledInstance {
     std::vector<std::unique_ptr<Component>> own;
 };
 
+// True when the tree under `root` is still the one the instance was built as: the same objects
+// in the same places, no component added.
+bool SameTree(const PooledInstance& p, SceneObject& root);
+
 struct TemplatePool {
     // Instances parked per template beyond this are freed: a burst does not hold its peak forever.
     static constexpr size_t kMaxParked = 4096;

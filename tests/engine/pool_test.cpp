@@ -187,6 +187,30 @@ TEST_F(PoolTest, AFieldThatPointsIntoTheTreeGetsBackItsOwnObject) {
     }
 }
 
+TEST_F(PoolTest, GivingBackTellsEveryScriptOfTheTreeAsFreeingDoes) {
+    // As for any freed tree: every OnDisable first, then every OnDestroy, in tree order; an
+    // inactive object's script only hears OnDestroy.
+    Template& pair = engine->assets().put("Pair", std::make_unique<Template>(Json::parse(R"({
+      "name": "Pair", "components": [{"type": "Probe", "label": "root"}],
+      "children": [
+        {"name": "A", "components": [{"type": "Probe", "label": "a"}]},
+        {"name": "B", "active": false, "components": [{"type": "Probe", "label": "b"}]}
+      ]
+    })")));
+    for (int use = 0; use < 2; ++use) {
+        SCOPED_TRACE(use == 0 ? "a new instance" : "a reused one");
+        SceneObject& o = scene().instantiate(pair, nullptr);
+        engine->frame(0.01f);
+        scene().destroy(o);
+        g_calls.clear();
+        scene().flushDestroyed();  // what the end of the frame does
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"root:OnDisable", "a:OnDisable",
+                                                     "root:OnDestroy", "a:OnDestroy",
+                                                     "b:OnDestroy"}));
+        EXPECT_EQ(scene().parkedCount(pair), 1u);
+    }
+}
+
 TEST_F(PoolTest, TheTimedDestroyOfAnEarlierUseIsCalledOff) {
     // The first use's own 0.25 s end is still due when it is destroyed early and reused.
     SceneObject& first = make();
