@@ -5,61 +5,60 @@
 namespace engine {
 
 void ObjectTable::reserve(size_t count) {
-    size_t wanted = lines_.empty() ? 64 : capacity();
-    while (wanted < count * 2) wanted *= 2;
-    if (wanted > capacity()) rehash(wanted);
+    size_t capacity = slots_.empty() ? 64 : slots_.size();
+    while (capacity < count * 2) capacity *= 2;
+    if (capacity > slots_.size()) rehash(capacity);
 }
 
-void ObjectTable::rehash(size_t slots) {
-    std::vector<Line> old = std::move(lines_);
-    lines_ = std::vector<Line>(slots / 4);
-    mask_ = slots - 1;
+void ObjectTable::rehash(size_t capacity) {
+    std::vector<Slot, LineAligned<Slot>> old = std::move(slots_);
+    slots_ = std::vector<Slot, LineAligned<Slot>>(capacity);
+    mask_ = capacity - 1;
     size_ = 0;
-    for (Line& l : old)
-        for (Slot& s : l.slots)
-            if (s.id != 0) insert(std::move(s.object));
+    for (Slot& s : old)
+        if (s.id != 0) insert(std::move(s.object));
 }
 
 SceneObject* ObjectTable::find(unsigned long long id) const {
-    if (lines_.empty() || id == 0) return nullptr;
+    if (slots_.empty() || id == 0) return nullptr;
     for (size_t i = home(id);; i = (i + 1) & mask_) {
-        const Slot& s = slot(i);
+        const Slot& s = slots_[i];
         if (s.id == id) return s.object.get();
         if (s.id == 0) return nullptr;
     }
 }
 
 void ObjectTable::insert(std::unique_ptr<SceneObject> o) {
-    if ((size_ + 1) * 2 > capacity()) reserve(size_ + 1);
+    if ((size_ + 1) * 2 > slots_.size()) reserve(size_ + 1);
     const unsigned long long id = o->id();
     size_t i = home(id);
-    while (slot(i).id != 0) i = (i + 1) & mask_;
-    slot(i).id = id;
-    slot(i).object = std::move(o);
+    while (slots_[i].id != 0) i = (i + 1) & mask_;
+    slots_[i].id = id;
+    slots_[i].object = std::move(o);
     ++size_;
 }
 
 std::unique_ptr<SceneObject> ObjectTable::take(unsigned long long id) {
-    if (lines_.empty() || id == 0) return nullptr;
+    if (slots_.empty() || id == 0) return nullptr;
     size_t hole = home(id);
-    while (slot(hole).id != id) {
-        if (slot(hole).id == 0) return nullptr;
+    while (slots_[hole].id != id) {
+        if (slots_[hole].id == 0) return nullptr;
         hole = (hole + 1) & mask_;
     }
-    std::unique_ptr<SceneObject> out = std::move(slot(hole).object);
+    std::unique_ptr<SceneObject> out = std::move(slots_[hole].object);
     --size_;
     // Close the hole: an entry further along the run moves back into it unless its home lies
     // after the hole (it would then no longer be found from there).
-    for (size_t j = (hole + 1) & mask_; slot(j).id != 0; j = (j + 1) & mask_) {
-        const size_t k = home(slot(j).id);
+    for (size_t j = (hole + 1) & mask_; slots_[j].id != 0; j = (j + 1) & mask_) {
+        const size_t k = home(slots_[j].id);
         const bool stays = hole <= j ? (hole < k && k <= j) : (hole < k || k <= j);
         if (stays) continue;
-        slot(hole).id = slot(j).id;
-        slot(hole).object = std::move(slot(j).object);
+        slots_[hole].id = slots_[j].id;
+        slots_[hole].object = std::move(slots_[j].object);
         hole = j;
     }
-    slot(hole).id = 0;
-    slot(hole).object.reset();
+    slots_[hole].id = 0;
+    slots_[hole].object.reset();
     return out;
 }
 

@@ -6,6 +6,7 @@
 // one after another (the objects of one template instance) share lines.
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/scene/scene_object.h"
@@ -32,9 +33,8 @@ public:
     // Every object, in no particular order. `f` must not change the table.
     template <class F>
     void forEach(F&& f) const {
-        for (const Line& l : lines_)
-            for (const Slot& s : l.slots)
-                if (s.id != 0) f(*s.object);
+        for (const Slot& s : slots_)
+            if (s.id != 0) f(*s.object);
     }
 
 private:
@@ -42,24 +42,30 @@ private:
         unsigned long long id = 0;  // 0: empty (0 is never an object id)
         std::unique_ptr<SceneObject> object;
     };
-    // Four slots to a cache line, the storage aligned on lines: a group of four consecutive ids
-    // (below) is one line, not two.
-    struct alignas(64) Line {
-        Slot slots[4];
+    static_assert(sizeof(Slot) == 16, "four slots to a cache line");
+    // The slots' storage starts on a cache line, so that a group of four consecutive ids (below)
+    // is one line, not two.
+    template <class T>
+    struct LineAligned {
+        using value_type = T;
+        LineAligned() = default;
+        template <class U>
+        LineAligned(const LineAligned<U>&) {}
+        T* allocate(size_t n) {
+            return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64}));
+        }
+        void deallocate(T* p, size_t) noexcept { ::operator delete(p, std::align_val_t{64}); }
+        bool operator==(const LineAligned&) const { return true; }
     };
-    static_assert(sizeof(Line) == 64);
-    Slot& slot(size_t i) { return lines_[i >> 2].slots[i & 3]; }
-    const Slot& slot(size_t i) const { return lines_[i >> 2].slots[i & 3]; }
     // Groups of four consecutive ids keep their order in one line; the groups are spread by a
     // multiplicative hash, so that long runs of ids do not pile up into one long probe.
     size_t home(unsigned long long id) const {
         const unsigned long long group = (id >> 2) * 0x9E3779B97F4A7C15ull;
         return static_cast<size_t>(((group >> 32) << 2 | (id & 3)) & mask_);
     }
-    size_t capacity() const { return lines_.size() * 4; }
     void rehash(size_t capacity);
 
-    std::vector<Line> lines_;  // four slots each, a power of two slots long, at most half full
+    std::vector<Slot, LineAligned<Slot>> slots_;  // a power of two long, at most half full
     size_t mask_ = 0;
     size_t size_ = 0;
 };
