@@ -530,6 +530,9 @@ void Scene::freeTree(SceneObject& root) {
     // objects and their components, so the passes below read no object's component list.
     PooledInstance* whole =
         root.pooled_ && !tearingDown_ && SameTree(*root.pooled_, root) ? root.pooled_ : nullptr;
+    // Every change to the tree's objects or components gives its root a new shape version, so
+    // an unchanged one after the callbacks below says the tree is still the template's.
+    const unsigned long long shapeSeen = root.shape_;
     if (whole)
         for (const PooledInstance::Slot& s : whole->slots) tree.push_back(s.object);
     else
@@ -570,7 +573,7 @@ void Scene::freeTree(SceneObject& root) {
         SceneObject* o = tree[i];
         if (!o->pooled_) continue;
         const size_t size = o->pooled_->slots.size();
-        if (park(*o))
+        if (park(*o, whole && i == 0 && root.shape_ == shapeSeen))
             for (size_t k = i; k < i + size; ++k) tree[k] = nullptr;
         else
             continue;

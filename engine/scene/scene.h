@@ -194,7 +194,8 @@ private:
     // Pooling (scene_pool.cpp).
     SceneObject* reuseInstance(const Template& t, Transform* parent);
     void keepForReuse(const Template& t, SceneObject& root);
-    bool park(SceneObject& root);
+    // `sameTree`: the tree is known to be the template's still.
+    bool park(SceneObject& root, bool sameTree);
 
     Engine* engine_;
     std::string name_;

@@ -172,12 +172,12 @@ void Scene::keepForReuse(const Template& t, SceneObject& root) {
     pool_->instances.push_back(std::move(p));
 }
 
-bool Scene::park(SceneObject& root) {
+bool Scene::park(SceneObject& root, bool sameTree) {
     PooledInstance* p = root.pooled_;
     root.pooled_ = nullptr;
     if (tearingDown_) return false;  // the whole pool goes with the scene
     std::vector<PooledInstance*>& parked = p->shape->parked;
-    if (parked.size() >= TemplatePool::kMaxParked || !SameTree(*p, root)) {
+    if (parked.size() >= TemplatePool::kMaxParked || (!sameTree && !SameTree(*p, root))) {
         // Freed as any object: the record goes.
         std::erase_if(pool_->instances, [p](const auto& i) { return i.get() == p; });
         return false;

@@ -51,6 +51,15 @@ private:
 // Not reusable: its template's instances are freed as always.
 class Keeper : public Script {};
 
+// A reusable script that gives its object another component as it is switched off.
+class Grower : public Script {
+public:
+    bool reusable() const override { return true; }
+
+protected:
+    void OnDisable() override { object().addComponent<Probe>().label = "grown"; }
+};
+
 // A reusable script whose field points at an object of its own tree, as content set it.
 class Pointer : public Script {
 public:
@@ -75,6 +84,7 @@ protected:
         ComponentRegistry::Global().add<Probe>("Probe");
         ComponentRegistry::Global().add<Keeper>("Keeper");
         ComponentRegistry::Global().add<Pointer>("Pointer");
+        ComponentRegistry::Global().add<Grower>("Grower");
         EngineConfig cfg;
         cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "ui";  // an empty scene
         cfg.dataDir = std::filesystem::temp_directory_path() / "mergefront-pool-test";
@@ -281,6 +291,20 @@ TEST_F(PoolTest, TreesThatAreNoLongerTheTemplatesAreFreed) {
         "Kept", std::make_unique<Template>(Json::parse(R"({"components": [{"type": "Keeper"}]})")));
     destroyNow(scene().instantiate(kept, nullptr));
     EXPECT_EQ(scene().parkedCount(kept), 0u);
+}
+
+TEST_F(PoolTest, ATreeChangedWhileItIsGivenBackIsFreed) {
+    Template& grows = engine->assets().put("Grows", std::make_unique<Template>(Json::parse(
+                                                        R"({"components": [{"type": "Grower"}]})")));
+    SceneObject& o = scene().instantiate(grows, nullptr);
+    const size_t before = scene().objectCount();
+    g_calls.clear();
+    destroyNow(o);
+    EXPECT_EQ(scene().parkedCount(grows), 0u) << "its OnDisable added a component";
+    EXPECT_EQ(scene().objectCount(), before - 1);
+    // The added component is created (its object is still in the scene; it is labelled after
+    // that) and freed with it.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"probe:OnCreate", "grown:OnDestroy"}));
 }
 
 TEST_F(PoolTest, PreparedInstancesWaitParkedUntilTheirTemplateIsPlaced) {
