@@ -228,6 +228,12 @@ void Canvas::plan() {
     open_.clear();
     reporters_.clear();
     const auto size = static_cast<unsigned>(nodes_.size());
+    keys_.resize(size);
+    for (unsigned k = 0; k < size; ++k) {
+        const Node& n = nodes_[k];
+        keys_[k] = {n.id, n.end, n.reporter != nullptr};
+        if (n.reporter) n.reporter->hint_ = k;
+    }
     for (unsigned k = 0; k < size;) {
         unsigned run = k;
         while (run < size && !nodes_[run].reporter) ++run;
@@ -253,16 +259,20 @@ void Canvas::compareReported() {
     if (reporters_.empty()) return;
     ++reportRound_;
     for (const UiService::Report& r : reports) {
-        auto it = std::lower_bound(reporters_.begin(), reporters_.end(),
-                                   std::pair<unsigned long long, unsigned>(r.subtree, 0));
-        if (it == reporters_.end() || it->first != r.subtree) continue;  // another canvas's
-        const unsigned first = it->second, end = nodes_[first].end;
+        unsigned first = r.hint;
+        if (first >= keys_.size() || keys_[first].id != r.subtree || !keys_[first].reporter) {
+            auto it = std::lower_bound(reporters_.begin(), reporters_.end(),
+                                       std::pair<unsigned long long, unsigned>(r.subtree, 0));
+            if (it == reporters_.end() || it->first != r.subtree) continue;  // another canvas's
+            first = it->second;
+        }
+        const unsigned end = keys_[first].end;
         if (r.part == 0) {
             for (unsigned k = first; k < end; ++k) compareOnce(k);
             continue;
         }
         for (unsigned k = first; k < end; ++k)
-            if (nodes_[k].id == r.part) {
+            if (keys_[k].id == r.part) {
                 compareOnce(k);
                 break;
             }
@@ -582,11 +592,11 @@ void ReportedSubtree::OnCreate() {
 }
 
 void ReportedSubtree::changed() {
-    if (ui_) ui_->report(id_, 0);
+    if (ui_) ui_->report(id_, 0, hint_);
 }
 
 void ReportedSubtree::changed(const SceneObject& part) {
-    if (ui_) ui_->report(id_, part.id());
+    if (ui_) ui_->report(id_, part.id(), hint_);
 }
 
 std::vector<RaycastResult> GraphicRaycaster::raycast(Vec2 screen) const {

@@ -6,6 +6,7 @@
 // always fits (a portrait 540x960 window gives 0.5). The canvas's own rectangle is the whole
 // screen in reference units, with its lower-left corner at screen (0, 0); children's local
 // positions are in reference units and their world positions are screen pixels.
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +176,15 @@ private:
     // Every reporter's subtree root, those nested in another's included: object id, node
     // index; in id order.
     std::vector<std::pair<unsigned long long, unsigned>> reporters_;
+    // What a report looks up, for every node, dense: a report finds its subtree's root by the
+    // place its reporter was told (checked here), and the part in the subtree by id, without
+    // reading the nodes it passes.
+    struct Key {
+        unsigned long long id;
+        unsigned end;
+        bool reporter;
+    };
+    std::vector<Key> keys_;
     unsigned reportRound_ = 0;  // one per compareReported that found reporters
     bool rebuildAll_ = false;
     unsigned layouts_ = 0;
@@ -206,10 +216,14 @@ protected:
     void OnCreate() override;
 
 private:
+    friend class Canvas;
     UiService* ui_ = nullptr;
     // The object's id, kept so that a report reads nothing else (an id changes only when a
     // pooled instance is reused, and a template with this component is never pooled).
     unsigned long long id_ = 0;
+    // Its place among its canvas's nodes as of the canvas's last look at them, passed with its
+    // reports: the canvas checks it and searches only when it no longer holds.
+    mutable unsigned hint_ = UINT_MAX;
 };
 
 // On a canvas: which raycast-target graphics lie under a screen point.

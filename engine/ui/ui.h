@@ -66,11 +66,13 @@ public:
     // What a ReportedSubtree says changed: the subtree of the object `subtree`, or only the
     // widget on the object `part` in it (0: the whole subtree). The canvases take the reports at
     // their next layout; layoutAll forgets them once every canvas has.
+    // `hint`: where the subtree's canvas last had it among its nodes (checked before use).
     struct Report {
         unsigned long long subtree, part;
+        unsigned hint;
     };
-    void report(unsigned long long subtree, unsigned long long part) {
-        reports_.push_back({subtree, part});
+    void report(unsigned long long subtree, unsigned long long part, unsigned hint) {
+        reports_.push_back({subtree, part, hint});
     }
     // The reports not yet forgotten, in the order made (one may be there more than once).
     const std::vector<Report>& reports() const { return reports_; }
