@@ -374,7 +374,13 @@ UpdateGate& Scene::updateGate(const void* kind, const void* key,
                               FunctionRef<std::unique_ptr<UpdateGate>()> make) {
     for (Gate& g : gates_)
         if (g.kind == kind && g.key == key) return *g.gate;
+    if (gates_.size() >= UINT16_MAX)
+        throw std::length_error("scene '" + name_ + "': more than 65535 update gates; gates are "
+                                "meant to be shared by the scripts that depend on one thing");
     std::unique_ptr<UpdateGate> made = make();
+    if (!made)
+        throw std::logic_error("scene '" + name_ + "': an update gate's maker made none; it must "
+                               "return the gate");
     made->index_ = static_cast<std::uint32_t>(gates_.size());
     gates_.push_back(Gate{kind, key, std::move(made)});
     return *gates_.back().gate;
