@@ -114,10 +114,15 @@ struct Navigation::Impl {
         Vec3 written{0};       // the position last written to the object, to notice warps
         float params[5] = {};  // crowd parameters last sent (the last: the update flags)
     };
-    // The cells of the crowd's neighbour grid that a parked agent of any radius could be listed
-    // in (its position, kMaxAgentRadius around), in RestGrid's cells.
+    // Where a parked agent stands, and the cells of the crowd's neighbour grid that an agent of
+    // any radius standing there could be listed in (kMaxAgentRadius around), in RestGrid's cells.
     struct Footprint {
+        float x = 0, z = 0;
         std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    };
+    // The parked agents by the first cell of their footprint, a list linked through the places.
+    struct ParkedLink {
+        int prev = -1, next = -1;
     };
     // The crowd's neighbour-grid cells over the mesh, each stamped with the last pass in which an
     // awake agent's neighbour search covered it. Positions outside the mesh's bounds (there are
@@ -127,6 +132,14 @@ struct Navigation::Impl {
         int originX = 0, originZ = 0, width = 0, depth = 0;
         std::uint32_t pass = 0;
         std::vector<std::uint32_t> seen;
+        // Agents' footprints span at most two cells a side (a cell is wider than the widest
+        // agent), which the lists by first cell rely on.
+        bool twoCellsAtMost = false;
+        std::vector<int> parkedHead;  // per cell: the first parked agent listed there, or -1
+        // Per cell, this pass's awake agents by the first cell of their footprint.
+        std::vector<std::uint32_t> awakeListed;  // the pass awakeHead was last set in
+        std::vector<int> awakeHead;
+        int cell(int x, int z) const { return z * width + x; }
         int cellX(float x) const {
             return std::clamp(static_cast<int>(std::floor(x * invCell)) - originX, 0, width - 1);
         }
@@ -143,6 +156,10 @@ struct Navigation::Impl {
     std::vector<Hot> hot;               // one per crowd place (the crowd's capacity)
     std::vector<Slot> slots;            // the same places
     std::vector<Footprint> footprints;  // the same places; kept for the parked ones
+    std::vector<ParkedLink> parkedLinks;      // the same places
+    std::vector<int> awakeNext;               // the same places: this pass's awake lists
+    std::vector<std::uint32_t> wantedInPass;  // the same places: a search in range of it
+    std::vector<int> inRange;  // scratch of settle(), kept to reuse its memory
     RestGrid restGrid;
     std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
     bool warnedNoMesh = false, warnedFull = false;
@@ -159,15 +176,39 @@ struct Navigation::Impl {
         hot.clear();
         slots.clear();
         footprints.clear();
+        parkedLinks.clear();
+        awakeNext.clear();
+        wantedInPass.clear();
     }
     void resize(int capacity) {
         hot.resize(capacity);
         slots.resize(capacity);
         footprints.resize(capacity);
+        parkedLinks.resize(capacity);
+        awakeNext.resize(capacity, -1);
+        wantedInPass.resize(capacity, 0);
     }
     void clear(int slot) {
+        if (IsParked(hot[slot].rest)) unlinkParked(slot);
         hot[slot] = Hot{};
         slots[slot] = Slot{};
+    }
+    void linkParked(int slot) {
+        const Footprint& f = footprints[slot];
+        int& head = restGrid.parkedHead[restGrid.cell(f.x0, f.z0)];
+        parkedLinks[slot] = ParkedLink{-1, head};
+        if (head >= 0) parkedLinks[head].prev = slot;
+        head = slot;
+    }
+    void unlinkParked(int slot) {
+        const Footprint& f = footprints[slot];
+        const ParkedLink l = parkedLinks[slot];
+        if (l.prev >= 0)
+            parkedLinks[l.prev].next = l.next;
+        else
+            restGrid.parkedHead[restGrid.cell(f.x0, f.z0)] = l.next;
+        if (l.next >= 0) parkedLinks[l.next].prev = l.prev;
+        parkedLinks[slot] = ParkedLink{};
     }
     // The rest grid over the mesh's bounds, in the crowd's grid cells.
     void makeRestGrid(const float* bmin, const float* bmax) {
@@ -183,6 +224,10 @@ struct Navigation::Impl {
                              kMaxCells);
         g.seen.assign(static_cast<size_t>(g.width) * g.depth, 0);
         g.pass = 0;
+        g.twoCellsAtMost = crowd->getGrid()->getCellSize() > 2 * kMaxAgentRadius;
+        g.parkedHead.assign(g.seen.size(), -1);
+        g.awakeListed.assign(g.seen.size(), 0);
+        g.awakeHead.assign(g.seen.size(), -1);
     }
 
     // A crowd with room for `capacity` agents on the current mesh, avoidance set up; null (and
@@ -298,16 +343,23 @@ struct Navigation::Impl {
         hot[slot].rest = mayDoze(slot) ? Rest::Parked : Rest::Held;
         // Where it stands does not change while it is parked: the crowd moves no agent that is
         // not walking, and a warp takes it out and puts it in again.
-        const RestGrid& g = restGrid;
         const Vec3& at = slots[slot].written;  // its crowd position: it came to rest there
-        Footprint& f = footprints[slot];
-        f.x0 = static_cast<std::int16_t>(g.cellX(at.x - kMaxAgentRadius));
-        f.x1 = static_cast<std::int16_t>(g.cellX(at.x + kMaxAgentRadius));
-        f.z0 = static_cast<std::int16_t>(g.cellZ(at.z - kMaxAgentRadius));
-        f.z1 = static_cast<std::int16_t>(g.cellZ(at.z + kMaxAgentRadius));
+        footprints[slot] = FootprintAt(at.x, at.z);
+        linkParked(slot);
+    }
+    Footprint FootprintAt(float x, float z) const {
+        const RestGrid& g = restGrid;
+        Footprint f;
+        f.x = x, f.z = z;
+        f.x0 = static_cast<std::int16_t>(g.cellX(x - kMaxAgentRadius));
+        f.x1 = static_cast<std::int16_t>(g.cellX(x + kMaxAgentRadius));
+        f.z0 = static_cast<std::int16_t>(g.cellZ(z - kMaxAgentRadius));
+        f.z1 = static_cast<std::int16_t>(g.cellZ(z + kMaxAgentRadius));
+        return f;
     }
     void wake(int slot) {
         if (hot[slot].rest == Rest::Dormant) rouse(slot);
+        unlinkParked(slot);
         crowd->getEditableAgent(slot)->state = DT_CROWDAGENT_STATE_WALKING;
         hot[slot].rest = Rest::Awake;
     }
@@ -380,41 +432,86 @@ struct Navigation::Impl {
         waking.clear();
     }
 
-    // Before an update: the parked agents that some awake agent's neighbour search may reach
-    // (the grid cells it covers) take part in it; the others doze. The crowd's search lists
-    // what its grid holds in the cells it covers, in the crowd's order, up to 32 of them: so
-    // that every search finds exactly what it found with every agent in the grid, no agent
-    // that might be listed in a searched cell is left out.
+    // Before an update: the parked agents that some awake agent's neighbour search may list
+    // take part in it; the others doze. The crowd's search lists what its grid holds in the
+    // cells it covers, in the crowd's order, up to 32 agents, and keeps those within its range:
+    // so that every search finds exactly what it found with every agent in the grid, a search
+    // that could meet 32 agents in its cells has every agent that might be listed there, and
+    // one that could not has every agent within its range.
     void settle() {
         RestGrid& g = restGrid;
         if (++g.pass == 0) {  // after 2^32 updates: start the stamps again
             std::fill(g.seen.begin(), g.seen.end(), 0);
+            std::fill(g.awakeListed.begin(), g.awakeListed.end(), 0);
+            std::fill(wantedInPass.begin(), wantedInPass.end(), 0);
             g.pass = 1;
         }
-        // Half a unit more than the search's range: rounding at a cell's edge wakes, never misses.
+        // Half a unit more than the search's range: rounding at a cell's edge or at the range
+        // wakes, never misses.
         constexpr float kSearchMargin = 0.5f;
+        constexpr int kListedAtMost = 32;  // what the crowd's neighbour search lists
         const int places = static_cast<int>(hot.size());
         for (int i = 0; i < places; ++i) {
             if (hot[i].rest != Rest::Awake) continue;
             const dtCrowdAgent* ag = crowd->getAgent(i);
-            const float range = ag->params.collisionQueryRange + kSearchMargin;
-            const int x0 = g.cellX(ag->npos[0] - range), x1 = g.cellX(ag->npos[0] + range);
-            const int z0 = g.cellZ(ag->npos[2] - range), z1 = g.cellZ(ag->npos[2] + range);
-            for (int z = z0; z <= z1; ++z)
-                for (int x = x0; x <= x1; ++x) g.seen[static_cast<size_t>(z) * g.width + x] = g.pass;
+            footprints[i] = FootprintAt(ag->npos[0], ag->npos[2]);
+            const int c = g.cell(footprints[i].x0, footprints[i].z0);
+            if (g.awakeListed[c] != g.pass) g.awakeListed[c] = g.pass, g.awakeHead[c] = -1;
+            awakeNext[i] = g.awakeHead[c];
+            g.awakeHead[c] = i;
         }
-        const auto searched = [&](const Footprint& f) {
-            for (int z = f.z0; z <= f.z1; ++z)
-                for (int x = f.x0; x <= f.x1; ++x)
-                    if (g.seen[static_cast<size_t>(z) * g.width + x] == g.pass) return true;
+        for (int i = 0; i < places; ++i) {
+            if (hot[i].rest != Rest::Awake) continue;
+            const dtCrowdAgent* ag = crowd->getAgent(i);
+            const float x = ag->npos[0], z = ag->npos[2];
+            const float range = ag->params.collisionQueryRange + kSearchMargin;
+            const int x0 = g.cellX(x - range), x1 = g.cellX(x + range);
+            const int z0 = g.cellZ(z - range), z1 = g.cellZ(z + range);
+            bool crowded = !g.twoCellsAtMost;
+            if (!crowded) {
+                // Every agent whose footprint meets the searched cells, counted once: each is
+                // listed by its footprint's first cell, at most one cell before them.
+                const auto meets = [&](const Footprint& f) {
+                    return f.x1 >= x0 && f.x0 <= x1 && f.z1 >= z0 && f.z0 <= z1;
+                };
+                int met = 0;
+                inRange.clear();
+                for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
+                    for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
+                        const int c = g.cell(cx, cz);
+                        for (int o = g.parkedHead[c]; o >= 0; o = parkedLinks[o].next) {
+                            const Footprint& f = footprints[o];
+                            if (!meets(f)) continue;
+                            ++met;
+                            const float dx = f.x - x, dz = f.z - z;
+                            if (dx * dx + dz * dz <= range * range) inRange.push_back(o);
+                        }
+                        if (g.awakeListed[c] == g.pass)
+                            for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
+                                met += meets(footprints[o]);
+                    }
+                crowded = met >= kListedAtMost;
+                if (!crowded)
+                    for (int o : inRange) wantedInPass[o] = g.pass;
+            }
+            if (crowded)
+                for (int cz = z0; cz <= z1; ++cz)
+                    for (int cx = x0; cx <= x1; ++cx) g.seen[g.cell(cx, cz)] = g.pass;
+        }
+        const auto wanted = [&](int slot) {
+            if (wantedInPass[slot] == g.pass) return true;
+            const Footprint& f = footprints[slot];
+            for (int cz = f.z0; cz <= f.z1; ++cz)
+                for (int cx = f.x0; cx <= f.x1; ++cx)
+                    if (g.seen[g.cell(cx, cz)] == g.pass) return true;
             return false;
         };
         for (int i = 0; i < places; ++i) {
             Hot& h = hot[i];
             if (h.rest == Rest::Held && mayDoze(i)) h.rest = Rest::Parked;
             if (h.rest == Rest::Parked) {
-                if (!searched(footprints[i])) doze(i);
-            } else if (h.rest == Rest::Dormant && searched(footprints[i])) {
+                if (!wanted(i)) doze(i);
+            } else if (h.rest == Rest::Dormant && wanted(i)) {
                 rouse(i);
             }
         }
@@ -600,6 +697,9 @@ bool Navigation::build() {
     m.hot.assign(capacity, Impl::Hot{});
     m.slots.assign(capacity, Impl::Slot{});
     m.footprints.assign(capacity, Impl::Footprint{});
+    m.parkedLinks.assign(capacity, Impl::ParkedLink{});
+    m.awakeNext.assign(capacity, -1);
+    m.wantedInPass.assign(capacity, 0);
     m.makeRestGrid(o.pmesh->bmin, o.pmesh->bmax);
     m.warnedNoMesh = false;
     for (NavMeshAgent* a : m.agents) place(*a);
