@@ -121,8 +121,16 @@ void Scene::birth(SceneObject& root) {
 
 void Scene::destroy(SceneObject& object) {
     if (object.destroyPending_) return;
-    object.forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
-    object.touchShape();
+    PooledInstance* p = object.pooled_;
+    if (p && p->intact(object)) {
+        // An effect as its template made it: its objects are its record's, no walk needed.
+        for (const PooledInstance::Slot& s : p->slots) s.object->destroyPending_ = true;
+        object.touchShape();
+        p->intactShape = object.shape_;  // marking changes nothing of its tree
+    } else {
+        object.forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
+        object.touchShape();
+    }
     pendingDestroy_.push_back(object.id());
 }
 
@@ -533,9 +541,15 @@ void Scene::freeTree(SceneObject& root) {
     Scratch scratch(*this);
     std::vector<SceneObject*>& tree = *scratch;
     // A reusable instance freed whole and still as its template made it: its record lists the
-    // objects and their components, so the passes below read no object's component list.
-    PooledInstance* whole =
-        root.pooled_ && !tearingDown_ && SameTree(*root.pooled_, root) ? root.pooled_ : nullptr;
+    // objects and their components, so the passes below read no object's child or component
+    // list. Known without a walk when nothing changed its tree since it was destroyed as it was
+    // (destroy() marked exactly its objects then).
+    PooledInstance* whole = nullptr;
+    bool intact = false;
+    if (root.pooled_ && !tearingDown_) {
+        intact = root.pooled_->intact(root);
+        if (intact || SameTree(*root.pooled_, root)) whole = root.pooled_;
+    }
     // Every change to the tree's objects or components gives its root a new shape version, so
     // an unchanged one after the callbacks below says the tree is still the template's.
     const unsigned long long shapeSeen = root.shape_;
@@ -550,7 +564,7 @@ void Scene::freeTree(SceneObject& root) {
             SceneObject& o = *tree[i];
             if (whole) {
                 const PoolShape::Node& n = whole->shape->nodes[i];
-                if (o.components_.size() == n.partCount) {
+                if (root.shape_ == shapeSeen || o.components_.size() == n.partCount) {
                     for (std::uint32_t k = n.firstPart; k < n.firstPart + n.partCount; ++k)
                         f(*whole->components[k]);
                     continue;
@@ -560,7 +574,18 @@ void Scene::freeTree(SceneObject& root) {
         }
     };
     // Detach from the hierarchy first so callbacks see the object leaving.
-    eachComponent([](Component& c) { c.refreshActive(); });  // destroyPending: goes down
+    if (intact) {
+        // Every object is marked, and a component's activity is always its object's as last
+        // refreshed, so what is left of refreshActive() is the OnDisable of the live ones.
+        eachComponent([&](Component& c) {
+            if (!c.created_ || !c.live_) return;
+            c.live_ = false;
+            if (c.script_) scriptStateChanged(static_cast<Script&>(c));
+            invoke(c, "OnDisable", [&] { c.OnDisable(); });
+        });
+    } else {
+        eachComponent([](Component& c) { c.refreshActive(); });  // destroyPending: goes down
+    }
     eachComponent([](Component& c) {
         if (c.created_) c.OnDestroyed();
     });

@@ -201,6 +201,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
 
     SceneObject& root = *p->slots.front().object;
     root.pooled_ = p;
+    p->intactShape = root.shape_;  // parked only as the template made it
     if (parent) {
         root.transform_.parent_ = parent;
         parent->children_.push_back(&root.transform_);

@@ -276,16 +276,21 @@ TEST_F(PoolTest, TreesThatAreNoLongerTheTemplatesAreFreed) {
         {"a component added", [](Scene&, SceneObject& o) { o.addComponent<Probe>(); }},
         {"a component that cannot be reused",
          [](Scene&, SceneObject& o) { o.addComponent<Keeper>(); }},
+        {"a child destroyed",
+         [](Scene& s, SceneObject& o) { s.destroy(o.transform().child(0).object()); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SceneObject& o = make();
-        c.change(scene(), o);
-        const size_t before = scene().objectCount();
-        destroyNow(o);
-        EXPECT_EQ(scene().parkedCount(*spark), 0u);
-        EXPECT_LT(scene().objectCount(), before);
-    }
+    for (const Case& c : cases)
+        for (bool reused : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reused ? ", handed out again" : ", new"));
+            if (reused) ASSERT_EQ(scene().prepare(*spark, 1), 1u);
+            SceneObject& o = make();
+            EXPECT_EQ(scene().parkedCount(*spark), 0u);
+            c.change(scene(), o);
+            const size_t before = scene().objectCount();
+            destroyNow(o);
+            EXPECT_EQ(scene().parkedCount(*spark), 0u);
+            EXPECT_LT(scene().objectCount(), before);
+        }
     // A template with a script that does not say it can be reused is never parked.
     Template& kept = engine->assets().put(
         "Kept", std::make_unique<Template>(Json::parse(R"({"components": [{"type": "Keeper"}]})")));
@@ -296,15 +301,20 @@ TEST_F(PoolTest, TreesThatAreNoLongerTheTemplatesAreFreed) {
 TEST_F(PoolTest, ATreeChangedWhileItIsGivenBackIsFreed) {
     Template& grows = engine->assets().put("Grows", std::make_unique<Template>(Json::parse(
                                                         R"({"components": [{"type": "Grower"}]})")));
-    SceneObject& o = scene().instantiate(grows, nullptr);
-    const size_t before = scene().objectCount();
-    g_calls.clear();
-    destroyNow(o);
-    EXPECT_EQ(scene().parkedCount(grows), 0u) << "its OnDisable added a component";
-    EXPECT_EQ(scene().objectCount(), before - 1);
-    // The added component is created (its object is still in the scene; it is labelled after
-    // that) and freed with it.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"probe:OnCreate", "grown:OnDestroy"}));
+    for (bool reused : {false, true}) {
+        SCOPED_TRACE(reused ? "handed out again" : "new");
+        if (reused) ASSERT_EQ(scene().prepare(grows, 1), 1u);
+        SceneObject& o = scene().instantiate(grows, nullptr);
+        EXPECT_EQ(scene().parkedCount(grows), 0u);
+        const size_t before = scene().objectCount();
+        g_calls.clear();
+        destroyNow(o);
+        EXPECT_EQ(scene().parkedCount(grows), 0u) << "its OnDisable added a component";
+        EXPECT_EQ(scene().objectCount(), before - 1);
+        // The added component is created (its object is still in the scene; it is labelled
+        // after that) and freed with it.
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"probe:OnCreate", "grown:OnDestroy"}));
+    }
 }
 
 TEST_F(PoolTest, PreparedInstancesWaitParkedUntilTheirTemplateIsPlaced) {
