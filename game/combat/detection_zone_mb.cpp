@@ -20,8 +20,10 @@ void DetectionZoneMB::OnTriggerEnter(engine::Collider& other) {
     if (!world) return;
     _world = world;
     if (world->GetPool<DeadTag>().Has(entity)) return;
-    if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity()))
+    if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity())) {
         t->EntitysInDetectionZone.push_back(entity);
+        t->DetectionChanged();
+    }
 }
 
 void DetectionZoneMB::OnTriggerExit(engine::Collider& other) {
@@ -32,7 +34,10 @@ void DetectionZoneMB::OnTriggerExit(engine::Collider& other) {
     _world = world;
     if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity())) {
         auto& list = t->EntitysInDetectionZone;
-        if (auto it = std::find(list.begin(), list.end(), entity); it != list.end()) list.erase(it);
+        if (auto it = std::find(list.begin(), list.end(), entity); it != list.end()) {
+            list.erase(it);
+            t->DetectionChanged();
+        }
     }
 }
 

@@ -42,6 +42,7 @@ void DieEventSystem::DisableTargetableComponent() {
     t.TargetObject = nullptr;
     t.TargetEntity = ecs::kNone;
     t.EntitysInDetectionZone.clear();
+    t.DetectionChanged();
     t.EntitysInMeleeZone.clear();
     t.EntitysInRangeZone.clear();
 }

@@ -20,7 +20,10 @@ void OnOffAttackUnitSystem::Run() {
             continue;
         }
         engine::Animator* animator = a.Animator;
-        if (!animator) continue;
+        if (!animator) {
+            _neededMeleeFlag = _neededRangeFlag = false;
+            continue;
+        }
         _currentMeleeFlag = animator->getBool(melee);
         _currentRangeFlag = animator->getBool(range);
         if (_currentMeleeFlag != _neededMeleeFlag) animator->setBool(melee, _neededMeleeFlag);

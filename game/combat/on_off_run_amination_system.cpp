@@ -16,7 +16,10 @@ void OnOffRunAminationSystem::Run() {
             continue;
         }
         engine::Animator* animator = a.Animator;
-        if (!animator) continue;
+        if (!animator) {
+            _neededRunFlag = false;
+            continue;
+        }
         _currentRunFlag = animator->getBool(running);
         if (_currentRunFlag != _neededRunFlag) animator->setBool(running, _neededRunFlag);
         // Read back rather than assumed: a controller without the parameter keeps none.

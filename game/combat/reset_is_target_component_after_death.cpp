@@ -31,6 +31,7 @@ void ResetIsTargetComponentAfterDeath::ClearTargetableComponent(int entity) {
     t.TargetObject = nullptr;
     t.TargetEntity = ecs::kNone;
     RemoveFirst(t.EntitysInDetectionZone, _deadTargetEntity);
+    t.DetectionChanged();
     RemoveFirst(t.EntitysInMeleeZone, _deadTargetEntity);
     RemoveFirst(t.EntitysInRangeZone, _deadTargetEntity);
 }

@@ -84,6 +84,30 @@ TEST_F(TargetingTest, EarliestEntryIsTheTargetAndTheNextTakesOverWhenItLeaves) {
     EXPECT_FALSE(pool<InFightTag>().Has(u.entity));
 }
 
+// Runs that find the zone as they left it pass the unit over; one leave and one entry between two
+// runs leave the list as long as it was, and a target set by someone else is not the zone's.
+TEST_F(TargetingTest, TheRetargetSeesEveryChangeOfTheZoneAndOfTheTarget) {
+    Fighter u = unit("U", true, {0, 0, 0});
+    Fighter a = unit("A", false, {2, 0, 0});
+    Fighter b = unit("B", false, {4, 0, 0});
+    enter(u, a);
+    run(2);
+    ASSERT_EQ(targetable(u).TargetEntity, a.entity);
+
+    leave(u, a);
+    enter(u, b);
+    run();
+    EXPECT_EQ(targetable(u).TargetEntity, b.entity);
+    EXPECT_EQ(targetable(u).TargetObject, b.root);
+
+    Targetable& t = targetable(u);
+    t.TargetEntity = a.entity;
+    t.TargetObject = a.root;
+    run();
+    EXPECT_EQ(targetable(u).TargetEntity, b.entity);
+    EXPECT_EQ(targetable(u).TargetObject, b.root);
+}
+
 TEST_F(TargetingTest, DeathOfATargetClearsItsChoosersByTheEndOfTheRun) {
     Fighter x = unit("X", false, {0, 0, 0});
     Fighter chooser = unit("Chooser", true, {2, 0, 0});
