@@ -599,7 +599,8 @@ struct Physics::Impl {
     std::vector<Pose> poses;
     std::vector<unsigned long long> bodyOfSlot;
     std::vector<std::uint64_t> serialOf;
-    std::vector<std::uint64_t> mark;  // scratch of the partner diff
+    // Scratch of the partner diff, 4 bytes a slot: a trigger's look reads it at random.
+    std::vector<std::uint32_t> mark;
     // Per slot: a sync (a step's or a query's) found a change since the last step; and, for
     // the step under way, whether it had.
     std::vector<std::uint8_t> changed, movedNow;
@@ -653,7 +654,18 @@ struct Physics::Impl {
     std::vector<std::uint32_t> queryFound;
     size_t enterCursor = 0;  // enters of `entered` before this index have been delivered
     bool delivering = false;
-    std::uint64_t markCounter = 0;
+    std::uint32_t markCounter = 0;
+    // The first of `n` consecutive marks no slot holds, for one trigger's diff: when the
+    // counter would run out, every slot's mark starts again from 0.
+    std::uint32_t freshMarks(std::uint32_t n) {
+        if (markCounter > std::numeric_limits<std::uint32_t>::max() - n) {
+            std::fill(mark.begin(), mark.end(), 0u);
+            markCounter = 0;
+        }
+        const std::uint32_t first = markCounter + 1;
+        markCounter += n;
+        return first;
+    }
 
     Collider* find(std::uint64_t serial) const {
         auto it = bySerial.find(serial);
@@ -945,6 +957,7 @@ struct Physics::Impl {
         cellsInvCell = invCell;
         layoutChanged = layoutChanged || everyTrigger;
         changedBodies.clear();
+        movedBodies = 0;
         double extent = 0;
         const auto n = static_cast<std::uint32_t>(slots.size());
         for (std::uint32_t s = 0; s < n; ++s) {
@@ -989,11 +1002,14 @@ struct Physics::Impl {
             }
             if (moved) {
                 markCells(x0, z0, x1, z1);  // where it is now
+                ++movedBodies;
                 // Still in the cells it had, its items there are brought up to date in place.
-                if (inLayout[s] && layoutRect[s] == CellRect{x0, z0, x1, z1})
+                if (layoutChanged) {
+                } else if (inLayout[s] && layoutRect[s] == CellRect{x0, z0, x1, z1}) {
                     changedBodies.push_back(s);
-                else
+                } else {
                     layoutChanged = true;
+                }
             }
             gx0 = std::min(gx0, x0);
             gz0 = std::min(gz0, z0);
@@ -1191,8 +1207,15 @@ struct Physics::Impl {
         }
         for (size_t i = cellStart.size() - 1; i > 0; --i) cellStart[i] = cellStart[i - 1];
         cellStart[0] = 0;
-        // Where each body is in this layout: a body's cells are consecutive in `pending`, its
-        // first cell first and its last cell last.
+        // Where each body is in this layout, for the next step to keep it. Not worth writing
+        // down while many bodies change cells from step to step (then the next step sorts again
+        // anyway): a body's cells are consecutive in `pending`, its first cell first and its
+        // last cell last.
+        if (movedBodies > pending.size() / 8) {
+            layoutChanged = true;
+            sortTriggers();
+            return;
+        }
         std::fill(inLayout.begin(), inLayout.end(), std::uint8_t{0});
         for (const Pending& p : pending) {
             CellRect& r = layoutRect[p.slot];
@@ -1250,6 +1273,8 @@ struct Physics::Impl {
     std::vector<std::uint8_t> inLayout;
     std::vector<CellRect> layoutRect;
     std::vector<std::uint32_t> changedBodies;  // changed bodies still in their cells
+    size_t movedBodies = 0;                    // bodies that changed since the last step
+    // The last sort's layout is not known (or no longer holds): the next step sorts again.
     bool layoutChanged = true;
 
     // Calls f(item) once for every body whose cells meet the trigger's.
@@ -1367,7 +1392,7 @@ struct Physics::Impl {
         const Run run = t.run;
         const TriggerShape shape = t.changed ? t.shape : shapeOf(ts);
         // Diff by marks: old partners carry `was`; found again they get `now`.
-        const std::uint64_t was = ++markCounter, now = ++markCounter;
+        const std::uint32_t was = freshMarks(2), now = was + 1;
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) mark[arena[i]] = was;
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
         const bool all = t.changed;
@@ -1399,7 +1424,7 @@ struct Physics::Impl {
         const std::uint32_t ts = t.shape.slot;
         const Run run = t.run;
         const TriggerShape shape = t.changed ? t.shape : shapeOf(ts);
-        const std::uint64_t now = ++markCounter;
+        const std::uint32_t now = freshMarks(1);
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) {
             const std::uint32_t p = arena[i];
