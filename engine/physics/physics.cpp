@@ -171,10 +171,14 @@ struct TriggerShape {
 // that changed (its Hot was just written by the sync); an unchanged one's is read from its Hot
 // only when it has to look at its cells, which most triggers of a standing fight need not.
 struct TriggerItem {
-    TriggerShape shape;        // valid when `changed`
-    bool changed;              // its pose, shape, layer or body changed since the last step
+    Core core;  // core, body, meets and kind valid when `changed`
+    std::uint32_t slot;
+    unsigned long long body;
     float lox, loz, hix, hiz;  // bounds over x and z, for the cells
     Run run;
+    unsigned meets;
+    std::uint8_t kind;
+    bool changed;  // its pose, shape, layer or body changed since the last step
 };
 
 static_assert(sizeof(Hot) == 64 && alignof(Hot) == 64, "a Hot is one whole cache line");
@@ -183,7 +187,7 @@ static_assert(sizeof(Watch) == 16, "four Watch to a cache line: a query's look r
 static_assert(sizeof(Flat) == 16, "four Flat to a cache line: the step's pass reads them all");
 static_assert(sizeof(BodyItem) == 48 && alignof(BodyItem) == 16,
               "three body items to two cache lines");
-static_assert(sizeof(TriggerItem) == 80, "80 bytes a trigger item: the step copies each twice");
+static_assert(sizeof(TriggerItem) == 72, "72 bytes a trigger item: the step copies each twice");
 
 // The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
 // that both the trigger and the body cover, so that it is met once.
@@ -836,14 +840,27 @@ struct Physics::Impl {
 
     // The colliders lie all over the heap: asks for the ones a few slots ahead of `s`, so that
     // their cache misses overlap instead of coming one by one. A sync reads the collider's own
-    // fields (from its centre on: what lies before is the component's and is not read).
+    // fields (from its centre on: what lies before is the component's and is not read), and
+    // the object and transform only of a collider whose version changed: those are asked for
+    // half as far ahead, once the collider's line (which points to its object) is on its way.
     void prefetchAhead(std::uint32_t s) const {
-        if (s + kPrefetchAhead >= poll.size()) return;
+        const std::uint32_t far = s + kPrefetchAhead, near = s + kPrefetchAhead / 2;
         // A free slot has none: arithmetic on a null pointer is undefined, even unread.
-        if (const Collider* c = poll[s + kPrefetchAhead].collider) {
-            const auto* fields = reinterpret_cast<const char*>(&c->center);
-            __builtin_prefetch(fields);
-            __builtin_prefetch(fields + 64);
+        if (far < poll.size())
+            if (const Collider* c = poll[far].collider) {
+                const auto* fields = reinterpret_cast<const char*>(&c->center);
+                __builtin_prefetch(fields);
+                __builtin_prefetch(fields + 64);
+            }
+        if (near < poll.size()) {
+            const Watch& w = watch[near];
+            if (!w.used || Transform::VersionAt(w.versionSlot) == w.version) return;
+            // The object's first line holds the transform's version and parent; the world
+            // values and local pose the sync's reads bring up to date follow.
+            const auto* o = reinterpret_cast<const char*>(&poll[near].collider->object());
+            __builtin_prefetch(o);
+            __builtin_prefetch(o + 64);
+            __builtin_prefetch(o + 128);
         }
     }
 
@@ -971,8 +988,14 @@ struct Physics::Impl {
             const Flat& f = flat[s];
             if (p.valid && p.trigger) {
                 TriggerItem& t = triggers.emplace_back();
-                t.shape.slot = s;
-                if (moved) t.shape = shapeOf(s);
+                t.slot = s;
+                if (moved) {
+                    const Hot& h = hot[s];
+                    t.core = h.core;
+                    t.body = bodyOfSlot[s];
+                    t.meets = h.meets;
+                    t.kind = h.kind;
+                }
                 t.changed = moved;
                 t.lox = f.lox;
                 t.loz = f.loz;
@@ -1388,9 +1411,10 @@ struct Physics::Impl {
     // A trigger that has not changed tests only the bodies that changed: with neither side
     // changed, a pair overlaps now exactly when it did at the last step.
     void findPartners(const TriggerItem& t) {
-        const std::uint32_t ts = t.shape.slot;
+        const std::uint32_t ts = t.slot;
         const Run run = t.run;
-        const TriggerShape shape = t.changed ? t.shape : shapeOf(ts);
+        const TriggerShape shape =
+            t.changed ? TriggerShape{t.core, ts, t.body, t.meets, t.kind} : shapeOf(ts);
         // Diff by marks: old partners carry `was`; found again they get `now`.
         const std::uint32_t was = freshMarks(2), now = was + 1;
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) mark[arena[i]] = was;
@@ -1421,9 +1445,10 @@ struct Physics::Impl {
     // covers or covered are looked through for new partners (a changed body marks every cell
     // it covers now, so it is met there).
     void updatePartners(const TriggerItem& t) {
-        const std::uint32_t ts = t.shape.slot;
+        const std::uint32_t ts = t.slot;
         const Run run = t.run;
-        const TriggerShape shape = t.changed ? t.shape : shapeOf(ts);
+        const TriggerShape shape =
+            t.changed ? TriggerShape{t.core, ts, t.body, t.meets, t.kind} : shapeOf(ts);
         const std::uint32_t now = freshMarks(1);
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) {
@@ -1489,7 +1514,7 @@ struct Physics::Impl {
                 const auto begin = static_cast<std::uint32_t>(nextArena.size());
                 nextArena.insert(nextArena.end(), arena.begin() + t.run.begin,
                                  arena.begin() + t.run.begin + t.run.count);
-                partners[t.shape.slot] = {begin, t.run.count};
+                partners[t.slot] = {begin, t.run.count};
             }
         }
         dirtyCells.clear();
