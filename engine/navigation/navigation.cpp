@@ -124,16 +124,15 @@ struct Navigation::Impl {
     struct ParkedLink {
         int prev = -1, next = -1;
     };
-    // The crowd's neighbour-grid cells over the mesh, each stamped with the last pass in which an
-    // awake agent's neighbour search covered it. Positions outside the mesh's bounds (there are
-    // none: agents stand on the mesh) share the edge cells, which only wakes more.
+    // The crowd's neighbour-grid cells over the mesh, with the agents listed by the first cell
+    // of their footprint. Positions outside the mesh's bounds (there are none: agents stand on
+    // the mesh) share the edge cells, which only wakes more.
     struct RestGrid {
         float invCell = 0;  // as the crowd's grid computes it: 1 / its cell size
         int originX = 0, originZ = 0, width = 0, depth = 0;
-        std::uint32_t pass = 0;
-        std::vector<std::uint32_t> seen;
+        std::uint32_t pass = 0;  // settle() calls so far
         // Agents' footprints span at most two cells a side (a cell is wider than the widest
-        // agent), which the lists by first cell rely on.
+        // agent), which the lists by first cell rely on; without that nobody dozes.
         bool twoCellsAtMost = false;
         std::vector<int> parkedHead;  // per cell: the first parked agent listed there, or -1
         // Per cell, this pass's awake agents by the first cell of their footprint.
@@ -158,8 +157,11 @@ struct Navigation::Impl {
     std::vector<Footprint> footprints;  // the same places; kept for the parked ones
     std::vector<ParkedLink> parkedLinks;      // the same places
     std::vector<int> awakeNext;               // the same places: this pass's awake lists
-    std::vector<std::uint32_t> wantedInPass;  // the same places: a search in range of it
-    std::vector<int> inRange;  // scratch of settle(), kept to reuse its memory
+    std::vector<std::uint32_t> wantedInPass;  // the same places: a search may list it
+    std::vector<int> restingAt;  // the same places: where a Parked or Held agent is in `resting`
+    std::vector<int> resting;    // the parked agents that take part in the crowd's passes
+    // Scratch of settle(), kept to reuse their memory.
+    std::vector<int> met, inRange, wanted;
     RestGrid restGrid;
     std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
     bool warnedNoMesh = false, warnedFull = false;
@@ -179,6 +181,8 @@ struct Navigation::Impl {
         parkedLinks.clear();
         awakeNext.clear();
         wantedInPass.clear();
+        restingAt.clear();
+        resting.clear();
     }
     void resize(int capacity) {
         hot.resize(capacity);
@@ -187,9 +191,11 @@ struct Navigation::Impl {
         parkedLinks.resize(capacity);
         awakeNext.resize(capacity, -1);
         wantedInPass.resize(capacity, 0);
+        restingAt.resize(capacity, -1);
     }
     void clear(int slot) {
         if (IsParked(hot[slot].rest)) unlinkParked(slot);
+        leaveResting(slot);
         hot[slot] = Hot{};
         slots[slot] = Slot{};
     }
@@ -199,6 +205,19 @@ struct Navigation::Impl {
         parkedLinks[slot] = ParkedLink{-1, head};
         if (head >= 0) parkedLinks[head].prev = slot;
         head = slot;
+    }
+    void joinResting(int slot) {
+        if (restingAt[slot] >= 0) return;
+        restingAt[slot] = static_cast<int>(resting.size());
+        resting.push_back(slot);
+    }
+    void leaveResting(int slot) {
+        const int at = restingAt[slot];
+        if (at < 0) return;
+        resting[at] = resting.back();
+        restingAt[resting[at]] = at;
+        resting.pop_back();
+        restingAt[slot] = -1;
     }
     void unlinkParked(int slot) {
         const Footprint& f = footprints[slot];
@@ -222,12 +241,12 @@ struct Navigation::Impl {
                              kMaxCells);
         g.depth = std::clamp(static_cast<int>(std::floor(bmax[2] * g.invCell)) - g.originZ + 2, 1,
                              kMaxCells);
-        g.seen.assign(static_cast<size_t>(g.width) * g.depth, 0);
         g.pass = 0;
         g.twoCellsAtMost = crowd->getGrid()->getCellSize() > 2 * kMaxAgentRadius;
-        g.parkedHead.assign(g.seen.size(), -1);
-        g.awakeListed.assign(g.seen.size(), 0);
-        g.awakeHead.assign(g.seen.size(), -1);
+        const size_t cells = static_cast<size_t>(g.width) * g.depth;
+        g.parkedHead.assign(cells, -1);
+        g.awakeListed.assign(cells, 0);
+        g.awakeHead.assign(cells, -1);
     }
 
     // A crowd with room for `capacity` agents on the current mesh, avoidance set up; null (and
@@ -346,6 +365,7 @@ struct Navigation::Impl {
         const Vec3& at = slots[slot].written;  // its crowd position: it came to rest there
         footprints[slot] = FootprintAt(at.x, at.z);
         linkParked(slot);
+        joinResting(slot);
     }
     Footprint FootprintAt(float x, float z) const {
         const RestGrid& g = restGrid;
@@ -360,6 +380,7 @@ struct Navigation::Impl {
     void wake(int slot) {
         if (hot[slot].rest == Rest::Dormant) rouse(slot);
         unlinkParked(slot);
+        leaveResting(slot);
         crowd->getEditableAgent(slot)->state = DT_CROWDAGENT_STATE_WALKING;
         hot[slot].rest = Rest::Awake;
     }
@@ -376,11 +397,13 @@ struct Navigation::Impl {
     void doze(int slot) {
         crowd->getEditableAgent(slot)->active = false;
         hot[slot].rest = Rest::Dormant;
+        leaveResting(slot);
     }
     // Back in the crowd's passes, parked, with the fields it was not read for while it dozed.
     void rouse(int slot) {
         crowd->getEditableAgent(slot)->active = true;
         hot[slot].rest = Rest::Parked;
+        joinResting(slot);
         sync(slot);
     }
     // Sends the agent's fields to the crowd when they changed since they were last sent.
@@ -441,10 +464,14 @@ struct Navigation::Impl {
     void settle() {
         RestGrid& g = restGrid;
         if (++g.pass == 0) {  // after 2^32 updates: start the stamps again
-            std::fill(g.seen.begin(), g.seen.end(), 0);
             std::fill(g.awakeListed.begin(), g.awakeListed.end(), 0);
             std::fill(wantedInPass.begin(), wantedInPass.end(), 0);
             g.pass = 1;
+        }
+        if (!g.twoCellsAtMost) {
+            for (int i = 0; i < static_cast<int>(hot.size()); ++i)
+                if (hot[i].rest == Rest::Dormant) rouse(i);
+            return;
         }
         // Half a unit more than the search's range: rounding at a cell's edge or at the range
         // wakes, never misses.
@@ -460,6 +487,7 @@ struct Navigation::Impl {
             awakeNext[i] = g.awakeHead[c];
             g.awakeHead[c] = i;
         }
+        wanted.clear();
         for (int i = 0; i < places; ++i) {
             if (hot[i].rest != Rest::Awake) continue;
             const dtCrowdAgent* ag = crowd->getAgent(i);
@@ -467,53 +495,39 @@ struct Navigation::Impl {
             const float range = ag->params.collisionQueryRange + kSearchMargin;
             const int x0 = g.cellX(x - range), x1 = g.cellX(x + range);
             const int z0 = g.cellZ(z - range), z1 = g.cellZ(z + range);
-            bool crowded = !g.twoCellsAtMost;
-            if (!crowded) {
-                // Every agent whose footprint meets the searched cells, counted once: each is
-                // listed by its footprint's first cell, at most one cell before them.
-                const auto meets = [&](const Footprint& f) {
-                    return f.x1 >= x0 && f.x0 <= x1 && f.z1 >= z0 && f.z0 <= z1;
-                };
-                int met = 0;
-                inRange.clear();
-                for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
-                    for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
-                        const int c = g.cell(cx, cz);
-                        for (int o = g.parkedHead[c]; o >= 0; o = parkedLinks[o].next) {
-                            const Footprint& f = footprints[o];
-                            if (!meets(f)) continue;
-                            ++met;
-                            const float dx = f.x - x, dz = f.z - z;
-                            if (dx * dx + dz * dz <= range * range) inRange.push_back(o);
-                        }
-                        if (g.awakeListed[c] == g.pass)
-                            for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
-                                met += meets(footprints[o]);
+            const auto meets = [&](const Footprint& f) {
+                return f.x1 >= x0 && f.x0 <= x1 && f.z1 >= z0 && f.z0 <= z1;
+            };
+            // Every agent whose footprint meets the searched cells, counted once: each is
+            // listed by its footprint's first cell, at most one cell before them.
+            int awake = 0;
+            met.clear();
+            inRange.clear();
+            for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
+                for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
+                    const int c = g.cell(cx, cz);
+                    for (int o = g.parkedHead[c]; o >= 0; o = parkedLinks[o].next) {
+                        const Footprint& f = footprints[o];
+                        if (!meets(f)) continue;
+                        met.push_back(o);
+                        const float dx = f.x - x, dz = f.z - z;
+                        if (dx * dx + dz * dz <= range * range) inRange.push_back(o);
                     }
-                crowded = met >= kListedAtMost;
-                if (!crowded)
-                    for (int o : inRange) wantedInPass[o] = g.pass;
-            }
-            if (crowded)
-                for (int cz = z0; cz <= z1; ++cz)
-                    for (int cx = x0; cx <= x1; ++cx) g.seen[g.cell(cx, cz)] = g.pass;
+                    if (g.awakeListed[c] == g.pass)
+                        for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
+                            awake += meets(footprints[o]);
+                }
+            const bool crowded = awake + static_cast<int>(met.size()) >= kListedAtMost;
+            for (int o : crowded ? met : inRange)
+                if (wantedInPass[o] != g.pass) wantedInPass[o] = g.pass, wanted.push_back(o);
         }
-        const auto wanted = [&](int slot) {
-            if (wantedInPass[slot] == g.pass) return true;
-            const Footprint& f = footprints[slot];
-            for (int cz = f.z0; cz <= f.z1; ++cz)
-                for (int cx = f.x0; cx <= f.x1; ++cx)
-                    if (g.seen[g.cell(cx, cz)] == g.pass) return true;
-            return false;
-        };
-        for (int i = 0; i < places; ++i) {
-            Hot& h = hot[i];
-            if (h.rest == Rest::Held && mayDoze(i)) h.rest = Rest::Parked;
-            if (h.rest == Rest::Parked) {
-                if (!wanted(i)) doze(i);
-            } else if (h.rest == Rest::Dormant && wanted(i)) {
-                rouse(i);
-            }
+        for (int o : wanted)
+            if (hot[o].rest == Rest::Dormant) rouse(o);
+        // Backwards: dozing takes an agent out of the list, putting the last one in its place.
+        for (int k = static_cast<int>(resting.size()) - 1; k >= 0; --k) {
+            const int o = resting[k];
+            if (hot[o].rest == Rest::Held && mayDoze(o)) hot[o].rest = Rest::Parked;
+            if (hot[o].rest == Rest::Parked && wantedInPass[o] != g.pass) doze(o);
         }
     }
 
@@ -700,6 +714,7 @@ bool Navigation::build() {
     m.parkedLinks.assign(capacity, Impl::ParkedLink{});
     m.awakeNext.assign(capacity, -1);
     m.wantedInPass.assign(capacity, 0);
+    m.restingAt.assign(capacity, -1);
     m.makeRestGrid(o.pmesh->bmin, o.pmesh->bmax);
     m.warnedNoMesh = false;
     for (NavMeshAgent* a : m.agents) place(*a);
