@@ -1610,6 +1610,9 @@ void Physics::add(Collider& c) {
         w.movedNow.emplace_back();
         w.inLayout.emplace_back();
         w.layoutRect.emplace_back();
+        // Room for every body to change in one step, taken as the world grows, not mid-step.
+        if (w.changedBodies.capacity() < w.slots.size())
+            w.changedBodies.reserve(2 * w.slots.size());
         w.partners.emplace_back();
         w.grid.addSlot();
     }
