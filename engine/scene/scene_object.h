@@ -31,9 +31,15 @@ public:
     unsigned long long id() const { return id_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void setName(std::string n) {
+        name_ = std::move(n);
+        renamed_ = true;
+    }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    void setTag(std::string t) {
+        tag_ = std::move(t);
+        renamed_ = true;
+    }
     bool compareTag(const std::string& t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void setLayer(int layer) {
@@ -123,6 +129,9 @@ private:
     bool activeInTree_ = true;  // active_ and the parent's activeInTree_
     bool destroyPending_ = false;
     bool born_ = false;
+    // Named or tagged since its pool last put its template's name and tag back: an effect
+    // handed out again reads its strings only then.
+    bool renamed_ = false;
     std::vector<std::unique_ptr<Component>> components_;
     // The root of a reusable template instance: its record in the scene's pool.
     PooledInstance* pooled_ = nullptr;

@@ -161,6 +161,7 @@ void Scene::keepForReuse(const Template& t, SceneObject& root) {
     // Built from the template as its first instance was, so the same tree; checked all the
     // same, since handing it out relies on it.
     if (!SameTree(*p, root) || p->components.size() != shape.parts.size()) return;
+    p->intactShape = root.shape_;
     for (size_t k = 0; k < shape.parts.size(); ++k) {
         const PoolShape::Part& part = shape.parts[k];
         if (!part.own) continue;
@@ -218,8 +219,11 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
     for (size_t i = 0; i < p->slots.size(); ++i) {
         const PoolShape::Node& n = shape.nodes[i];
         SceneObject& o = *p->slots[i].object;
-        if (o.name_ != n.name) o.name_ = n.name;
-        if (o.tag_ != n.tag) o.tag_ = n.tag;
+        if (o.renamed_) {
+            if (o.name_ != n.name) o.name_ = n.name;
+            if (o.tag_ != n.tag) o.tag_ = n.tag;
+            o.renamed_ = false;
+        }
         o.layer_ = n.layer;
         o.active_ = n.active;
         o.destroyPending_ = false;

@@ -159,6 +159,15 @@ TEST_F(PoolTest, AReusedInstanceIsNewToScriptsAndReferences) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"spark:OnCreate", "spark:OnEnable", "spark:Start",
                                                  "spark:Update"}));
     EXPECT_EQ(probe.updates, 1);
+
+    // Names and tags a later use gives are put back as well.
+    second.transform().child(0).object().setName("Flash (used)");
+    second.setTag("Used");
+    destroyNow(second);
+    SceneObject& third = make();
+    ASSERT_EQ(&third, &first);
+    EXPECT_EQ(third.tag(), "Untagged");
+    EXPECT_EQ(third.transform().child(0).object().name(), "Flash");
 }
 
 // A script asleep when its instance is parked is handed out awake, as a new one would be.
