@@ -809,7 +809,8 @@ struct Physics::Impl {
         Hot& h = hot[slot];
         // The first change since the last step: the triggers around the cells it had as a body
         // then must look again.
-        if (!changed[slot] && h.valid && !h.trigger) markBody(h);
+        // (The Poll's copies of the Hot's flags and the Flat bounds: the Hot is only written.)
+        if (!changed[slot] && p.valid && !p.trigger) markBody(flat[slot]);
         p.trigger = c.isTrigger;
         h.trigger = p.trigger;
         if (layerRead) {
@@ -1067,10 +1068,10 @@ struct Physics::Impl {
             for (int x = x0; x <= x1; ++x) dirtyCells.push_back(CellKey(x, z));
     }
     // The cells a body had as of the last step, from its bounds before they change.
-    void markBody(const Hot& h) {
+    void markBody(const Flat& f) {
         if (cellsOverflow) return;
-        const int x0 = Cell(h.lo.x, invCell), x1 = Cell(h.hi.x, invCell);
-        const int z0 = Cell(h.lo.z, invCell), z1 = Cell(h.hi.z, invCell);
+        const int x0 = Cell(f.lox, invCell), x1 = Cell(f.hix, invCell);
+        const int z0 = Cell(f.loz, invCell), z1 = Cell(f.hiz, invCell);
         if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells)
             bigChanged = true;
         else
