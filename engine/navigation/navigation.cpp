@@ -192,6 +192,12 @@ struct Navigation::Impl {
         awakeNext.resize(capacity, -1);
         wantedInPass.resize(capacity, 0);
         restingAt.resize(capacity, -1);
+        reserveScratch(capacity);
+    }
+    // settle()'s lists hold each place at most once: room for all of them, so that no frame
+    // allocates.
+    void reserveScratch(int capacity) {
+        for (std::vector<int>* v : {&resting, &met, &inRange, &wanted}) v->reserve(capacity);
     }
     void clear(int slot) {
         if (IsParked(hot[slot].rest)) unlinkParked(slot);
@@ -715,6 +721,7 @@ bool Navigation::build() {
     m.awakeNext.assign(capacity, -1);
     m.wantedInPass.assign(capacity, 0);
     m.restingAt.assign(capacity, -1);
+    m.reserveScratch(capacity);
     m.makeRestGrid(o.pmesh->bmin, o.pmesh->bmax);
     m.warnedNoMesh = false;
     for (NavMeshAgent* a : m.agents) place(*a);

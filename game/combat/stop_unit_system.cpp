@@ -1,5 +1,7 @@
 #include "game/combat/stop_unit_system.h"
 
+#include <algorithm>
+
 #include "engine/navigation/navigation.h"
 
 namespace game {
@@ -22,7 +24,9 @@ void StopUnitSystem::Run() {
 
 void StopUnitSystem::ClearPath(ecs::Entity unit) {
     const engine::ObjectRef<engine::NavMeshAgent>& ref = movables->Get(unit).NavMeshAgent;
-    if (static_cast<size_t>(unit) >= _cleared.size()) _cleared.resize(unit + 1);
+    // By entity id; ids are reused, so this stops growing once a battle has reached its size.
+    if (static_cast<size_t>(unit) >= _cleared.size())
+        _cleared.resize(std::max<size_t>(unit + 1, _cleared.size() * 2));
     Cleared& c = _cleared[unit];
     // The object's id is never handed out again, so the same id is the same agent, and a freed
     // agent's stamp place reads a different stamp.
