@@ -810,11 +810,13 @@ TEST_F(SceneTest, TimedDestroysEndInTheFrameTheirTimeRunsOutInTheOrderAsked) {
     const float dt = 0.1f;
     std::vector<Recorder*> r;
     std::vector<float> left;  // the reference: each object's own countdown
-    std::vector<int> asked, gone;
+    std::vector<int> gone;
+    std::vector<unsigned long long> ids;  // read while the objects are there
     for (size_t i = 0; i < std::size(asks); ++i) {
         Recorder& x = s.createObject("timed" + std::to_string(i)).addComponent<Recorder>();
         x.label = std::string(1, char('A' + i));
         r.push_back(&x);
+        ids.push_back(x.object().id());
         left.push_back(asks[i].seconds);
         gone.push_back(-1);
     }
@@ -835,8 +837,6 @@ TEST_F(SceneTest, TimedDestroysEndInTheFrameTheirTimeRunsOutInTheOrderAsked) {
             expected[i] = f;
             expectedOrder.push_back(r[i]->label + ":OnDestroy");
         }
-        std::vector<unsigned long long> ids;
-        for (Recorder* x : r) ids.push_back(x->object().id());
         engine->frame(dt);
         for (size_t i = 0; i < std::size(asks); ++i)
             if (gone[i] < 0 && !s.findById(ids[i])) gone[i] = f;
