@@ -125,12 +125,10 @@ void Scene::destroy(SceneObject& object) {
     if (p && p->intact(object)) {
         // An effect as its template made it: its objects are its record's, no walk needed.
         for (const PooledInstance::Slot& s : p->slots) s.object->destroyPending_ = true;
-        object.touchShape();
-        p->intactShape = object.shape_;  // marking changes nothing of its tree
     } else {
         object.forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
-        object.touchShape();
     }
+    object.touchShape(false);
     pendingDestroy_.push_back(object.id());
 }
 
@@ -542,17 +540,17 @@ void Scene::freeTree(SceneObject& root) {
     std::vector<SceneObject*>& tree = *scratch;
     // A reusable instance freed whole and still as its template made it: its record lists the
     // objects and their components, so the passes below read no object's child or component
-    // list. Known without a walk when nothing changed its tree since it was destroyed as it was
-    // (destroy() marked exactly its objects then).
+    // list. Known without a walk when nothing changed its tree since it was built or handed
+    // out (so destroy() marked exactly its objects).
     PooledInstance* whole = nullptr;
     bool intact = false;
     if (root.pooled_ && !tearingDown_) {
         intact = root.pooled_->intact(root);
         if (intact || SameTree(*root.pooled_, root)) whole = root.pooled_;
     }
-    // Every change to the tree's objects or components gives its root a new shape version, so
-    // an unchanged one after the callbacks below says the tree is still the template's.
-    const unsigned long long shapeSeen = root.shape_;
+    // Every change to the tree's objects or components gives its root a new structure version,
+    // so an unchanged one after the callbacks below says the tree is still the template's.
+    const unsigned long long structureSeen = root.structure_;
     if (whole)
         for (const PooledInstance::Slot& s : whole->slots) tree.push_back(s.object);
     else
@@ -564,7 +562,7 @@ void Scene::freeTree(SceneObject& root) {
             SceneObject& o = *tree[i];
             if (whole) {
                 const PoolShape::Node& n = whole->shape->nodes[i];
-                if (root.shape_ == shapeSeen || o.components_.size() == n.partCount) {
+                if (root.structure_ == structureSeen || o.components_.size() == n.partCount) {
                     for (std::uint32_t k = n.firstPart; k < n.firstPart + n.partCount; ++k)
                         f(*whole->components[k]);
                     continue;
@@ -604,7 +602,7 @@ void Scene::freeTree(SceneObject& root) {
         SceneObject* o = tree[i];
         if (!o->pooled_) continue;
         const size_t size = o->pooled_->slots.size();
-        if (park(*o, whole && i == 0 && root.shape_ == shapeSeen))
+        if (park(*o, whole && i == 0 && root.structure_ == structureSeen))
             for (size_t k = i; k < i + size; ++k) tree[k] = nullptr;
         else
             continue;

@@ -135,14 +135,17 @@ const std::string& SceneObject::layerName() const {
 void SceneObject::setActive(bool on) {
     if (active_ == on) return;
     active_ = on;
-    touchShape();
+    touchShape(false);
     propagateActive();
 }
 
-void SceneObject::touchShape() {
+void SceneObject::touchShape(bool structural) {
     static unsigned long long counter = 0;  // 64 bits: a version is never handed out twice
     const unsigned long long v = ++counter;
-    for (Transform* t = &transform_; t; t = t->parent_) t->owner_.shape_ = v;
+    for (Transform* t = &transform_; t; t = t->parent_) {
+        t->owner_.shape_ = v;
+        if (structural) t->owner_.structure_ = v;
+    }
 }
 
 void SceneObject::refreshActiveInTree() {

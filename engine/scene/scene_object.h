@@ -69,6 +69,9 @@ public:
     // destroy asked for. Values never repeat; the UI compares them to pass over widget trees
     // that did not change.
     unsigned long long shapeVersion() const { return shape_; }
+    // The same for changes of the tree's objects and components only (added, removed,
+    // reordered): activations and destroys asked for leave it.
+    unsigned long long structureVersion() const { return structure_; }
     // While the object is a root: a number that grows with its place among the scene's roots
     // (not its index: numbers may be skipped), so that roots compare in scene order.
     std::uint32_t rootOrder() const { return rootAt_; }
@@ -108,7 +111,9 @@ private:
     void refreshActiveInTree();
     void refreshComponentsInTree();
     // A new shape version for this object and each of its ancestors.
-    void touchShape();
+    // `structural`: objects or components were added, taken away or reordered (not an
+    // activation or a destroy asked for), which also gives a new structure version.
+    void touchShape(bool structural = true);
     // A parked object's id stops being alive (the pool keeps the id, so that parking reads
     // nothing of the object); a reused one gets a new id (never an old one), so references to
     // its earlier use read null. A retired id is never alive again, so freeing a parked object
@@ -124,6 +129,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     unsigned long long shape_ = 0;
+    unsigned long long structure_ = 0;  // see structureVersion()
     std::uint32_t rootAt_ = 0;  // its place in the scene's roots while it is a root
     bool active_ = true;
     bool activeInTree_ = true;  // active_ and the parent's activeInTree_

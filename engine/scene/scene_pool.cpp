@@ -161,7 +161,7 @@ void Scene::keepForReuse(const Template& t, SceneObject& root) {
     // Built from the template as its first instance was, so the same tree; checked all the
     // same, since handing it out relies on it.
     if (!SameTree(*p, root) || p->components.size() != shape.parts.size()) return;
-    p->intactShape = root.shape_;
+    p->intactStructure = root.structure_;
     for (size_t k = 0; k < shape.parts.size(); ++k) {
         const PoolShape::Part& part = shape.parts[k];
         if (!part.own) continue;
@@ -202,7 +202,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
 
     SceneObject& root = *p->slots.front().object;
     root.pooled_ = p;
-    p->intactShape = root.shape_;  // parked only as the template made it
+    p->intactStructure = root.structure_;  // parked only as the template made it
     if (parent) {
         root.transform_.parent_ = parent;
         parent->children_.push_back(&root.transform_);
@@ -224,7 +224,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
             if (o.tag_ != n.tag) o.tag_ = n.tag;
             o.renamed_ = false;
         }
-        o.layer_ = n.layer;
+        o.setLayer(n.layer);  // the physics world hears of a change, as of any
         o.active_ = n.active;
         o.destroyPending_ = false;
         o.born_ = true;  // no callback below asks before OnCreate, which follows at once

@@ -64,13 +64,12 @@ struct PooledInstance {
     // The template's fields of the parts that keep their own (PoolShape::Part::own), pointing
     // into this instance's tree; in the order of those parts.
     std::vector<std::unique_ptr<Component>> own;
-    // The root's shape version when its tree was last known to be the template's (handed out,
-    // or destroyed as it was); 0: not known. Every change to the tree's objects or components
-    // gives the root a new version (so do activations), so an equal one says the tree is still
-    // the template's without walking it.
-    unsigned long long intactShape = 0;
+    // The root's structure version when its tree was last known to be the template's (built
+    // or handed out); 0: not known. Every change to the tree's objects or components gives the
+    // root a new one, so an equal one says the tree is still the template's without walking it.
+    unsigned long long intactStructure = 0;
     bool intact(const SceneObject& root) const {
-        return intactShape != 0 && root.shapeVersion() == intactShape;
+        return intactStructure != 0 && root.structureVersion() == intactStructure;
     }
 };
 
