@@ -117,6 +117,7 @@ TEST_F(PoolTest, AReusedInstanceIsNewToScriptsAndReferences) {
     flash.object().getComponent<MeshRenderer>()->color = {0, 0, 0, 1};
     first.transform().child(1).object().setActive(true);
     first.getComponent<Probe>()->label = "changed";
+    flash.object().setLayer(3);
     const unsigned long long oldRoot = first.id(), oldFlash = flash.object().id();
     ObjectRef<SceneObject> toRoot = &first;
     ObjectRef<MeshRenderer> toMesh = flash.object().getComponent<MeshRenderer>();
@@ -142,6 +143,7 @@ TEST_F(PoolTest, AReusedInstanceIsNewToScriptsAndReferences) {
     EXPECT_EQ(toMesh.get(), nullptr);
     EXPECT_EQ(scene().findById(second.id()), &second);
     EXPECT_EQ(second.name(), "Spark");
+    EXPECT_EQ(second.transform().child(0).object().layer(), 0);
     EXPECT_EQ(second.transform().parent(), nullptr);
     const Vec3 at = second.transform().position();
     EXPECT_FLOAT_EQ(at.x, 3);
