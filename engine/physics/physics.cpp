@@ -557,6 +557,7 @@ struct Physics::Impl {
         slots.clear();
         freeSlots.clear();
         live = 0;
+        ++removals;
         poll.clear();
         seen.clear();
         watch.clear();
@@ -615,6 +616,9 @@ struct Physics::Impl {
     std::vector<std::uint32_t> arena, nextArena;
 
     std::unordered_map<std::uint64_t, Entry*> bySerial;
+    // Colliders taken out of the world so far (every one at a tear-down): a report that sees it
+    // unchanged knows that the entries it found before still stand.
+    std::uint64_t removals = 0;
     std::vector<std::uint32_t> bulletStale;  // slots whose Bullet copy lags
     int pairCount = 0;                       // trigger overlaps as of the last step
     bool unloading = false;
@@ -1355,13 +1359,17 @@ struct Physics::Impl {
     }
 
     void deliver(bool enter, Collider& self, Collider& other) {
-        SceneObject& o = self.object();
         auto it = bySerial.find(self.serial());
+        deliver(enter, self, it == bySerial.end() ? nullptr : it->second, other);
+    }
+    // The same with the collider's entry already found (null: it is out of the world).
+    void deliver(bool enter, Collider& self, Entry* entry, Collider& other) {
+        SceneObject& o = self.object();
         // The scripts there when the report starts. Copied out, since a script that hears may
         // take the collider out of the world; the objects themselves outlive the step.
         constexpr size_t kMaxCopied = 8;
-        if (it != bySerial.end()) {
-            Entry& e = *it->second;
+        if (entry) {
+            Entry& e = *entry;
             if (e.scannedComponents != o.components().size()) {
                 e.scripts.clear();
                 for (auto& c : o.components())
@@ -1382,13 +1390,26 @@ struct Physics::Impl {
             if (auto* sc = dynamic_cast<Script*>(o.components()[i].get())) hear(enter, *sc, other);
     }
 
+    Entry* findEntry(std::uint64_t serial) const {
+        auto it = bySerial.find(serial);
+        return it == bySerial.end() ? nullptr : it->second;
+    }
+
     void deliverPair(bool enter, const PairKey& k) {
         // Resolved at delivery time: an earlier report may have taken either side out.
-        Collider* a = find(k.first);
-        Collider* b = find(k.second);
+        Entry* a = findEntry(k.first);
+        Entry* b = findEntry(k.second);
         if (!a || !b) return;
-        deliver(enter, *a, *b);
-        if (find(k.first) && find(k.second)) deliver(enter, *b, *a);
+        const std::uint64_t removalsBefore = removals;
+        deliver(enter, *a->collider, a, *b->collider);
+        // The first side's scripts may have taken either out (and put it in again): found
+        // again only then.
+        if (removals != removalsBefore) {
+            a = findEntry(k.first);
+            b = findEntry(k.second);
+            if (!a || !b) return;
+        }
+        deliver(enter, *b->collider, b, *a->collider);
     }
 
     // Whether a trigger and the solid collider in slot `b` (its shape, layer and body as given)
@@ -1649,6 +1670,7 @@ void Physics::remove(Collider& c, bool report) {
     if (it == w.bySerial.end()) return;
     Entry* e = it->second;
     w.bySerial.erase(it);
+    ++w.removals;
     if (e->inBullet) w.world.removeCollisionObject(&e->object);
     // Its overlaps end now; collect them before anyone hears, since scripts may change the world.
     const std::uint32_t slot = e->slot;

@@ -192,6 +192,24 @@ TEST_F(PhysicsTest, NoExitForAnEnterNotYetReported) {
     EXPECT_EQ(physics->overlapCount(), 1);
 }
 
+// A report whose first side's script takes either collider out of the world ends there: the
+// other side is not told of an overlap that is already gone.
+TEST_F(PhysicsTest, AColliderTakenOutByTheFirstSidesReportIsNotToldOfIt) {
+    for (const char* taken : {"Zone", "Unit"}) {
+        SCOPED_TRACE(taken);
+        SetUp();
+        SceneObject& zone = ball("Zone", {0, 0, 0}, 2.0f, true);
+        SceneObject& unit = ball("Unit", {0.5f, 0, 0}, 0.5f, false);
+        SceneObject& out = std::string(taken) == "Zone" ? zone : unit;
+        zone.getComponent<Recorder>()->onEnter = [&](Collider&) {
+            out.getComponent<engine::SphereCollider>()->setEnabled(false);
+        };
+        step();
+        EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>Unit:enter"}));
+        EXPECT_EQ(physics->overlapCount(), 0);
+    }
+}
+
 TEST_F(PhysicsTest, ReenabledColliderEntersAgain) {
     ball("Range", {0, 0, 0}, 1.0f, true);
     SceneObject& unit = ball("Unit", {0, 0, 0}, 0.5f, false);
