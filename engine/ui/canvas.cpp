@@ -234,10 +234,21 @@ void Canvas::plan() {
         keys_[k] = {n.id, n.end, n.reporter != nullptr};
         if (n.reporter) n.reporter->hint_ = k;
     }
+    // The spans leave out leaves (hidden widgets, nested canvases): comparing one reads its node
+    // to find nothing to compare.
+    auto addOpen = [&](unsigned first, unsigned end) {
+        for (unsigned i = first; i < end;) {
+            while (i < end && i > 0 && nodes_[i].leaf) ++i;
+            unsigned j = i;
+            while (j < end && !(j > 0 && nodes_[j].leaf)) ++j;
+            if (j > i) open_.emplace_back(i, j);
+            i = j;
+        }
+    };
     for (unsigned k = 0; k < size;) {
         unsigned run = k;
         while (run < size && !nodes_[run].reporter) ++run;
-        if (run > k) open_.emplace_back(k, run);
+        addOpen(k, run);
         if (run == size) break;
         // The subtree's own reporter, then any reporter nested in it: each reports under its
         // own id, and its report compares its own subtree.

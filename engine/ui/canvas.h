@@ -172,7 +172,8 @@ private:
     bool trusting_ = false;
     bool compareAll_ = true;
     bool planned_ = false;                // open_ and reporters_ describe nodes_
-    std::vector<std::pair<unsigned, unsigned>> open_;  // node spans outside trusted subtrees
+    // Node spans outside trusted subtrees, without the leaves (compareInputs finds nothing there).
+    std::vector<std::pair<unsigned, unsigned>> open_;
     // Every reporter's subtree root, those nested in another's included: object id, node
     // index; in id order.
     std::vector<std::pair<unsigned long long, unsigned>> reporters_;
