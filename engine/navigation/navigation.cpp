@@ -138,6 +138,9 @@ struct Navigation::Impl {
         // Per cell, this pass's awake agents by the first cell of their footprint.
         std::vector<std::uint32_t> awakeListed;  // the pass awakeHead was last set in
         std::vector<int> awakeHead;
+        // Per cell, the pass in which a search that could meet 32 agents covered it, and the
+        // pass in which its parked list was last gone through for such searches.
+        std::vector<std::uint32_t> searched, visited;
         int cell(int x, int z) const { return z * width + x; }
         int cellX(float x) const {
             return std::clamp(static_cast<int>(std::floor(x * invCell)) - originX, 0, width - 1);
@@ -161,7 +164,7 @@ struct Navigation::Impl {
     std::vector<int> restingAt;  // the same places: where a Parked or Held agent is in `resting`
     std::vector<int> resting;    // the parked agents that take part in the crowd's passes
     // Scratch of settle(), kept to reuse their memory.
-    std::vector<int> met, inRange, wanted;
+    std::vector<int> inRange, wanted, crowdedCells;
     RestGrid restGrid;
     std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
     bool warnedNoMesh = false, warnedFull = false;
@@ -197,7 +200,7 @@ struct Navigation::Impl {
     // settle()'s lists hold each place at most once: room for all of them, so that no frame
     // allocates.
     void reserveScratch(int capacity) {
-        for (std::vector<int>* v : {&resting, &met, &inRange, &wanted}) v->reserve(capacity);
+        for (std::vector<int>* v : {&resting, &inRange, &wanted}) v->reserve(capacity);
     }
     void clear(int slot) {
         if (IsParked(hot[slot].rest)) unlinkParked(slot);
@@ -253,6 +256,10 @@ struct Navigation::Impl {
         g.parkedHead.assign(cells, -1);
         g.awakeListed.assign(cells, 0);
         g.awakeHead.assign(cells, -1);
+        g.searched.assign(cells, 0);
+        g.visited.assign(cells, 0);
+        crowdedCells.clear();
+        crowdedCells.reserve(cells);
     }
 
     // A crowd with room for `capacity` agents on the current mesh, avoidance set up; null (and
@@ -470,8 +477,9 @@ struct Navigation::Impl {
     void settle() {
         RestGrid& g = restGrid;
         if (++g.pass == 0) {  // after 2^32 updates: start the stamps again
-            std::fill(g.awakeListed.begin(), g.awakeListed.end(), 0);
-            std::fill(wantedInPass.begin(), wantedInPass.end(), 0);
+            for (std::vector<std::uint32_t>* v :
+                 {&g.awakeListed, &g.searched, &g.visited, &wantedInPass})
+                std::fill(v->begin(), v->end(), 0);
             g.pass = 1;
         }
         if (!g.twoCellsAtMost) {
@@ -494,6 +502,10 @@ struct Navigation::Impl {
             g.awakeHead[c] = i;
         }
         wanted.clear();
+        crowdedCells.clear();
+        const auto want = [&](int o) {
+            if (wantedInPass[o] != g.pass) wantedInPass[o] = g.pass, wanted.push_back(o);
+        };
         for (int i = 0; i < places; ++i) {
             if (hot[i].rest != Rest::Awake) continue;
             const dtCrowdAgent* ag = crowd->getAgent(i);
@@ -504,28 +516,55 @@ struct Navigation::Impl {
             const auto meets = [&](const Footprint& f) {
                 return f.x1 >= x0 && f.x0 <= x1 && f.z1 >= z0 && f.z0 <= z1;
             };
-            // Every agent whose footprint meets the searched cells, counted once: each is
-            // listed by its footprint's first cell, at most one cell before them.
-            int awake = 0;
-            met.clear();
-            inRange.clear();
-            for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
-                for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
-                    const int c = g.cell(cx, cz);
-                    for (int o = g.parkedHead[c]; o >= 0; o = parkedLinks[o].next) {
-                        const Footprint& f = footprints[o];
-                        if (!meets(f)) continue;
-                        met.push_back(o);
-                        const float dx = f.x - x, dz = f.z - z;
-                        if (dx * dx + dz * dz <= range * range) inRange.push_back(o);
+            // The agents whose footprint meets the searched cells, each counted once (it is
+            // listed by its footprint's first cell, at most one cell before them), until 32.
+            const auto crowded = [&] {
+                int met = 0;
+                inRange.clear();
+                for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
+                    for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
+                        const int c = g.cell(cx, cz);
+                        for (int o = g.parkedHead[c]; o >= 0; o = parkedLinks[o].next) {
+                            const Footprint& f = footprints[o];
+                            if (!meets(f)) continue;
+                            if (++met >= kListedAtMost) return true;
+                            const float dx = f.x - x, dz = f.z - z;
+                            if (dx * dx + dz * dz <= range * range) inRange.push_back(o);
+                        }
+                        if (g.awakeListed[c] == g.pass)
+                            for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
+                                if (meets(footprints[o]) && ++met >= kListedAtMost) return true;
                     }
-                    if (g.awakeListed[c] == g.pass)
-                        for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
-                            awake += meets(footprints[o]);
+                return false;
+            };
+            if (!crowded()) {
+                for (int o : inRange) want(o);
+                continue;
+            }
+            for (int cz = z0; cz <= z1; ++cz)
+                for (int cx = x0; cx <= x1; ++cx) {
+                    const int c = g.cell(cx, cz);
+                    if (g.searched[c] != g.pass) g.searched[c] = g.pass, crowdedCells.push_back(c);
                 }
-            const bool crowded = awake + static_cast<int>(met.size()) >= kListedAtMost;
-            for (int o : crowded ? met : inRange)
-                if (wantedInPass[o] != g.pass) wantedInPass[o] = g.pass, wanted.push_back(o);
+        }
+        // Every parked agent that might be listed in a cell a crowded search covers: its
+        // footprint's first cell is that one or one before it.
+        const auto inSearchedCell = [&](const Footprint& f) {
+            for (int cz = f.z0; cz <= f.z1; ++cz)
+                for (int cx = f.x0; cx <= f.x1; ++cx)
+                    if (g.searched[g.cell(cx, cz)] == g.pass) return true;
+            return false;
+        };
+        for (int c : crowdedCells) {
+            const int cx = c % g.width, cz = c / g.width;
+            for (int lz = std::max(cz - 1, 0); lz <= cz; ++lz)
+                for (int lx = std::max(cx - 1, 0); lx <= cx; ++lx) {
+                    const int l = g.cell(lx, lz);
+                    if (g.visited[l] == g.pass) continue;
+                    g.visited[l] = g.pass;
+                    for (int o = g.parkedHead[l]; o >= 0; o = parkedLinks[o].next)
+                        if (inSearchedCell(footprints[o])) want(o);
+                }
         }
         for (int o : wanted)
             if (hot[o].rest == Rest::Dormant) rouse(o);
