@@ -517,23 +517,28 @@ struct Navigation::Impl {
                 return f.x1 >= x0 && f.x0 <= x1 && f.z1 >= z0 && f.z0 <= z1;
             };
             // The agents whose footprint meets the searched cells, each counted once (it is
-            // listed by its footprint's first cell, at most one cell before them), until 32.
+            // listed by its footprint's first cell, at most one cell before them), until 32;
+            // the walking ones only when there is a parked one to decide on.
             const auto crowded = [&] {
                 int met = 0;
                 inRange.clear();
                 for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
-                    for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
-                        const int c = g.cell(cx, cz);
-                        for (int o = g.parkedHead[c]; o >= 0; o = parkedLinks[o].next) {
+                    for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx)
+                        for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0;
+                             o = parkedLinks[o].next) {
                             const Footprint& f = footprints[o];
                             if (!meets(f)) continue;
                             if (++met >= kListedAtMost) return true;
                             const float dx = f.x - x, dz = f.z - z;
                             if (dx * dx + dz * dz <= range * range) inRange.push_back(o);
                         }
-                        if (g.awakeListed[c] == g.pass)
-                            for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
-                                if (meets(footprints[o]) && ++met >= kListedAtMost) return true;
+                if (met == 0) return false;
+                for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
+                    for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
+                        const int c = g.cell(cx, cz);
+                        if (g.awakeListed[c] != g.pass) continue;
+                        for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
+                            if (meets(footprints[o]) && ++met >= kListedAtMost) return true;
                     }
                 return false;
             };
