@@ -109,6 +109,8 @@ void Canvas::appendNode(std::vector<Node>& out, SceneObject& o, unsigned parent)
     Node n{};
     n.object = &o;
     n.id = o.id();
+    n.versionSlot = o.transform().versionSlot();
+    n.placedVersion = ~0ull;  // no version a transform has
     n.shape = o.shapeVersion();
     n.parent = parent;
     n.firstGraphic = static_cast<unsigned>(graphics_.size());
@@ -309,8 +311,15 @@ void Canvas::compareInputs(unsigned i) {
             rt->anchoredPosition != n.anchoredPosition || rt->sizeDelta != n.sizeDelta ||
             !rt->written_)
             markDirty(grouped ? n.parent : i);
-        else if (Vec2(n.object->transform().localPosition()) != rt->lastWritten_)
-            grouped ? markDirty(n.parent) : moved_.push_back(i);
+        else if (const unsigned long long v = Transform::VersionAt(n.versionSlot);
+                 v != n.placedVersion) {
+            // A layout leaves the position where it wrote it, so a transform unchanged since
+            // it was found there is there still.
+            if (Vec2(n.object->transform().localPosition()) != rt->lastWritten_)
+                grouped ? markDirty(n.parent) : moved_.push_back(i);
+            else
+                nodes_[i].placedVersion = v;
+        }
     }
     if (LayoutGroup* g = n.group;
         g && (g->enabled() != n.groupEnabled || g->layoutKey() != n.groupKey))

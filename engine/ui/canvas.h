@@ -7,6 +7,7 @@
 // screen in reference units, with its lower-left corner at screen (0, 0); children's local
 // positions are in reference units and their world positions are screen pixels.
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,10 @@ private:
         bool groupEnabled, sliderEnabled;
         bool fillInside;     // the slider's fill is in its own subtree
         unsigned reportSeen;  // the round of reports that last compared it
+        // The object's transform version when its position was last found where the layout
+        // put it: while the dense table still holds it, the transform is not read again.
+        std::uint32_t versionSlot;
+        unsigned long long placedVersion;
         LayoutGroup* group;
         Slider* slider;
         float sliderValue, sliderMin, sliderMax;

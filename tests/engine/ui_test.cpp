@@ -150,6 +150,19 @@ TEST_F(UiTest, WidgetMovedByCodeStaysWhereItWasPut) {
     EXPECT_EQ(Vec2(buy.transform().position()), Vec2(300, 200));
 }
 
+// A widget found in place frame after frame is not looked at again until its transform changes:
+// every later move by code, back to an earlier place too, is still adopted.
+TEST_F(UiTest, AWidgetThatStoodStillAdoptsEveryLaterMoveByCode) {
+    RectTransform& buy = rt("Buy");
+    for (int i = 0; i < 3; ++i) engine->frame(1 / 60.0f);
+    for (Vec3 at : {Vec3(300, 200, 0), Vec3(310, 200, 0), Vec3(300, 200, 0)}) {
+        buy.transform().setPosition(at);
+        for (int i = 0; i < 3; ++i) engine->frame(1 / 60.0f);
+        EXPECT_EQ(Vec2(buy.transform().position()), Vec2(at));
+        EXPECT_NEAR(buy.anchoredPosition.x, (at.x - 270) * 2.0f, 1e-3f);
+    }
+}
+
 TEST_F(UiTest, RaycastReturnsTargetsFrontMostFirst) {
     auto hits = GraphicRaycaster::RaycastAll(scene(), centre("Front"));
     std::vector<std::string> names;
