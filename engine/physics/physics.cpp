@@ -979,6 +979,7 @@ struct Physics::Impl {
         cellsInvCell = invCell;
         layoutChanged = layoutChanged || everyTrigger;
         changedBodies.clear();
+        movedRects.clear();
         movedBodies = 0;
         double extent = 0;
         const auto n = static_cast<std::uint32_t>(slots.size());
@@ -1030,6 +1031,7 @@ struct Physics::Impl {
             }
             if (moved) {
                 markCells(x0, z0, x1, z1);  // where it is now
+                movedRects.push_back({s, {x0, z0, x1, z1}});
                 ++movedBodies;
                 // Still in the cells it had, its items there are brought up to date in place.
                 if (layoutChanged) {
@@ -1095,13 +1097,25 @@ struct Physics::Impl {
             const size_t w = static_cast<size_t>(gridWidth) + 1;
             const size_t h = static_cast<size_t>(gz1 - gz0 + 1) + 1;
             sums.assign(w * h, 0);
-            dirtyCell.assign(cellCount, 0);
             for (std::uint64_t k : dirtyCells) {
                 const int x = std::clamp(static_cast<int>(static_cast<std::uint32_t>(k >> 32)), gx0, gx1);
                 const int z = std::clamp(static_cast<int>(static_cast<std::uint32_t>(k)), gz0, gz1);
                 ++sums[static_cast<size_t>(z - gz0 + 1) * w + static_cast<size_t>(x - gx0 + 1)];
-                dirtyCell[denseCell(x, z)] = 1;
             }
+            // The changed bodies by the cells they cover now (a counting sort, in slot order
+            // within a cell like the grid's items): a row of cells is then one run of them.
+            movedStart.assign(static_cast<size_t>(cellCount) + 1, 0);
+            for (const MovedRect& m : movedRects)
+                for (int z = m.cells.z0; z <= m.cells.z1; ++z)
+                    for (int x = m.cells.x0; x <= m.cells.x1; ++x) ++movedStart[denseCell(x, z) + 1];
+            for (size_t i = 1; i < movedStart.size(); ++i) movedStart[i] += movedStart[i - 1];
+            movedInCells.resize(movedStart.back());
+            for (const MovedRect& m : movedRects)
+                for (int z = m.cells.z0; z <= m.cells.z1; ++z)
+                    for (int x = m.cells.x0; x <= m.cells.x1; ++x)
+                        movedInCells[movedStart[denseCell(x, z)]++] = m.slot;
+            for (size_t i = movedStart.size() - 1; i > 0; --i) movedStart[i] = movedStart[i - 1];
+            movedStart[0] = 0;
             for (size_t z = 1; z < h; ++z)
                 for (size_t x = 1; x < w; ++x)
                     sums[z * w + x] += sums[(z - 1) * w + x] + sums[z * w + x - 1] -
@@ -1153,7 +1167,9 @@ struct Physics::Impl {
     std::uint32_t dirtyMask = 0;
     bool dirtySums = false;
     std::vector<std::uint32_t> sums;  // (rows + 1) x (columns + 1), a zero row and column first
-    std::vector<std::uint8_t> dirtyCell;  // by dense cell: a changed body is or was there
+    // Over a dense grid: the slots of the bodies that changed, cell by cell in the grid's order
+    // (those of dense cell c at movedStart[c]..movedStart[c + 1]).
+    std::vector<std::uint32_t> movedStart, movedInCells;
     bool cellsOverflow = false;  // too many to mark
     bool bigChanged = false;     // a body too large for the grid changed, or came or went
     // Every trigger looks again at this step: a big body changed, too many cells changed, or
@@ -1301,6 +1317,11 @@ struct Physics::Impl {
     std::vector<std::uint8_t> inLayout;
     std::vector<CellRect> layoutRect;
     std::vector<std::uint32_t> changedBodies;  // changed bodies still in their cells
+    struct MovedRect {
+        std::uint32_t slot;
+        CellRect cells;  // where it is now
+    };
+    std::vector<MovedRect> movedRects;  // every changed body in the grid, in slot order
     size_t movedBodies = 0;                    // bodies that changed since the last step
     // The last sort's layout is not known (or no longer holds): the next step sorts again.
     bool layoutChanged = true;
@@ -1483,27 +1504,29 @@ struct Physics::Impl {
             else
                 left.push_back(key(ts, p));
         }
-        auto consider = [&](const BodyItem& b) {
-            if (!movedNow[b.slot] || mark[b.slot] == now) return;
-            mark[b.slot] = now;
-            if (!pairs(shape, b.slot, b.core, b.kind, b.layer, b.body)) return;
-            nextArena.push_back(b.slot);
-            entered.push_back(key(ts, b.slot));
+        // A changed body is met in every cell under the trigger that it covers; taken at the
+        // first, as the grid's items would be.
+        auto consider = [&](std::uint32_t b) {
+            if (mark[b] == now) return;
+            mark[b] = now;
+            const Hot& h = hot[b];
+            if (!pairs(shape, b, h.core, h.kind, h.layer, bodyOfSlot[b])) return;
+            nextArena.push_back(b);
+            entered.push_back(key(ts, b));
         };
         // Bodies too large for the grid need no look here: a change of one makes every trigger
         // look afresh at this step, so none of them has changed when this runs.
         assert(!bigChanged && "a changed body too large for the grid makes every trigger look");
         const int x0 = std::max(Cell(t.lox, invCell), gx0), x1 = std::min(Cell(t.hix, invCell), gx1);
         const int z0 = std::max(Cell(t.loz, invCell), gz0), z1 = std::min(Cell(t.hiz, invCell), gz1);
-        for (int z = z0; z <= z1; ++z) {
-            const long long row = (z - gz0) * gridWidth - gx0;
-            for (int x = x0; x <= x1; ++x) {
-                const auto cell = static_cast<std::uint32_t>(row + x);
-                if (!dirtyCell[cell]) continue;
-                for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i)
-                    consider(items[i]);
+        if (x0 <= x1)
+            for (int z = z0; z <= z1; ++z) {
+                // The cells of a row are consecutive, and so are their changed bodies.
+                const long long row = (z - gz0) * gridWidth - gx0;
+                const std::uint32_t end = movedStart[static_cast<size_t>(row + x1) + 1];
+                for (std::uint32_t i = movedStart[static_cast<size_t>(row + x0)]; i < end; ++i)
+                    consider(movedInCells[i]);
             }
-        }
         const auto count = static_cast<std::uint32_t>(nextArena.size()) - begin;
         pairCount += static_cast<int>(count) - static_cast<int>(run.count);
         partners[ts] = {begin, count};
