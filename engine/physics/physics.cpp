@@ -993,6 +993,8 @@ struct Physics::Impl {
             movedNow[s] = moved;
             const Flat& f = flat[s];
             if (p.valid && p.trigger) {
+                // A body made a trigger leaves the grid's layout.
+                if (moved && inLayout[s]) layoutChanged = true;
                 TriggerItem& t = triggers.emplace_back();
                 t.slot = s;
                 if (moved) {
@@ -1034,11 +1036,11 @@ struct Physics::Impl {
                 movedRects.push_back({s, {x0, z0, x1, z1}});
                 ++movedBodies;
                 // Still in the cells it had, its items there are brought up to date in place.
-                if (layoutChanged) {
-                } else if (inLayout[s] && layoutRect[s] == CellRect{x0, z0, x1, z1}) {
-                    changedBodies.push_back(s);
-                } else {
-                    layoutChanged = true;
+                if (!layoutChanged) {
+                    if (inLayout[s] && layoutRect[s] == CellRect{x0, z0, x1, z1})
+                        changedBodies.push_back(s);
+                    else
+                        layoutChanged = true;
                 }
             }
             gx0 = std::min(gx0, x0);

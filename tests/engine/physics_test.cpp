@@ -177,6 +177,25 @@ TEST_F(PhysicsTest, ATriggerMovingWhereABodyLeftFindsNothing) {
     }
 }
 
+// A body made a trigger leaves the triggers it was in at the next step, also when that step
+// keeps the grid of bodies from the one before (only a trigger moved in between).
+TEST_F(PhysicsTest, ABodyMadeATriggerLeavesTheTriggersItWasIn) {
+    SceneObject& range = ball("Range", {0, 0, 0}, 1.0f, true);
+    // As wide as the range, so that the grid's cells keep their size once it is a trigger too.
+    SceneObject& unit = ball("Unit", {0.5f, 0, 0}, 1.0f, false);
+    ball("Left", {-3, 0, 0}, 0.5f, false);
+    ball("Right", {3.5f, 0, 0}, 0.5f, false);
+    step();
+    ASSERT_EQ(g_reports.size(), 2u);
+    range.transform().setPosition({0.1f, 0, 0});
+    step();
+    g_reports.clear();
+    unit.getComponent<engine::SphereCollider>()->isTrigger = true;
+    step();
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Range>Unit(T):exit", "Unit>Range(T):exit"}));
+    EXPECT_EQ(physics->overlapCount(), 0) << "two triggers never overlap";
+}
+
 // A collider taken out by a report, while its own enter of the same step is still to come, is
 // never told it left: it never heard that it entered.
 TEST_F(PhysicsTest, NoExitForAnEnterNotYetReported) {
