@@ -155,7 +155,7 @@ void Scene::keepForReuse(const Template& t, SceneObject& root) {
     p->shape = &shape;
     p->slots.reserve(shape.nodes.size());
     root.forEachInTree([&](SceneObject& o) {
-        p->slots.push_back({&o, o.id_, nullptr});
+        p->slots.push_back({&o, o.id_});
         for (auto& c : o.components_) p->components.push_back(c.get());
     });
     // Built from the template as its first instance was, so the same tree; checked all the
@@ -183,10 +183,11 @@ bool Scene::park(SceneObject& root, bool sameTree) {
         std::erase_if(pool_->instances, [p](const auto& i) { return i.get() == p; });
         return false;
     }
-    for (PooledInstance::Slot& s : p->slots) {
+    for (const PooledInstance::Slot& s : p->slots) {
         SceneObject::retireId(s.id);
-        s.held = objects_.take(s.id);
+        objects_.take(s.id).release();  // the record holds it while it is parked
     }
+    p->parked = true;
     root.transform_.parent_ = nullptr;
     root.pooled_ = p;
     parked.push_back(p);
@@ -199,6 +200,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
     PoolShape& shape = *found->second;
     PooledInstance* p = shape.parked.back();
     shape.parked.pop_back();
+    p->parked = false;  // the scene's table takes its objects back below
 
     SceneObject& root = *p->slots.front().object;
     root.pooled_ = p;
@@ -251,7 +253,7 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
         }
         o.renewId();
         p->slots[i].id = o.id_;
-        objects_.insert(std::move(p->slots[i].held));
+        objects_.insert(std::unique_ptr<SceneObject>(&o));
     }
 
     // Born as a new tree is (birth()): every OnCreate, then OnEnable where active.

@@ -50,13 +50,19 @@ struct PoolShape {
 // One instance of a reusable template, in the scene or parked.
 struct PooledInstance {
     struct Slot {
-        SceneObject* object;
+        SceneObject* object;  // owned by the scene's table, or by this record while parked
         unsigned long long id;  // the object's, kept here so that parking need not read it
-        // While parked: the object, out of the scene's table.
-        std::unique_ptr<SceneObject> held;
     };
-    PoolShape* shape;
-    std::vector<Slot> slots;  // in the order of the shape's nodes
+    PooledInstance() = default;
+    PooledInstance(const PooledInstance&) = delete;
+    PooledInstance& operator=(const PooledInstance&) = delete;
+    ~PooledInstance() {
+        if (parked)
+            for (const Slot& s : slots) delete s.object;
+    }
+    PoolShape* shape = nullptr;
+    std::vector<Slot> slots;  // in the order of the shape's nodes, 16 bytes each
+    bool parked = false;  // its objects are out of the scene's table, and this record's
     // Every component, in the order of the shape's parts (components are never taken off an
     // object, and one added makes the tree no longer the template's): a hand-out reaches them
     // without reading each object's component list.
