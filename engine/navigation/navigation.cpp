@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/content/fields.h"
+#include "engine/core/stamp_table.h"
 #include "engine/physics/collider.h"
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
@@ -968,36 +969,21 @@ namespace {
 // Stamps for NavMeshAgent::DestinationStampAt; 64 bits, so that a stamp is never handed out
 // twice.
 unsigned long long g_destinationStamp = 0;
-// The stamp table, and its places given back by agents that went (taken again first). Never
-// freed: an agent in static storage may go after every other static has.
-struct DestinationTable {
-    std::vector<unsigned long long> stamps;
-    std::vector<std::uint32_t> free;
-};
-DestinationTable& Destinations() {
-    static DestinationTable* table = new DestinationTable;
+// The stamp table. Never freed: an agent in static storage may go after every other static has.
+StampTable& Destinations() {
+    static StampTable* table = new StampTable;
     return *table;
 }
 }  // namespace
 
 unsigned long long* NavMeshAgent::destinationStamps_ = nullptr;
 
-NavMeshAgent::NavMeshAgent() {
-    DestinationTable& table = Destinations();
-    if (!table.free.empty()) {
-        destinationSlot_ = table.free.back();
-        table.free.pop_back();
-    } else {
-        destinationSlot_ = static_cast<std::uint32_t>(table.stamps.size());
-        table.stamps.push_back(0);
-        destinationStamps_ = table.stamps.data();
-    }
-    destinationStamps_[destinationSlot_] = ++g_destinationStamp;
+NavMeshAgent::NavMeshAgent() : destinationSlot_(Destinations().take(++g_destinationStamp)) {
+    destinationStamps_ = Destinations().data();
 }
 
 NavMeshAgent::~NavMeshAgent() {
-    destinationStamps_[destinationSlot_] = 0;
-    Destinations().free.push_back(destinationSlot_);
+    Destinations().give(destinationSlot_);
 }
 
 bool NavMeshAgent::setDestination(const Vec3& p) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/stamp_table.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
@@ -13,44 +14,27 @@ namespace engine {
 namespace {
 // Stamps for Transform::version; 64 bits, so that a stamp is never handed out twice.
 unsigned long long g_versionCounter = 0;
-// The version table, and its places given back by transforms that went (taken again first).
-// Never freed: a transform in static storage may go after every other static has.
-struct VersionTable {
-    std::vector<unsigned long long> versions;
-    std::vector<std::uint32_t> free;
-};
-VersionTable& Versions() {
-    static VersionTable* table = new VersionTable;
+// The version table. Never freed: a transform in static storage may go after every other
+// static has.
+StampTable& Versions() {
+    static StampTable* table = new StampTable;
     return *table;
 }
 }  // namespace
 
 unsigned long long* Transform::versions_ = nullptr;
 
-std::uint32_t Transform::takeVersionSlot() {
-    VersionTable& table = Versions();
-    if (!table.free.empty()) {
-        const std::uint32_t slot = table.free.back();
-        table.free.pop_back();
-        return slot;
-    }
-    table.versions.push_back(0);
-    versions_ = table.versions.data();
-    return static_cast<std::uint32_t>(table.versions.size() - 1);
-}
-
 unsigned long long Transform::LatestVersion() {
     return g_versionCounter;
 }
 
 Transform::Transform(SceneObject& owner)
-    : version_(++g_versionCounter), versionSlot_(takeVersionSlot()), owner_(owner) {
-    versions_[versionSlot_] = version_;
+    : version_(++g_versionCounter), versionSlot_(Versions().take(version_)), owner_(owner) {
+    versions_ = Versions().data();
 }
 
 Transform::~Transform() {
-    versions_[versionSlot_] = 0;
-    Versions().free.push_back(versionSlot_);
+    Versions().give(versionSlot_);
 }
 
 Transform& Transform::child(int i) const {

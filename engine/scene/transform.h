@@ -117,7 +117,6 @@ private:
         if (dirty_) recompute();
     }
     void recompute() const;
-    static std::uint32_t takeVersionSlot();
     // What most reads touch, together at the front: the version, the parent and the world
     // values as of the last read (valid while dirty_ is false). A transform that is not dirty
     // has no dirty ancestor, so a change stops marking at the first dirty descendant.
