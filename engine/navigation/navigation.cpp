@@ -160,6 +160,7 @@ struct Navigation::Impl {
     std::vector<Slot> slots;            // the same places
     std::vector<Footprint> footprints;  // the same places; kept for the parked ones
     std::vector<ParkedLink> parkedLinks;      // the same places
+    int parkedCount = 0;                      // places linked in the rest grid's lists
     std::vector<int> awakeNext;               // the same places: this pass's awake lists
     std::vector<std::uint32_t> wantedInPass;  // the same places: a search may list it
     std::vector<int> restingAt;  // the same places: where a Parked or Held agent is in `resting`
@@ -183,6 +184,7 @@ struct Navigation::Impl {
         slots.clear();
         footprints.clear();
         parkedLinks.clear();
+        parkedCount = 0;
         awakeNext.clear();
         wantedInPass.clear();
         restingAt.clear();
@@ -215,6 +217,7 @@ struct Navigation::Impl {
         parkedLinks[slot] = ParkedLink{-1, head};
         if (head >= 0) parkedLinks[head].prev = slot;
         head = slot;
+        ++parkedCount;
     }
     void joinResting(int slot) {
         if (restingAt[slot] >= 0) return;
@@ -231,6 +234,7 @@ struct Navigation::Impl {
     }
     void unlinkParked(int slot) {
         const Footprint& f = footprints[slot];
+        assert(parkedCount > 0 && "an agent leaves the parked lists only once it is in them");
         const ParkedLink l = parkedLinks[slot];
         if (l.prev >= 0)
             parkedLinks[l.prev].next = l.next;
@@ -238,6 +242,7 @@ struct Navigation::Impl {
             restGrid.parkedHead[restGrid.cell(f.x0, f.z0)] = l.next;
         if (l.next >= 0) parkedLinks[l.next].prev = l.prev;
         parkedLinks[slot] = ParkedLink{};
+        --parkedCount;
     }
     // The rest grid over the mesh's bounds, in the crowd's grid cells.
     void makeRestGrid(const float* bmin, const float* bmax) {
@@ -475,7 +480,9 @@ struct Navigation::Impl {
     // so that every search finds exactly what it found with every agent in the grid, a search
     // that could meet 32 agents in its cells has every agent that might be listed there, and
     // one that could not has every agent within its range.
+    // With no agent parked there is nothing to decide: every agent takes part already.
     void settle() {
+        if (parkedCount == 0) return;
         RestGrid& g = restGrid;
         if (++g.pass == 0) {  // after 2^32 updates: start the stamps again
             for (std::vector<std::uint32_t>* v :
