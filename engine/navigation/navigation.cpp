@@ -190,6 +190,7 @@ struct Navigation::Impl {
         restingAt.clear();
         resting.clear();
     }
+    // Every per-place list to `capacity` places, the new ones fresh.
     void resize(int capacity) {
         hot.resize(capacity);
         slots.resize(capacity);
@@ -766,14 +767,7 @@ bool Navigation::build() {
         m.release();
         return fail("the crowd");
     }
-    m.hot.assign(capacity, Impl::Hot{});
-    m.slots.assign(capacity, Impl::Slot{});
-    m.footprints.assign(capacity, Impl::Footprint{});
-    m.parkedLinks.assign(capacity, Impl::ParkedLink{});
-    m.awakeNext.assign(capacity, -1);
-    m.wantedInPass.assign(capacity, 0);
-    m.restingAt.assign(capacity, -1);
-    m.reserveScratch(capacity);
+    m.resize(capacity);  // release() above emptied the per-place lists: all fresh
     m.makeRestGrid(o.pmesh->bmin, o.pmesh->bmax);
     m.warnedNoMesh = false;
     for (NavMeshAgent* a : m.agents) place(*a);
