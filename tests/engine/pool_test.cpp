@@ -293,7 +293,9 @@ TEST_F(PoolTest, TreesThatAreNoLongerTheTemplatesAreFreed) {
     for (const Case& c : cases)
         for (bool reused : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (reused ? ", handed out again" : ", new"));
-            if (reused) ASSERT_EQ(scene().prepare(*spark, 1), 1u);
+            if (reused) {
+                ASSERT_EQ(scene().prepare(*spark, 1), 1u);
+            }
             SceneObject& o = make();
             EXPECT_EQ(scene().parkedCount(*spark), 0u);
             c.change(scene(), o);
@@ -314,7 +316,9 @@ TEST_F(PoolTest, ATreeChangedWhileItIsGivenBackIsFreed) {
                                                         R"({"components": [{"type": "Grower"}]})")));
     for (bool reused : {false, true}) {
         SCOPED_TRACE(reused ? "handed out again" : "new");
-        if (reused) ASSERT_EQ(scene().prepare(grows, 1), 1u);
+        if (reused) {
+            ASSERT_EQ(scene().prepare(grows, 1), 1u);
+        }
         SceneObject& o = scene().instantiate(grows, nullptr);
         EXPECT_EQ(scene().parkedCount(grows), 0u);
         const size_t before = scene().objectCount();
