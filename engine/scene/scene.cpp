@@ -331,13 +331,7 @@ void Scene::removeScript(Script& s) {
         list.leave(at);
         at = Script::kNotListed;
     };
-    if (s.updateAt_ != Script::kNotListed) {
-        const ScriptSlot& slot = updates_.slots[s.updateAt_];
-        if (slot.asleep && slot.gate) {
-            --gates_[slot.gate - 1].sleepers;
-            --gatedSleepers_;
-        }
-    }
+    if (s.updateAt_ != Script::kNotListed) wakeSlot(s.updateAt_);  // its gate stops counting it
     take(waitingForStart_, s.pendingAt_);
     take(updates_, s.updateAt_);
     take(fixedUpdates_, s.fixedAt_);
