@@ -167,6 +167,7 @@ struct Navigation::Impl {
     std::vector<int> resting;    // the parked agents that take part in the crowd's passes
     // Scratch of settle(), kept to reuse their memory.
     std::vector<int> inRange, wanted, crowdedCells;
+    std::vector<int> nearby;  // scratch of wakeAround()
     RestGrid restGrid;
     std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
     bool warnedNoMesh = false, warnedFull = false;
@@ -204,7 +205,7 @@ struct Navigation::Impl {
     // settle()'s lists hold each place at most once: room for all of them, so that no frame
     // allocates.
     void reserveScratch(int capacity) {
-        for (std::vector<int>* v : {&resting, &inRange, &wanted}) v->reserve(capacity);
+        for (std::vector<int>* v : {&resting, &inRange, &wanted, &nearby}) v->reserve(capacity);
     }
     void clear(int slot) {
         if (IsParked(hot[slot].rest)) unlinkParked(slot);
@@ -468,6 +469,31 @@ struct Navigation::Impl {
             if (Dist2D(ag->npos, at) < ag->params.radius + og->params.radius + reach)
                 waking.push_back(other);
         }
+    }
+    // Wakes the parked agents standing less than `reach` from `p`, in the order of their places.
+    // (A parked agent's crowd position is the one last written to its object: it came to rest
+    // there.) Only the rest grid's cells that could list such an agent are looked through.
+    void wakeAround(const Vec3& p, float reach) {
+        if (parkedCount == 0) return;
+        const RestGrid& g = restGrid;
+        // An agent is listed by its footprint's first cell, kMaxAgentRadius before where it
+        // stands. Half a unit more: rounding at a cell's edge looks through one more cell,
+        // never one less.
+        constexpr float kCellMargin = 0.5f;
+        const float before = reach + kCellMargin + kMaxAgentRadius;
+        const float after = reach + kCellMargin - kMaxAgentRadius;
+        const int x0 = g.cellX(p.x - before), x1 = g.cellX(p.x + after);
+        const int z0 = g.cellZ(p.z - before), z1 = g.cellZ(p.z + after);
+        nearby.clear();
+        for (int cz = z0; cz <= z1; ++cz)
+            for (int cx = x0; cx <= x1; ++cx)
+                for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = parkedLinks[o].next) {
+                    const Vec3& at = slots[o].written;
+                    if (std::hypot(at.x - p.x, at.z - p.z) < reach) nearby.push_back(o);
+                }
+        // Waking takes an agent out of its list: first all of them, then in the crowd's order.
+        std::sort(nearby.begin(), nearby.end());
+        for (int o : nearby) wake(o);
     }
     void wakeQueued() {
         for (int slot : waking)
@@ -824,15 +850,8 @@ void Navigation::place(NavMeshAgent& a) {
     h.versionSlot = s.transform->versionSlot();
     h.writtenVersion = s.transform->version();
     // A newcomer has no neighbours until the next update: any parked agent it lands on or next
-    // to must take part in that update to be pushed. (A parked agent's crowd position is the
-    // one last written to its object: it came to rest there.)
-    for (int o = 0; o < static_cast<int>(m.hot.size()); ++o) {
-        if (!Impl::IsParked(m.hot[o].rest)) continue;
-        const Vec3& at = m.slots[o].written;
-        if (std::hypot(at.x - s.written.x, at.z - s.written.z) <
-            params.radius + kMaxAgentRadius + kWakeMargin)
-            m.wake(o);
-    }
+    // to must take part in that update to be pushed.
+    m.wakeAround(s.written, params.radius + kMaxAgentRadius + kWakeMargin);
     if (a.hasPath_ && !request(a, a.destination_)) a.hasPath_ = false;
 }
 

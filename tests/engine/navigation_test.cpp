@@ -166,6 +166,32 @@ TEST_F(NavigationTest, AnAgentStandingStillIsStillAvoidedAndPushed) {
     }
 }
 
+// A newcomer that lands beside a standing agent pushes it aside wherever on the ground that is:
+// next to the crowd's grid lines (every 6 units) on either side, and at the ground's ends.
+TEST_F(NavigationTest, ANewcomerPushesTheStandingAgentItLandsBesideAnywhere) {
+    const Vec3 spots[] = {{-7.9f, 0, -21.0f}, {5.95f, 0, -12.05f}, {6.05f, 0, 0.02f},
+                          {-6.0f, 0, 12.0f},  {0.1f, 0, 23.9f},    {7.5f, 0, 6.1f}};
+    std::vector<NavMeshAgent*> posts;
+    for (const Vec3& at : spots) {
+        engine::SceneObject& o = eng->scene()->createObject("Post" + std::to_string(posts.size()));
+        o.transform().setPosition(at);
+        posts.push_back(&o.addComponent<NavMeshAgent>());
+    }
+    runUntil(1, [] { return false; });  // nobody walks: everyone comes to rest
+    std::vector<Vec3> stood;
+    for (NavMeshAgent* p : posts) stood.push_back(p->transform().position());
+    for (size_t i = 0; i < posts.size(); ++i) {
+        engine::SceneObject& o = eng->scene()->createObject("Newcomer" + std::to_string(i));
+        o.transform().setPosition(stood[i] + Vec3(0.3f, 0, 0.1f));
+        o.addComponent<NavMeshAgent>();
+    }
+    runUntil(1, [] { return false; });
+    for (size_t i = 0; i < posts.size(); ++i)
+        EXPECT_GT(glm::length(posts[i]->transform().position() - stood[i]), 0.2f)
+            << "post " << i << " at (" << stood[i].x << ", " << stood[i].z
+            << ") did not give way: only the newcomer moved";
+}
+
 // A stopped agent that has come to rest walks on once released, along the path it kept.
 TEST_F(NavigationTest, AStoppedAgentAtRestWalksOnWhenReleased) {
     const Vec3 goal{0, 0, 20};
