@@ -1,12 +1,12 @@
 #include "game/combat/stop_unit_system.h"
 
-#include <algorithm>
-
 #include "engine/navigation/navigation.h"
 
 namespace game {
 
 void StopUnitSystem::Run() {
+    // One record per entity place: grows with the world, never inside the loop.
+    if (_cleared.size() < world->SlotCapacity()) _cleared.resize(world->SlotCapacity());
     for (ecs::Entity unit : units) {
         const Targetable& t = targetables->Get(unit);
         _enemyExistInDamageZone = !t.EntitysInMeleeZone.empty() || !t.EntitysInRangeZone.empty();
@@ -24,9 +24,6 @@ void StopUnitSystem::Run() {
 
 void StopUnitSystem::ClearPath(ecs::Entity unit) {
     const engine::ObjectRef<engine::NavMeshAgent>& ref = movables->Get(unit).NavMeshAgent;
-    // By entity id; ids are reused, so this stops growing once a battle has reached its size.
-    if (static_cast<size_t>(unit) >= _cleared.size())
-        _cleared.resize(std::max<size_t>(unit + 1, _cleared.size() * 2));
     Cleared& c = _cleared[unit];
     // The object's id is never handed out again, so the same id is the same agent, and a freed
     // agent's stamp place reads a different stamp.

@@ -13,6 +13,7 @@ namespace game {
 
 class StopUnitSystem : public ecs::System {
 public:
+    ecs::WorldRef world{this};
     ecs::FilterRef<ecs::Inc<Targetable, Movable, UnitTag>, ecs::Exc<DeadTag, OnBoardUnitTag>> units{
         this};
     ecs::PoolRef<Targetable> targetables{this};
@@ -27,7 +28,7 @@ public:
 
 private:
     // The last path this system cleared, per entity: whose agent (its object's id) and the
-    // agent's destination stamp right after. While the stamp is unchanged nobody has given the
+    // agent's destination stamp right after. Sized to the world's entity places by Run. While the stamp is unchanged nobody has given the
     // agent a destination since, so clearing again would change nothing and the agent's own
     // memory is not read.
     struct Cleared {
