@@ -8,13 +8,11 @@ using engine::Transform;
 
 void UnitLookingSystem::Run() {
     // Room for every entity id, taken when the world has grown (as a spawn makes it do).
-    if (headings_.size() < world->SlotCapacity()) {
-        headings_.resize(world->SlotCapacity());
-        seen_.resize(world->SlotCapacity());
-    }
+    if (looks_.size() < world->SlotCapacity()) looks_.resize(world->SlotCapacity());
     for (ecs::Entity unit : units) {
         const Targetable& aim = targetables->Get(unit);
-        Seen& seen = seen_[static_cast<size_t>(unit)];
+        Look& look = looks_[static_cast<size_t>(unit)];
+        Seen& seen = look.seen;
         const std::uint32_t generation = world->Pack(unit).generation;
         if (seen.selfVersion != 0 && seen.generation == generation &&
             seen.targetId == aim.TargetObject.id() &&
@@ -41,7 +39,7 @@ void UnitLookingSystem::Run() {
             keep();
             continue;
         }
-        const Heading& heading = HeadingFor(unit, glm::normalize(flat));
+        const Heading& heading = HeadingFor(look.heading, glm::normalize(flat));
         // In a standing fight the heading is the one set at the last step. A unit's root has no
         // parent, so its world rotation is the local one setRotation would compare; this reads
         // it from the world pose position() has just brought in, not the rest of the transform.
@@ -61,9 +59,8 @@ void UnitLookingSystem::Run() {
     }
 }
 
-const UnitLookingSystem::Heading& UnitLookingSystem::HeadingFor(ecs::Entity unit,
+const UnitLookingSystem::Heading& UnitLookingSystem::HeadingFor(Heading& h,
                                                                 const engine::Vec3& direction) {
-    Heading& h = headings_[static_cast<size_t>(unit)];
     if (h.direction != direction) {
         h.direction = direction;
         h.rotation = engine::LookRotation(direction);

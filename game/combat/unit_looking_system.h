@@ -36,8 +36,7 @@ private:
         engine::Quat rotation{1, 0, 0, 0};    // LookRotation(direction), as setRotation takes it
         engine::Quat normalised{1, 0, 0, 0};  // what setRotation would store
     };
-    const Heading& HeadingFor(ecs::Entity unit, const engine::Vec3& direction);
-    std::vector<Heading> headings_;  // by entity id, for every id the world has room for
+    static const Heading& HeadingFor(Heading& h, const engine::Vec3& direction);
 
     // What the last look of an entity saw, when the look's outcome depended on nothing but the
     // two poses and which object the target was: the places of its own and its target's
@@ -52,7 +51,12 @@ private:
         unsigned long long targetId = 0;  // the target object's id
         std::uint32_t generation = 0;     // the entity's, as ecs::World::Pack gives it
     };
-    std::vector<Seen> seen_;  // by entity id, like headings_
+    // Both, side by side: a look reads what it saw and, when it must turn, the heading.
+    struct Look {
+        Seen seen;
+        Heading heading;
+    };
+    std::vector<Look> looks_;  // by entity id, for every id the world has room for
 };
 
 }  // namespace game
