@@ -10,15 +10,17 @@ void WorkingSlevDebuffAuraSystem::Run() {
     const float dt = state->engine().time().deltaTime;
     for (ecs::Entity unit : debuffedUnits) {
         SlevAuraDebuff& d = debuffs->Get(unit);
-        HealthComponent& h = healths->Get(unit);
         d.TimerToClearCurrentValue -= dt;
+        // A debuff that runs on is only counted down: its unit's health is read at the first
+        // run and at the last, so a long debuff costs its frames one line of the debuffs' own.
         if (d.TimerToClearCurrentValue <= 0) {
-            h.MaxValue += d.CroppedHealthValueBeforeDebuff;
+            healths->Get(unit).MaxValue += d.CroppedHealthValueBeforeDebuff;
             debuffs->Del(unit);
             ShowHealth(unit);
             continue;
         }
         if (d.isWork) continue;
+        HealthComponent& h = healths->Get(unit);
         d.CroppedHealthValueBeforeDebuff = RoundHalfToEven(h.MaxValue * 0.5f);
         h.MaxValue -= d.CroppedHealthValueBeforeDebuff;
         h.CurrentValue -= RoundHalfToEven(h.CurrentValue * 0.5f);
