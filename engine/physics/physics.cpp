@@ -635,7 +635,11 @@ struct Physics::Impl {
     };
     std::vector<Pending> pending;
     std::vector<TriggerItem> triggers;        // valid triggers, in slot order
-    std::vector<TriggerItem> sortedTriggers;  // the same by grid row
+    std::vector<TriggerItem> sortedTriggers;  // the same by grid row, when `byRow`
+    // The step visits the triggers by grid row (sortedTriggers) after a new sort of the grid,
+    // where most triggers look at their cells; in slot order (triggers) otherwise. Which order
+    // changes no result: the reports are sorted by pair before they go out.
+    bool byRow = false;
     std::vector<std::uint32_t> endingSlots;   // colliders with partners that no longer trigger
     std::vector<BodyItem> bigItems;           // bodies too large for the grid
     std::vector<BodyItem> items;              // grid contents, by cell
@@ -1203,10 +1207,11 @@ struct Physics::Impl {
     // the last sort, the cells stay as they are and only the changed bodies' copies are written
     // again: a standing fight reads no unchanged body's shape.
     void buildGrid() {
-        sortedTriggers.resize(triggers.size());
+        byRow = false;
         if (!layoutChanged && !pending.empty()) {
+            // The cells kept: most triggers keep their partners, and the few that look are not
+            // worth copying every trigger in row order for.
             for (std::uint32_t s : changedBodies) refreshItems(s);
-            sortTriggers();
             return;
         }
         layoutChanged = false;
@@ -1216,7 +1221,6 @@ struct Physics::Impl {
             dense = true;
             gridWidth = 0;
             cellStart.assign(1, 0);
-            std::copy(triggers.begin(), triggers.end(), sortedTriggers.begin());
             return;
         }
         gridWidth = static_cast<long long>(gx1) - gx0 + 1;
@@ -1288,12 +1292,11 @@ struct Physics::Impl {
                     }
             }
     }
-    // The triggers by grid row over a dense grid, in slot order over a hashed one.
+    // The triggers by grid row over a dense grid (over a hashed one they stay in slot order).
     void sortTriggers() {
-        if (!dense) {
-            std::copy(triggers.begin(), triggers.end(), sortedTriggers.begin());
-            return;
-        }
+        if (!dense) return;
+        byRow = true;
+        sortedTriggers.resize(triggers.size());
         // The triggers by grid row (a counting sort again): the rows a trigger looks at are
         // then those its predecessors looked at, a band of the grid that stays in the cache.
         const auto rows = static_cast<size_t>(gz1 - gz0 + 1);
@@ -1550,7 +1553,7 @@ struct Physics::Impl {
             run = {};
         }
         if (!everyTrigger) buildDirtyBits();
-        for (const TriggerItem& t : sortedTriggers) {
+        for (const TriggerItem& t : byRow ? sortedTriggers : triggers) {
             if (everyTrigger || t.changed) {
                 findPartners(t);
             } else if (touchesDirty(t)) {
