@@ -174,7 +174,7 @@ struct TriggerItem {
     Core core;  // core, body, meets and kind valid when `changed`
     std::uint32_t slot;
     unsigned long long body;
-    float lox, loz, hix, hiz;  // bounds over x and z, for the cells
+    int x0, z0, x1, z1;  // the grid cells its bounds cover over x and z
     Run run;
     unsigned meets;
     std::uint8_t kind;
@@ -571,6 +571,7 @@ struct Physics::Impl {
         movedNow.clear();
         inLayout.clear();
         layoutRect.clear();
+        triggerRect.clear();
         layoutChanged = true;
         dirtyCells.clear();
         cellsOverflow = bigChanged = false;
@@ -980,6 +981,8 @@ struct Physics::Impl {
         // Cells of another size: the last step's cells say nothing about this step's. (The
         // marks a query's sync made since the last step stay.)
         everyTrigger = invCell != cellsInvCell;
+        // A trigger's cells are worked out again only when it changed or the cells did.
+        const bool newCells = everyTrigger;
         cellsInvCell = invCell;
         layoutChanged = layoutChanged || everyTrigger;
         changedBodies.clear();
@@ -1009,10 +1012,14 @@ struct Physics::Impl {
                     t.kind = h.kind;
                 }
                 t.changed = moved;
-                t.lox = f.lox;
-                t.loz = f.loz;
-                t.hix = f.hix;
-                t.hiz = f.hiz;
+                CellRect& r = triggerRect[s];
+                if (moved || newCells)
+                    r = {Cell(f.lox, invCell), Cell(f.loz, invCell), Cell(f.hix, invCell),
+                         Cell(f.hiz, invCell)};
+                t.x0 = r.x0;
+                t.z0 = r.z0;
+                t.x1 = r.x1;
+                t.z1 = r.z1;
                 t.run = partners[s];
                 extent += double(f.hix - f.lox) + double(f.hiz - f.loz);
                 continue;
@@ -1139,8 +1146,7 @@ struct Physics::Impl {
     }
     bool touchesDirty(const TriggerItem& t) const {
         if (dirtyCells.empty()) return false;
-        const int x0 = Cell(t.lox, invCell), x1 = Cell(t.hix, invCell);
-        const int z0 = Cell(t.loz, invCell), z1 = Cell(t.hiz, invCell);
+        const int x0 = t.x0, x1 = t.x1, z0 = t.z0, z1 = t.z1;
         if (dirtySums) {
             const auto w = static_cast<size_t>(gridWidth) + 1;
             const auto cx0 = static_cast<size_t>(std::clamp(x0, gx0, gx1) - gx0);
@@ -1304,7 +1310,7 @@ struct Physics::Impl {
         triggerRows.resize(triggers.size());
         for (size_t i = 0; i < triggers.size(); ++i) {
             triggerRows[i] =
-                static_cast<std::uint32_t>(std::clamp(Cell(triggers[i].loz, invCell), gz0, gz1) - gz0);
+                static_cast<std::uint32_t>(std::clamp(triggers[i].z0, gz0, gz1) - gz0);
             ++triggerStart[triggerRows[i] + 1];
         }
         for (size_t i = 1; i < triggerStart.size(); ++i) triggerStart[i] += triggerStart[i - 1];
@@ -1321,6 +1327,8 @@ struct Physics::Impl {
     };
     std::vector<std::uint8_t> inLayout;
     std::vector<CellRect> layoutRect;
+    // Per slot, a trigger's cells as of the step that last worked them out (x0, z0, x1, z1).
+    std::vector<CellRect> triggerRect;
     std::vector<std::uint32_t> changedBodies;  // changed bodies still in their cells
     struct MovedRect {
         std::uint32_t slot;
@@ -1336,8 +1344,7 @@ struct Physics::Impl {
     void forEachCandidate(const TriggerItem& t, F&& f) const {
         for (const BodyItem& b : bigItems) f(b);
         if (items.empty()) return;
-        int x0 = Cell(t.lox, invCell), x1 = Cell(t.hix, invCell);
-        int z0 = Cell(t.loz, invCell), z1 = Cell(t.hiz, invCell);
+        int x0 = t.x0, x1 = t.x1, z0 = t.z0, z1 = t.z1;
         // The pair is met in every cell both cover; take it in the first.
         auto visit = [&](std::uint32_t cell, int x, int z) {
             for (std::uint32_t i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
@@ -1522,8 +1529,8 @@ struct Physics::Impl {
         // Bodies too large for the grid need no look here: a change of one makes every trigger
         // look afresh at this step, so none of them has changed when this runs.
         assert(!bigChanged && "a changed body too large for the grid makes every trigger look");
-        const int x0 = std::max(Cell(t.lox, invCell), gx0), x1 = std::min(Cell(t.hix, invCell), gx1);
-        const int z0 = std::max(Cell(t.loz, invCell), gz0), z1 = std::min(Cell(t.hiz, invCell), gz1);
+        const int x0 = std::max(t.x0, gx0), x1 = std::min(t.x1, gx1);
+        const int z0 = std::max(t.z0, gz0), z1 = std::min(t.z1, gz1);
         if (x0 <= x1)
             for (int z = z0; z <= z1; ++z) {
                 // The cells of a row are consecutive, and so are their changed bodies.
@@ -1660,6 +1667,7 @@ void Physics::add(Collider& c) {
         w.movedNow.emplace_back();
         w.inLayout.emplace_back();
         w.layoutRect.emplace_back();
+        w.triggerRect.emplace_back();
         // Room for every body to change in one step, taken as the world grows, not mid-step.
         if (w.changedBodies.capacity() < w.slots.size())
             w.changedBodies.reserve(2 * w.slots.size());
