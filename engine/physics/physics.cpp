@@ -571,7 +571,6 @@ struct Physics::Impl {
         movedNow.clear();
         inLayout.clear();
         layoutRect.clear();
-        triggerRect.clear();
         layoutChanged = true;
         dirtyCells.clear();
         cellsOverflow = bigChanged = false;
@@ -636,6 +635,7 @@ struct Physics::Impl {
     };
     std::vector<Pending> pending;
     std::vector<TriggerItem> triggers;        // valid triggers, in slot order
+    static constexpr std::uint32_t kNoSlot = ~0u;
     std::vector<TriggerItem> sortedTriggers;  // the same by grid row, when `byRow`
     // The step visits the triggers by grid row (sortedTriggers) after a new sort of the grid,
     // where most triggers look at their cells; in slot order (triggers) otherwise. Which order
@@ -972,7 +972,9 @@ struct Physics::Impl {
     // Every collider synced, in one pass over the slots: valid triggers copied out, colliders
     // whose overlaps end listed, and each valid body put in its cells (or the big list).
     void gather() {
-        triggers.clear();
+        // The triggers are written over the last step's list: where a trigger is at the same place
+        // in it and has not changed, the cells it had there still hold.
+        size_t triggerCount = 0;
         endingSlots.clear();
         pending.clear();
         bigItems.clear();
@@ -981,7 +983,6 @@ struct Physics::Impl {
         // Cells of another size: the last step's cells say nothing about this step's. (The
         // marks a query's sync made since the last step stay.)
         everyTrigger = invCell != cellsInvCell;
-        // A trigger's cells are worked out again only when it changed or the cells did.
         const bool newCells = everyTrigger;
         cellsInvCell = invCell;
         layoutChanged = layoutChanged || everyTrigger;
@@ -1002,7 +1003,14 @@ struct Physics::Impl {
             if (p.valid && p.trigger) {
                 // A body made a trigger leaves the grid's layout.
                 if (moved && inLayout[s]) layoutChanged = true;
-                TriggerItem& t = triggers.emplace_back();
+                if (triggerCount == triggers.size()) triggers.emplace_back().slot = kNoSlot;
+                TriggerItem& t = triggers[triggerCount++];
+                if (moved || newCells || t.slot != s) {
+                    t.x0 = Cell(f.lox, invCell);
+                    t.z0 = Cell(f.loz, invCell);
+                    t.x1 = Cell(f.hix, invCell);
+                    t.z1 = Cell(f.hiz, invCell);
+                }
                 t.slot = s;
                 if (moved) {
                     const Hot& h = hot[s];
@@ -1012,14 +1020,6 @@ struct Physics::Impl {
                     t.kind = h.kind;
                 }
                 t.changed = moved;
-                CellRect& r = triggerRect[s];
-                if (moved || newCells)
-                    r = {Cell(f.lox, invCell), Cell(f.loz, invCell), Cell(f.hix, invCell),
-                         Cell(f.hiz, invCell)};
-                t.x0 = r.x0;
-                t.z0 = r.z0;
-                t.x1 = r.x1;
-                t.z1 = r.z1;
                 t.run = partners[s];
                 extent += double(f.hix - f.lox) + double(f.hiz - f.loz);
                 continue;
@@ -1065,6 +1065,7 @@ struct Physics::Impl {
                          static_cast<std::uint8_t>((x == x0 ? kFirstColumn : 0) |
                                                    (z == z0 ? kFirstRow : 0))});
         }
+        triggers.resize(triggerCount);
         syncedAt = Transform::LatestVersion();
         joined.clear();
         everyTrigger = everyTrigger || bigChanged || cellsOverflow;
@@ -1327,8 +1328,6 @@ struct Physics::Impl {
     };
     std::vector<std::uint8_t> inLayout;
     std::vector<CellRect> layoutRect;
-    // Per slot, a trigger's cells as of the step that last worked them out (x0, z0, x1, z1).
-    std::vector<CellRect> triggerRect;
     std::vector<std::uint32_t> changedBodies;  // changed bodies still in their cells
     struct MovedRect {
         std::uint32_t slot;
@@ -1667,7 +1666,6 @@ void Physics::add(Collider& c) {
         w.movedNow.emplace_back();
         w.inLayout.emplace_back();
         w.layoutRect.emplace_back();
-        w.triggerRect.emplace_back();
         // Room for every body to change in one step, taken as the world grows, not mid-step.
         if (w.changedBodies.capacity() < w.slots.size())
             w.changedBodies.reserve(2 * w.slots.size());
