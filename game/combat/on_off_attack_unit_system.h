@@ -18,7 +18,7 @@ public:
     ecs::PoolRef<Targetable> targetables{this};
     ecs::PoolRef<Animable> animables{this};
 
-    // Scratch, for the unit being handled.
+    // Scratch, for the unit being handled: set afresh at the start of each unit.
     bool _currentMeleeFlag = false;
     bool _currentRangeFlag = false;
     bool _neededMeleeFlag = false;

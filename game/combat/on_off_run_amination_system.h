@@ -14,7 +14,7 @@ public:
     ecs::PoolRef<Animable> animables{this};
     ecs::PoolRef<IsForcedStoppedTag> stopped{this};
 
-    // Scratch, for the unit being handled.
+    // Scratch, for the unit being handled: set afresh at the start of each unit.
     bool _currentRunFlag = false;
     bool _neededRunFlag = false;
 
