@@ -28,6 +28,7 @@ struct Targetable {
     // than a zone sees between two frames. Not dumped (it says nothing about the fight).
     std::uint16_t DetectionStamp = 1;
     std::uint16_t DetectionStampSeen = 0;  // the retarget pass's; 0: not looked at yet
+    int DetectionFirstSeen = ecs::kNone;   // the retarget pass's: the list's first entry then
     void DetectionChanged() {
         if (++DetectionStamp == 0) DetectionStamp = 1;
     }

@@ -5,19 +5,17 @@
 namespace game {
 
 void RetargetOnEnemyInDetectionZoneSystem::Run() {
-    // Room for every entity id, taken when the world has grown (as a spawn makes it do).
-    if (firsts_.size() < world->SlotCapacity()) firsts_.resize(world->SlotCapacity(), ecs::kNone);
     for (ecs::Entity unit : units) {
         Targetable& t = targetables->Get(unit);
         if (t.EntitysInDetectionZone.empty()) continue;
-        int& kept = firsts_[static_cast<size_t>(unit)];
         // Nobody entered or left the zone since the last look, which aimed the unit at the first
         // entry, and nobody aimed it elsewhere since: the list is not read.
-        if (t.DetectionStampSeen == t.DetectionStamp && t.TargetEntity == kept && t.TargetObject)
+        if (t.DetectionStampSeen == t.DetectionStamp && t.TargetEntity == t.DetectionFirstSeen &&
+            t.TargetObject)
             continue;
         const int first = t.EntitysInDetectionZone.front();
         t.DetectionStampSeen = t.DetectionStamp;
-        kept = first;
+        t.DetectionFirstSeen = first;
         // Already aimed at it: an entity's main object is recorded once, when it is built, so
         // a living target object is the one its view holds (one that has been freed reads null
         // and is looked up again, to read null or the view's).

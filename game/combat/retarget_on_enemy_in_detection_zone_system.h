@@ -2,9 +2,8 @@
 // Keeps every living unit on the field aimed at the earliest entry still in its detection zone.
 // No back-reference is recorded (the unit is not added to the target's IsTarget), and an empty
 // detection list leaves the target as it is. A unit whose zone nobody entered or left since its
-// last look, still aimed where that look aimed it, costs a read of its Targetable's first fields.
-#include <vector>
-
+// last look, still aimed where that look aimed it, costs a read of its Targetable's first fields
+// (the stamp and the first entry that look saw are kept there).
 #include "ecs/ecs.hpp"
 #include "game/combat/components.h"
 #include "game/core/components.h"
@@ -16,15 +15,8 @@ public:
     ecs::FilterRef<ecs::Inc<UnitTag, Targetable>, ecs::Exc<DeadTag, OnBoardUnitTag>> units{this};
     ecs::PoolRef<Targetable> targetables{this};
     ecs::PoolRef<ViewComponent> views{this};
-    ecs::WorldRef world{this};
 
     void Run() override;
-
-private:
-    // Per entity id, the first entry of the detection list at the unit's last look (what it was
-    // aimed at then). Valid while the unit's Targetable still holds the stamp of that look: a
-    // new entity of the same id has a new Targetable, which has never been looked at.
-    std::vector<int> firsts_;
 };
 
 }  // namespace game
