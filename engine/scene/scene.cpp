@@ -268,12 +268,15 @@ void Scene::runPass(const ScriptList& list, const char* callback, void (Script::
     // Scripts made during the pass are not started yet, so bounding it changes nothing; the
     // bits are read again after every call, so a script the call switched on, off, to sleep
     // or awake ahead of the pass is seen; nextDue guards a scene emptied by a callback.
+    // After a call, a gate only matters to sleepers still ahead of the pass: once it is past
+    // the highest one, those it would wake wait for the check at the start of the next pass,
+    // which wakes them in the same order before any of them is due.
     if (gated) checkGates();
     const size_t n = list.slots.size();
     for (size_t i = list.nextDue(0, n); i < n; i = list.nextDue(i + 1, n)) {
         Script* s = list.slots[i].script;
         invoke(*s, callback, [s, call] { (s->*call)(); });
-        if (gated) checkGates();
+        if (gated && gatedSleepers_ && i < gatedHigh_) checkGates();
     }
 }
 
@@ -402,8 +405,10 @@ void Scene::sleepUpdate(Script& s, UpdateGate* gate, unsigned long long seen) {
             g.seen = now;
         }
         if (seen != now) return;  // what it worked with is out of date already
+        if (gatedSleepers_ == 0) gatedHigh_ = 0;
         ++g.sleepers;
         ++gatedSleepers_;
+        gatedHigh_ = std::max<size_t>(gatedHigh_, s.updateAt_);
         index = static_cast<std::uint16_t>(gate->index_ + 1);
     }
     ScriptSlot& slot = updates_.slots[s.updateAt_];
@@ -653,6 +658,7 @@ void Scene::tearDown() {
     }
     gates_.clear();  // their sleepers are gone
     gatedSleepers_ = 0;
+    gatedHigh_ = 0;
     waits_.clear();
     timedDestroys_.clear();
     freeTimed_ = kNoTimed;

@@ -206,6 +206,9 @@ private:
     ScriptList waitingForStart_, updates_, fixedUpdates_;
     std::vector<Gate> gates_;
     size_t gatedSleepers_ = 0;  // of every gate
+    // At or above the Update slot of every gated sleeper (closing up only lowers slots): the
+    // pass looks at the gates only while one may be ahead of it.
+    size_t gatedHigh_ = 0;
     unsigned long long scriptsBorn_ = 0;
     std::vector<unsigned long long> pendingDestroy_;
     std::vector<unsigned long long> destroyBatch_;
