@@ -24,14 +24,21 @@ std::string UnitName(const engine::Script& s) {
     return p ? p->object().name() : s.object().name();
 }
 
-// The camera every bar of a battle places itself through, found as CameraFollow finds it: its
-// stamp is the camera's projection stamp, or 0 while there is none (the bars wake and say so).
+// The camera of GameState.CameraEntity, which every bar of a battle places itself through;
+// null while that entity has none.
+const engine::Camera* BattleCamera(const GameState& state,
+                                   const ecs::Pool<CameraComponent>& pool) {
+    const int cam = state.CameraEntity;
+    return pool.Has(cam) ? pool.Get(cam).Camera.get() : nullptr;
+}
+
+// The bars' gate: its stamp is the battle camera's projection stamp, or 0 while there is none
+// (the bars wake and say so).
 class BarCamera final : public engine::UpdateGate {
 public:
     BarCamera(GameState& state, ecs::Pool<CameraComponent>& pool) : state_(&state), pool_(&pool) {}
     unsigned long long stamp() const override {
-        const int cam = state_->CameraEntity;
-        const engine::Camera* camera = pool_->Has(cam) ? pool_->Get(cam).Camera.get() : nullptr;
+        const engine::Camera* camera = BattleCamera(*state_, *pool_);
         return camera ? camera->projectionStamp() : 0;
     }
     const ecs::Pool<CameraComponent>* pool() const { return pool_; }
@@ -234,15 +241,13 @@ void HealthbarMB::CameraFollow() {
             "HealthbarMB on '{}' in scene '{}': Init(world, state) has not run, so the bar has no "
             "camera to follow; the monster spawner calls it",
             UnitName(*this), scene().name()));
-    const int cam = _state->CameraEntity;
-    const engine::Camera* found =
-        _cameraPool->Has(cam) ? _cameraPool->Get(cam).Camera.get() : nullptr;
+    const engine::Camera* found = BattleCamera(*_state, *_cameraPool);
     if (!found)
         throw std::runtime_error(fmt::format(
             "HealthbarMB on '{}' in scene '{}': no CameraComponent with a camera on entity {} "
             "(GameState.CameraEntity); the scene needs an object tagged \"MainCamera\" with a "
             "Camera and a CameraMB",
-            UnitName(*this), scene().name(), cam));
+            UnitName(*this), scene().name(), _state->CameraEntity));
     const engine::Camera& camera = *found;
     // Nothing the bar's place depends on changed: not a read of this object, the bar or the
     // unit.
@@ -293,9 +298,7 @@ void HealthbarMB::FitAbove(engine::SceneObject& model) {
 }
 
 void HealthbarMB::FollowNow() {
-    if (!_cameraPool || !_state || !_healthBar) return;
-    const int cam = _state->CameraEntity;
-    if (!_cameraPool->Has(cam) || !_cameraPool->Get(cam).Camera) return;
+    if (!_cameraPool || !_state || !_healthBar || !BattleCamera(*_state, *_cameraPool)) return;
     CameraFollow();
 }
 
