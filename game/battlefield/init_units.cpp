@@ -53,8 +53,7 @@ void InitUnits::Init() {
 
         Targetable& t = targetables->Add(entity);
         t.TargetEntity = ecs::kNone;
-        t.EntitysInDetectionZone.clear();
-        t.DetectionChanged();
+        t.ClearDetected();
         t.EntitysInMeleeZone.clear();
         t.EntitysInRangeZone.clear();
         HealthComponent& h = healths->Add(entity);

@@ -4,6 +4,7 @@
 // References to scene objects, transforms and components are ObjectRefs (they read null once
 // the object is freed); a fresh component from Pool::Add has every field zero, false or null
 // unless a default is given below.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,9 +23,9 @@ namespace game {
 struct Targetable {
     engine::ObjectRef<engine::SceneObject> TargetObject;
     int TargetEntity = ecs::kNone;  // none when the component is added
-    // A stamp of EntitysInDetectionZone: whoever changes the list calls DetectionChanged(). The
-    // retarget pass keeps the stamp it last looked at, so a unit whose zone nobody entered or
-    // left since is not read beyond these fields. Never 0; wraps after 65,535 changes, far more
+    // A stamp of EntitysInDetectionZone, renewed by the three writers below (whoever changes the
+    // list otherwise calls DetectionChanged()). The retarget pass keeps the stamp it last looked
+    // at, so a unit whose zone nobody entered or left since is not read beyond these fields. Never 0; wraps after 65,535 changes, far more
     // than a zone sees between two frames. Not dumped (it says nothing about the fight).
     std::uint16_t DetectionStamp = 1;
     std::uint16_t DetectionStampSeen = 0;  // the retarget pass's; 0: not looked at yet
@@ -33,6 +34,24 @@ struct Targetable {
         if (++DetectionStamp == 0) DetectionStamp = 1;
     }
     std::vector<int> EntitysInDetectionZone;
+    void AddDetected(int entity) {
+        EntitysInDetectionZone.push_back(entity);
+        DetectionChanged();
+    }
+    // Takes out the first entry of `entity`; false, and the stamp kept, when there is none.
+    bool RemoveDetected(int entity) {
+        auto& list = EntitysInDetectionZone;
+        const auto it = std::find(list.begin(), list.end(), entity);
+        if (it == list.end()) return false;
+        list.erase(it);
+        DetectionChanged();
+        return true;
+    }
+    void ClearDetected() {
+        if (EntitysInDetectionZone.empty()) return;
+        EntitysInDetectionZone.clear();
+        DetectionChanged();
+    }
     std::vector<int> EntitysInMeleeZone;
     std::vector<int> EntitysInRangeZone;
     engine::ObjectRef<engine::SceneObject> MeleeZone;

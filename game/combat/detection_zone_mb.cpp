@@ -1,7 +1,5 @@
 #include "game/combat/detection_zone_mb.h"
 
-#include <algorithm>
-
 #include "engine/scene/scene_object.h"
 #include "game/combat/components.h"
 #include "game/combat/ecs_info_mb.h"
@@ -20,10 +18,8 @@ void DetectionZoneMB::OnTriggerEnter(engine::Collider& other) {
     if (!world) return;
     _world = world;
     if (world->GetPool<DeadTag>().Has(entity)) return;
-    if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity())) {
-        t->EntitysInDetectionZone.push_back(entity);
-        t->DetectionChanged();
-    }
+    if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity()))
+        t->AddDetected(entity);
 }
 
 void DetectionZoneMB::OnTriggerExit(engine::Collider& other) {
@@ -32,13 +28,8 @@ void DetectionZoneMB::OnTriggerExit(engine::Collider& other) {
     ecs::World* world = OwnerWorld();
     if (!world) return;
     _world = world;
-    if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity())) {
-        auto& list = t->EntitysInDetectionZone;
-        if (auto it = std::find(list.begin(), list.end(), entity); it != list.end()) {
-            list.erase(it);
-            t->DetectionChanged();
-        }
-    }
+    if (Targetable* t = OwnerTargetable(world->GetPool<Targetable>(), _ecsInfoMB->GetEntity()))
+        t->RemoveDetected(entity);
 }
 
 }  // namespace game

@@ -41,8 +41,7 @@ void DieEventSystem::DisableTargetableComponent() {
     Targetable& t = targetables->Get(_dyingEntity);
     t.TargetObject = nullptr;
     t.TargetEntity = ecs::kNone;
-    t.EntitysInDetectionZone.clear();
-    t.DetectionChanged();
+    t.ClearDetected();
     t.EntitysInMeleeZone.clear();
     t.EntitysInRangeZone.clear();
 }

@@ -30,8 +30,7 @@ void ResetIsTargetComponentAfterDeath::ClearTargetableComponent(int entity) {
     Targetable& t = targetables->Get(entity);
     t.TargetObject = nullptr;
     t.TargetEntity = ecs::kNone;
-    RemoveFirst(t.EntitysInDetectionZone, _deadTargetEntity);
-    t.DetectionChanged();
+    t.RemoveDetected(_deadTargetEntity);
     RemoveFirst(t.EntitysInMeleeZone, _deadTargetEntity);
     RemoveFirst(t.EntitysInRangeZone, _deadTargetEntity);
 }
