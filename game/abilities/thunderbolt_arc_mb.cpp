@@ -23,14 +23,13 @@ void ThunderboltArcMB::Start() {
 }
 
 void ThunderboltArcMB::Update() {
-    if (drawn_) {
-        sleepUpdate();  // drawn for good: a reused effect is listed afresh, awake
-        return;
+    if (!drawn_ && _arc) {
+        const engine::Vec3 now = transform().position();
+        if (glm::distance(now, start_) >= kMinLeap) Draw(start_, now);
     }
-    if (!_arc) return;
-    const engine::Vec3 now = transform().position();
-    if (glm::distance(now, start_) < kMinLeap) return;
-    Draw(start_, now);
+    // Drawn for good, or nothing to draw with: no later Update would change what is shown. A
+    // reused effect is listed afresh, awake.
+    if (drawn_ || !_arc) sleepUpdate();
 }
 
 void ThunderboltArcMB::Draw(const engine::Vec3& from, const engine::Vec3& to) {

@@ -7,8 +7,9 @@
 //
 // `_arc` is a child of the effect's root, inactive in the template, shaped one unit long along
 // its local z axis and centred on its origin; it is shown once it spans the leap. An effect
-// that is never moved (or moved onto its own start) shows no arc. Once the arc is drawn the
-// script sleeps through its Update calls for the rest of the effect's life.
+// that is never moved (or moved onto its own start) shows no arc. Once the arc is drawn, or at
+// the first Update of an effect without one, the script sleeps through its Update calls for the
+// rest of the effect's life.
 #include "engine/content/fields.h"
 #include "engine/core/math.h"
 #include "engine/scene/script.h"

@@ -160,6 +160,21 @@ TEST_F(TinkiThunderboltTest, TheArcSpansEachLeapOnceTheBoltHasJumped) {
     EXPECT_NEAR(glm::dot(a.forward(), glm::normalize(to - from)), 1, 1e-4f);
 }
 
+// Drawn, or without an arc to draw, the arc's script has nothing left to do: it sleeps in that
+// same Update, not one frame later.
+TEST_F(TinkiThunderboltTest, TheArcSleepsAsSoonAsNothingIsLeftToDraw) {
+    const int tinki = spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}});
+    strike(tinki, spawn({.at = {0, 0, 2}}));
+    auto* arc = effects(bolts()[0])[0].Object->getComponent<ThunderboltArcMB>();
+    ASSERT_NE(arc, nullptr);
+    auto& bare = engine->scene()->createObject("BoltWithoutArc").addComponent<ThunderboltArcMB>();
+    EXPECT_FALSE(arc->updateAsleep()) << "not drawn yet";
+    engine->frame(1.0f / 60);  // the jump, drawn in its Update; the bare bolt's first Update
+    ASSERT_TRUE(arc->drawn());
+    EXPECT_TRUE(arc->updateAsleep());
+    EXPECT_TRUE(bare.updateAsleep());
+}
+
 TEST_F(TinkiThunderboltTest, HalfTheDamageRoundsHalvesToEven) {
     struct Case {
         float damage, bolt;
