@@ -681,8 +681,8 @@ struct Physics::Impl {
     }
 
     Collider* find(std::uint64_t serial) const {
-        auto it = bySerial.find(serial);
-        return it == bySerial.end() ? nullptr : it->second->collider;
+        const Entry* e = findEntry(serial);
+        return e ? e->collider : nullptr;
     }
 
     void rebuildShape(Entry& e, Collider::Kind kind, const Vec3& size) {
@@ -1266,7 +1266,8 @@ struct Physics::Impl {
         cellStart[0] = 0;
         // Where each body is in this layout, for the next step to keep it. Not worth writing
         // down while many bodies change cells from step to step (then the next step sorts again
-        // anyway): a body's cells are consecutive in `pending`, its first cell first and its
+        // anyway), here more changed bodies than an eighth of the cell entries (a body has one
+        // or a few): a body's cells are consecutive in `pending`, its first cell first and its
         // last cell last.
         if (movedBodies > pending.size() / 8) {
             layoutChanged = true;
@@ -1391,8 +1392,7 @@ struct Physics::Impl {
     }
 
     void deliver(bool enter, Collider& self, Collider& other) {
-        auto it = bySerial.find(self.serial());
-        deliver(enter, self, it == bySerial.end() ? nullptr : it->second, other);
+        deliver(enter, self, findEntry(self.serial()), other);
     }
     // The same with the collider's entry already found (null: it is out of the world).
     void deliver(bool enter, Collider& self, Entry* entry, Collider& other) {
@@ -1616,8 +1616,7 @@ void Physics::layerChanged(SceneObject& object) {
         const auto* c = dynamic_cast<const Collider*>(component.get());
         if (!c || !c->world_) continue;
         Impl& w = *c->world_->impl_;
-        auto it = w.bySerial.find(c->serial());
-        if (it != w.bySerial.end()) w.poll[it->second->slot].layerStale = true;
+        if (const Entry* e = w.findEntry(c->serial())) w.poll[e->slot].layerStale = true;
     }
 }
 Physics::~Physics() = default;
