@@ -25,8 +25,9 @@ struct Targetable {
     int TargetEntity = ecs::kNone;  // none when the component is added
     // A stamp of EntitysInDetectionZone, renewed by the three writers below (whoever changes the
     // list otherwise calls DetectionChanged()). The retarget pass keeps the stamp it last looked
-    // at, so a unit whose zone nobody entered or left since is not read beyond these fields. Never 0; wraps after 65,535 changes, far more
-    // than a zone sees between two frames. Not dumped (it says nothing about the fight).
+    // at, so a unit whose zone nobody entered or left since is not read beyond these fields.
+    // Never 0; wraps after 65,535 changes, far more than a zone sees between two frames. Not
+    // dumped (it says nothing about the fight).
     std::uint16_t DetectionStamp = 1;
     std::uint16_t DetectionStampSeen = 0;  // the retarget pass's; 0: not looked at yet
     int DetectionFirstSeen = ecs::kNone;   // the retarget pass's: the list's first entry then
