@@ -373,6 +373,30 @@ void Scene::closeUp(ScriptList& list, std::uint32_t Script::*at) {
     list.firstHole = SIZE_MAX;
 }
 
+void Scene::closeUpUpdates() {
+    if (updates_.holes == 0) return;
+    const size_t from = updates_.firstHole;
+    closeUp(updates_, &Script::updateAt_);
+    if (gatedSleepers_ == 0) return;
+    // Only the slots from the first hole on moved, each down: bounds below it still hold, the
+    // rest are found again among the moved slots.
+    for (Gate& g : gates_) {
+        if (g.sleepers == 0) continue;
+        if (g.high >= from) g.high = g.low < from ? from - 1 : 0;
+        if (g.low >= from) g.low = SIZE_MAX;
+    }
+    for (size_t i = from; i < updates_.slots.size(); ++i) {
+        const ScriptSlot& slot = updates_.slots[i];
+        if (!slot.asleep || !slot.gate) continue;
+        Gate& g = gates_[slot.gate - 1];
+        g.low = std::min(g.low, i);
+        g.high = std::max(g.high, i);
+    }
+    gatedHigh_ = 0;
+    for (const Gate& g : gates_)
+        if (g.sleepers) gatedHigh_ = std::max(gatedHigh_, g.high);
+}
+
 UpdateGate& Scene::updateGate(const void* kind, const void* key,
                               FunctionRef<std::unique_ptr<UpdateGate>()> make) {
     for (Gate& g : gates_)
@@ -405,10 +429,14 @@ void Scene::sleepUpdate(Script& s, UpdateGate* gate, unsigned long long seen) {
             g.seen = now;
         }
         if (seen != now) return;  // what it worked with is out of date already
+        const size_t at = s.updateAt_;
         if (gatedSleepers_ == 0) gatedHigh_ = 0;
+        if (g.sleepers == 0) g.low = g.high = at;
+        g.low = std::min(g.low, at);
+        g.high = std::max(g.high, at);
         ++g.sleepers;
         ++gatedSleepers_;
-        gatedHigh_ = std::max<size_t>(gatedHigh_, s.updateAt_);
+        gatedHigh_ = std::max(gatedHigh_, at);
         index = static_cast<std::uint16_t>(gate->index_ + 1);
     }
     ScriptSlot& slot = updates_.slots[s.updateAt_];
@@ -447,7 +475,8 @@ void Scene::checkGates() {
 void Scene::wakeGate(Gate& g) {
     if (g.sleepers == 0) return;
     const auto index = static_cast<std::uint16_t>(g.gate->index_ + 1);
-    for (size_t i = 0; i < updates_.slots.size() && g.sleepers; ++i)
+    const size_t end = std::min(g.high + 1, updates_.slots.size());
+    for (size_t i = g.low; i < end && g.sleepers; ++i)
         if (updates_.slots[i].asleep && updates_.slots[i].gate == index) wakeSlot(i);
 }
 
@@ -623,9 +652,9 @@ void Scene::flushDestroyed() {
     // The destroyed scripts' places close up once a list is a quarter holes: a pass skips a
     // hole for the price of reading it, and closing up moves the scripts behind the first
     // hole, so it is done seldom enough to cost each destroyed script a few moves.
-    for (auto [list, at] : {std::pair{&updates_, &Script::updateAt_},
-                            std::pair{&fixedUpdates_, &Script::fixedAt_}})
-        if (list->holes * 4 >= list->slots.size()) closeUp(*list, at);
+    if (updates_.holes * 4 >= updates_.slots.size()) closeUpUpdates();
+    if (fixedUpdates_.holes * 4 >= fixedUpdates_.slots.size())
+        closeUp(fixedUpdates_, &Script::fixedAt_);
     if (rootHoles_ && rootHoles_ * 4 >= roots_.size()) closeUpRoots();
 }
 

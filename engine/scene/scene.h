@@ -164,6 +164,9 @@ private:
         std::unique_ptr<UpdateGate> gate;
         unsigned long long seen = 0;
         size_t sleepers = 0;
+        // Every sleeper's Update slot lies in [low, high] (bounds: woken ones may have left them),
+        // so a wake reads only that stretch of the list.
+        size_t low = 0, high = 0;
     };
     friend class Script;
     void sleepUpdate(Script& s, UpdateGate* gate, unsigned long long seen);
@@ -182,6 +185,8 @@ private:
     // Brings the script's `run` flags in line with its live_ and started_.
     void scriptStateChanged(Script& s);
     static void closeUp(ScriptList& list, std::uint32_t Script::*at);
+    // closeUp of the Update list, with the gates' bounds brought down with their sleepers.
+    void closeUpUpdates();
     // Calls `call` on every script of the list whose entry says it runs, in the list's order;
     // `gated`: the list's sleepers may sleep on gates, looked at between the calls.
     void runPass(const ScriptList& list, const char* callback, void (Script::*call)(), bool gated);

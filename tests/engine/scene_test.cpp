@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -665,6 +666,50 @@ TEST_F(SceneTest, ScriptsAsleepOnAGateWakeWhenItsStampMoves) {
     engine->frame(0.02f);
     g.at = 5;
     EXPECT_EQ(updates(), "bc");
+}
+
+// Closing the Update list up moves sleepers down: their gate still finds and wakes every one,
+// whether some stayed ahead of the first hole or all moved.
+TEST_F(SceneTest, SleepersMovedByAClosingUpStillWakeWithTheirGate) {
+    struct Counter : UpdateGate {
+        unsigned long long at = 1;
+        unsigned long long stamp() const override { return at; }
+    };
+    struct Case {
+        const char* sleepers;
+        const char* destroyed;  // a quarter of the list (the scene's own scripts too): it closes up
+        const char* woken;      // the Update calls once the stamp moves
+    };
+    const Case cases[] = {
+        {"aeh", "bcdf", "aegh"},
+        {"eh", "bcdf", "aegh"},
+        {"h", "abcd", "efgh"},
+    };
+    static const char kKind = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sleepers);
+        Scene& s = load();
+        std::map<char, Recorder*> r;
+        for (char l : std::string("abcdefgh")) {
+            Recorder& x = s.createObject(std::string(1, l)).addComponent<Recorder>();
+            x.label = std::string(1, l);
+            r[l] = &x;
+        }
+        auto& g = static_cast<Counter&>(
+            s.updateGate(&kKind, &s, [] { return std::make_unique<Counter>(); }));
+        engine->frame(0.02f);
+        for (const char* l = c.sleepers; *l; ++l) r[*l]->sleepOn(g, g.at);
+        const size_t listed = s.scriptPasses().update;
+        for (const char* l = c.destroyed; *l; ++l) s.destroy(r[*l]->object());
+        engine->frame(0.02f);
+        ASSERT_EQ(s.scriptPasses().update, listed - std::strlen(c.destroyed));
+        g.at = 2;
+        g_calls.clear();
+        engine->frame(0.02f);
+        std::string out;
+        for (const std::string& l : LabelsOf("Update", "abcdefgh")) out += l;
+        EXPECT_EQ(out, c.woken);
+    }
 }
 
 // activeInHierarchy and isActiveAndEnabled are kept, not walked: they must follow every change
