@@ -116,8 +116,7 @@ void HealthbarMB::putOnScreen() {
     _healthBar->transform().setWatcher(this);
     watchedBar_ = _healthBar->id();
     moved_ = true;
-    wakeUpdate();
-    showOnScreen(isActiveAndEnabled());
+    showOnScreen(isActiveAndEnabled());  // and wakes it to place the bar
 }
 
 engine::SceneObject* HealthbarMB::screenObject() const {
@@ -127,12 +126,14 @@ engine::SceneObject* HealthbarMB::screenObject() const {
 }
 
 void HealthbarMB::showOnScreen(bool on) {
+    // Woken even with nothing on the screen yet: enabling calls this for whatever the bar slept
+    // through while disabled.
+    wakeUpdate();
     if (screenId_ == 0) return;
     if (engine::SceneObject* o = scene().findById(screenId_); o && !o->destroyPending()) {
         o->setActive(on);
         if (o == _healthBar) barShown_ = on;
     }
-    wakeUpdate();
 }
 
 void HealthbarMB::showBar(bool on) {
@@ -144,7 +145,6 @@ void HealthbarMB::showBar(bool on) {
 
 void HealthbarMB::OnEnable() {
     showOnScreen(true);
-    wakeUpdate();  // whatever it slept through while disabled
 }
 void HealthbarMB::OnDisable() {
     showOnScreen(false);

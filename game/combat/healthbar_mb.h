@@ -121,6 +121,7 @@ protected:
 
 private:
     void putOnScreen();
+    // Shows or hides the object put on the screen (none before putOnScreen), and wakes the bar.
     void showOnScreen(bool on);
     void setNumber(float value);
     void showBar(bool on);
