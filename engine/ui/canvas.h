@@ -122,7 +122,7 @@ private:
         unsigned long long shape;  // the object's shape version when last compared
         unsigned children, components;
         ScrollView* scroll;
-        const ReportedSubtree* reporter;  // on this object: its owner reports changes below
+        ReportedSubtree* reporter;  // on this object: its owner reports changes below
         unsigned firstGraphic, graphicCount;  // in graphics_
         std::array<float, 12> groupKey;
     };
@@ -229,7 +229,7 @@ private:
     unsigned long long id_ = 0;
     // Its place among its canvas's nodes as of the canvas's last look at them, passed with its
     // reports: the canvas checks it and searches only when it no longer holds.
-    mutable unsigned hint_ = UINT_MAX;
+    unsigned hint_ = UINT_MAX;
 };
 
 // On a canvas: which raycast-target graphics lie under a screen point.
