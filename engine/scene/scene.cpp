@@ -418,11 +418,11 @@ void Scene::sleepUpdate(Script& s, UpdateGate* gate, unsigned long long seen) {
     wakeSlot(s.updateAt_);  // a sleep on another gate, or none, gives way to this one
     std::uint16_t index = 0;
     if (gate) {
-        Gate& g = gates_.at(gate->index_);
-        if (g.gate.get() != gate)
+        if (gate->index_ >= gates_.size() || gates_[gate->index_].gate.get() != gate)
             throw std::logic_error("script '" + s.typeName() + "' on '" + s.object().name() +
                                    "' sleeps on a gate of another scene; ask this scene's "
                                    "updateGate for it");
+        Gate& g = gates_[gate->index_];
         const unsigned long long now = gate->stamp();
         if (now != g.seen) {
             wakeGate(g);  // they slept as of a stamp gone by: the pass would wake them

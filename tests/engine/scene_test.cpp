@@ -712,6 +712,36 @@ TEST_F(SceneTest, SleepersMovedByAClosingUpStillWakeWithTheirGate) {
     }
 }
 
+// A gate must be the sleeper's own scene's: one from another scene is refused by name, whether
+// its place lies within this scene's gates or past them, and the script stays awake.
+TEST_F(SceneTest, ASleepOnAnotherScenesGateIsRefusedByName) {
+    struct Fixed : UpdateGate {
+        unsigned long long stamp() const override { return 1; }
+    };
+    static const char kKind = 0;
+    static const char kKeys[2] = {};
+    auto gate = [](Scene& in, int key) -> UpdateGate& {
+        return in.updateGate(&kKind, &kKeys[key], [] { return std::make_unique<Fixed>(); });
+    };
+    Scene& s = load();
+    Recorder& r = s.createObject("Sleeper").addComponent<Recorder>();
+    engine->frame(0.02f);
+    gate(s, 0);
+    Scene other(*engine, "Other", 1);
+    UpdateGate* foreign[] = {&gate(other, 0), &gate(other, 1)};  // within, past s's one gate
+    for (UpdateGate* g : foreign) {
+        try {
+            r.sleepOn(*g, 1);
+            ADD_FAILURE() << "a foreign gate was taken";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find("'Sleeper' sleeps on a gate of another scene"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(r.updateAsleep());
+    }
+}
+
 // activeInHierarchy and isActiveAndEnabled are kept, not walked: they must follow every change
 // above an object, and a callback run by a change must already see it everywhere below.
 TEST_F(SceneTest, ActiveInHierarchyFollowsEveryChangeAbove) {
