@@ -317,6 +317,9 @@ std::uint32_t Probe(const std::vector<std::uint64_t>& keys, std::uint64_t key, I
     return i;
 }
 
+// No collider slot (the end of a transform's list of colliders).
+constexpr std::uint32_t kNoSlot = ~0u;
+
 // How many slots ahead the sync asks for a collider's memory.
 constexpr std::uint32_t kPrefetchAhead = 16;
 
@@ -561,6 +564,8 @@ struct Physics::Impl {
         poll.clear();
         seen.clear();
         watch.clear();
+        byTransform.clear();
+        nextOnTransform.clear();
         flat.clear();
         hot.clear();
         poses.clear();
@@ -599,6 +604,10 @@ struct Physics::Impl {
     std::vector<Poll> poll;
     std::vector<Seen> seen;
     std::vector<Watch> watch;
+    // By transform version place: the first collider slot on that transform (kNoSlot: none);
+    // by collider slot: the next one on the same transform.
+    std::vector<std::uint32_t> byTransform;
+    std::vector<std::uint32_t> nextOnTransform;
     std::vector<Flat> flat;
     std::vector<Hot> hot;
     std::vector<Pose> poses;
@@ -880,6 +889,7 @@ struct Physics::Impl {
             if (poll[s].collider) sync(s);
         }
         syncedAt = Transform::LatestVersion();
+        changesRead = Transform::ChangeCount();
         joined.clear();
     }
 
@@ -889,11 +899,25 @@ struct Physics::Impl {
     // next step.
     void syncMoved() {
         if (Transform::LatestVersion() != syncedAt) {
-            const auto n = static_cast<std::uint32_t>(watch.size());
-            for (std::uint32_t s = 0; s < n; ++s) {
-                const Watch& w = watch[s];
-                if (w.used && Transform::VersionAt(w.versionSlot) != w.version) sync(s);
+            const unsigned long long changes = Transform::ChangeCount();
+            if (changes - changesRead <= Transform::kChangeRing) {
+                // The transforms changed since the last sync, from the ring of changes: the
+                // colliders on each.
+                for (unsigned long long i = changesRead; i < changes; ++i) {
+                    const std::uint32_t place = Transform::ChangedAt(i);
+                    if (place >= byTransform.size()) continue;
+                    for (std::uint32_t s = byTransform[place]; s != kNoSlot; s = nextOnTransform[s])
+                        if (Transform::VersionAt(place) != watch[s].version) sync(s);
+                }
+                syncNew(joined);
+            } else {
+                const auto n = static_cast<std::uint32_t>(watch.size());
+                for (std::uint32_t s = 0; s < n; ++s) {
+                    const Watch& w = watch[s];
+                    if (w.used && Transform::VersionAt(w.versionSlot) != w.version) sync(s);
+                }
             }
+            changesRead = changes;
             syncedAt = Transform::LatestVersion();
         } else {
             syncNew(joined);
@@ -909,6 +933,8 @@ struct Physics::Impl {
     }
     // Transform::LatestVersion() as of the last syncAll.
     unsigned long long syncedAt = 0;
+    // Transform::ChangeCount() as of the last sync of every moved collider.
+    unsigned long long changesRead = 0;
 
     // Brings Bullet's copy up to date for a query: every collider when any transform changed
     // since the last full sync, otherwise only the ones that joined since.
@@ -1067,6 +1093,7 @@ struct Physics::Impl {
         }
         triggers.resize(triggerCount);
         syncedAt = Transform::LatestVersion();
+        changesRead = Transform::ChangeCount();
         joined.clear();
         everyTrigger = everyTrigger || bigChanged || cellsOverflow;
         nextInvCell =
@@ -1655,6 +1682,7 @@ void Physics::add(Collider& c) {
         w.poll.emplace_back();
         w.seen.emplace_back();
         w.watch.emplace_back();
+        w.nextOnTransform.emplace_back(kNoSlot);
         w.flat.emplace_back();
         w.hot.emplace_back();
         w.poses.emplace_back();
@@ -1680,6 +1708,14 @@ void Physics::add(Collider& c) {
     seen = Seen{};
     seen.parent = c.transform().parent();
     w.watch[slot] = {0, c.transform().versionSlot(), true};
+    {
+        // First on its transform's list of colliders, which a query's sync follows from the
+        // transforms that changed.
+        const std::uint32_t place = c.transform().versionSlot();
+        if (place >= w.byTransform.size()) w.byTransform.resize(place + 1, kNoSlot);
+        w.nextOnTransform[slot] = w.byTransform[place];
+        w.byTransform[place] = slot;
+    }
     w.hot[slot] = Hot{};
     w.bodyOfSlot[slot] = e->bodyId;
     w.serialOf[slot] = e->serial;
@@ -1735,6 +1771,13 @@ void Physics::remove(Collider& c, bool report) {
     w.hot[slot] = Hot{};
     w.poll[slot] = Poll{};
     w.seen[slot] = Seen{};
+    for (std::uint32_t* at = &w.byTransform[w.watch[slot].versionSlot]; *at != kNoSlot;
+         at = &w.nextOnTransform[*at])
+        if (*at == slot) {
+            *at = w.nextOnTransform[slot];
+            break;
+        }
+    w.nextOnTransform[slot] = kNoSlot;
     w.watch[slot] = Watch{};
     w.slots[slot].reset();  // frees e
     w.freeSlots.push_back(slot);

@@ -23,6 +23,8 @@ StampTable& Versions() {
 }  // namespace
 
 unsigned long long* Transform::versions_ = nullptr;
+unsigned long long Transform::changeCount_ = 0;
+std::uint32_t Transform::changeRing_[Transform::kChangeRing];
 
 unsigned long long Transform::LatestVersion() {
     return g_versionCounter;
@@ -211,14 +213,16 @@ void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
 void Transform::bump() {
     const unsigned long long stamp = ++g_versionCounter;
     version_ = stamp;
-    versions_[versionSlot_] = stamp;
-    if (dirty_) return;  // its descendants are marked already
+    if (dirty_) {  // its descendants are marked already
+        noteChange(stamp);
+        return;
+    }
     invalidate(stamp);
 }
 
 void Transform::invalidate(unsigned long long stamp) {
     version_ = stamp;
-    versions_[versionSlot_] = stamp;
+    noteChange(stamp);
     dirty_ = true;
     if (watcher_) watcher_->worldPoseChanged(*this);
     for (Transform* c : children_)

@@ -96,6 +96,17 @@ public:
     // none. Precondition: `slot` came from versionSlot() (the table never shrinks).
     std::uint32_t versionSlot() const { return versionSlot_; }
     static unsigned long long VersionAt(std::uint32_t slot) { return versions_[slot]; }
+    // Every version change also writes the transform's place to a ring of the latest
+    // kChangeRing changes: a reader that keeps how many it has read (ChangeCount() when it last
+    // looked) reads the places changed since with ChangedAt(i), i from there up to
+    // ChangeCount(), instead of comparing every transform it follows. A place may be listed
+    // more than once. Once more than kChangeRing changes came since, the ring no longer holds
+    // them all: the reader must compare everything it follows, as without the ring.
+    static constexpr std::uint32_t kChangeRing = 4096;
+    static unsigned long long ChangeCount() { return changeCount_; }
+    static std::uint32_t ChangedAt(unsigned long long i) {
+        return changeRing_[i & (kChangeRing - 1)];
+    }
 
     // Calls watcher->worldPoseChanged(*this) when this transform's world pose goes out of date:
     // a change to it or above it after its world values were last brought up to date. Changes
@@ -138,6 +149,12 @@ private:
     mutable Mat4 worldInverse_{1.0f};
     // The table's storage; moves when the table grows.
     static unsigned long long* versions_;
+    static unsigned long long changeCount_;
+    static std::uint32_t changeRing_[kChangeRing];
+    void noteChange(unsigned long long stamp) {
+        versions_[versionSlot_] = stamp;
+        changeRing_[changeCount_++ & (kChangeRing - 1)] = versionSlot_;
+    }
 };
 
 }  // namespace engine

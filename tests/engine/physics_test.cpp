@@ -21,6 +21,7 @@ namespace {
 
 using engine::Collider;
 using engine::SceneObject;
+using engine::Transform;
 using engine::Vec3;
 
 // Every trigger report any Recorder heard, as "self>other:enter" (other's flag as "(T)").
@@ -530,6 +531,35 @@ TEST_F(PhysicsTest, QueriesSeeMovesAtOnceAndFieldChangesAfterASync) {
     SceneObject& other = ball("Other", {0.5f, 0, 0}, 0.1f, false);
     other.transform().setPosition({0.5f, 0, 0});  // where it already is
     EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u) << "a collider that joined";
+}
+
+// A query between steps sees a collider moved by its parent, and a move followed (or preceded)
+// by more changes elsewhere than the transforms' ring of changes holds.
+TEST_F(PhysicsTest, QueriesSeeMovesFromAboveAndAmongManyOtherChanges) {
+    SceneObject& holder = scene().createObject("Holder");
+    SceneObject& held = ball("Held", {3, 0, 0}, 0.5f, false);
+    held.transform().setParent(&holder.transform());
+    ball("Still", {-3, 0, 0}, 0.5f, false);
+    std::vector<Transform*> props;
+    for (int i = 0; i < 64; ++i) props.push_back(&scene().createObject("Prop").transform());
+    auto heldAt = [&](Vec3 at) {
+        const auto found = physics->overlapSphere(at, 0.1f);
+        return found.size() == 1 && &found[0]->object() == &held;
+    };
+    ASSERT_TRUE(heldAt({3, 0, 0}));
+    holder.transform().setPosition({1, 0, 0});
+    EXPECT_TRUE(heldAt({4, 0, 0})) << "moved by its parent";
+    // Other transforms change many times over between two queries, before and after the move.
+    auto churn = [&] {
+        for (unsigned k = 0; k < Transform::kChangeRing / props.size() + 1; ++k)
+            for (Transform* t : props) t->setPosition({float(k), 1, 0});
+    };
+    churn();
+    holder.transform().setPosition({2, 0, 0});
+    EXPECT_TRUE(heldAt({5, 0, 0})) << "after many changes";
+    holder.transform().setPosition({3, 0, 0});
+    churn();
+    EXPECT_TRUE(heldAt({6, 0, 0})) << "before many changes";
 }
 
 // Sphere queries between steps, in a world that spreads far beyond the query: moves,
