@@ -579,10 +579,16 @@ void Scene::freeTree(SceneObject& root) {
     // Every change to the tree's objects or components gives its root a new structure version,
     // so an unchanged one after the callbacks below says the tree is still the template's.
     const unsigned long long structureSeen = root.structure_;
-    if (whole)
+    if (whole) {
         for (const PooledInstance::Slot& s : whole->slots) tree.push_back(s.object);
-    else
-        root.forEachInTree([&](SceneObject& o) { tree.push_back(&o); });
+    } else {
+        // An object put under the tree after destroy() marked it goes with the tree, told so
+        // like the rest.
+        root.forEachInTree([&](SceneObject& o) {
+            o.destroyPending_ = true;
+            tree.push_back(&o);
+        });
+    }
     // Every component of the tree, object by object in attach order. An object given a
     // component by a callback of these passes has its own list read.
     auto eachComponent = [&](auto&& f) {
@@ -618,6 +624,20 @@ void Scene::freeTree(SceneObject& root) {
     eachComponent([&](Component& c) {
         if (c.script_) removeScript(static_cast<Script&>(c));
     });
+    // An object a callback above put under one of the tree's (made there or moved there) was
+    // never told it goes: it leaves for the scene's roots, keeping its pose, and is destroyed in
+    // its turn, in this frame's flush. Left there, it would keep a freed parent.
+    if (!whole || root.structure_ != structureSeen)
+        for (SceneObject* o : tree)
+            for (size_t k = 0; k < o->transform_.children_.size();) {
+                SceneObject& late = o->transform_.children_[k]->owner_;
+                if (late.destroyPending_) {
+                    ++k;
+                    continue;
+                }
+                late.transform_.setParent(nullptr, true);
+                if (!tearingDown_) destroy(late);
+            }
     Transform& t = root.transform();
     if (t.parent()) {
         std::erase(t.parent()->children_, &t);

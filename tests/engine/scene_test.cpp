@@ -57,6 +57,16 @@ public:
     void OnApplicationQuit() override { note("Quit"); }
 };
 
+// Notes its OnDisable as "name:OnDisable", then runs `onDisable`.
+class Leaver : public Script {
+public:
+    std::function<void()> onDisable;
+    void OnDisable() override {
+        g_calls.push_back(object().name() + ":OnDisable");
+        if (onDisable) onDisable();
+    }
+};
+
 // Script types overriding some of the frame's callbacks, in each way a type can.
 class Ticker : public Script {
 public:
@@ -847,6 +857,51 @@ TEST_F(SceneTest, WaitRoutinesCountScaledTimeAndDieWithTheirScript) {
     s.destroy(doomed.object());
     for (int i = 0; i < 5; ++i) engine->frame(0.1f);
     EXPECT_FALSE(late);
+}
+
+// A destroyed tree takes with it what was put under it after destroy() was called, and what
+// its own callbacks put there while it went: nothing is left under a freed parent.
+TEST_F(SceneTest, WhatIsPutUnderADestroyedTreeGoesWithIt) {
+    enum class How { MadeByACallback, MovedByACallback, MadeAfterTheDestroy };
+    for (How how : {How::MadeByACallback, How::MovedByACallback, How::MadeAfterTheDestroy}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Scene& s = load();
+        const size_t before = s.objectCount();
+        SceneObject& doomed = s.createObject("Doomed");
+        Leaver& leaver = s.createObject("Kid", &doomed.transform()).addComponent<Leaver>();
+        SceneObject& stray = s.createObject("Stray");
+        stray.addComponent<Leaver>();
+        engine->frame(0.02f);
+        unsigned long long lateId = 0;
+        if (how == How::MadeByACallback)
+            leaver.onDisable = [&] { lateId = s.createObject("Late", &doomed.transform()).id(); };
+        if (how == How::MovedByACallback)
+            leaver.onDisable = [&] {
+                stray.transform().setParent(&doomed.transform());
+                lateId = stray.id();
+            };
+        s.destroy(doomed);
+        if (how == How::MadeAfterTheDestroy) {
+            SceneObject& late = s.createObject("Late", &doomed.transform());
+            late.addComponent<Leaver>();
+            lateId = late.id();
+        }
+        g_calls.clear();
+        engine->frame(0.02f);
+        ASSERT_NE(lateId, 0u);
+        EXPECT_EQ(s.findById(lateId), nullptr);
+        EXPECT_EQ(s.objectCount(), before + (how == How::MovedByACallback ? 0 : 1))
+            << "only the stray is left, unless it went too";
+        std::vector<std::string> disabled;
+        for (const std::string& c : g_calls)
+            if (c.ends_with(":OnDisable")) disabled.push_back(c);
+        if (how == How::MadeAfterTheDestroy) {
+            EXPECT_EQ(disabled, (std::vector<std::string>{"Kid:OnDisable", "Late:OnDisable"}));
+        }
+        if (how == How::MovedByACallback) {
+            EXPECT_EQ(disabled, (std::vector<std::string>{"Kid:OnDisable", "Stray:OnDisable"}));
+        }
+    }
 }
 
 TEST_F(SceneTest, DestroyTakesEffectAtTheEndOfTheFrame) {
