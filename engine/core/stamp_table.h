@@ -15,6 +15,14 @@ namespace engine {
 
 class StampTable {
 public:
+    // The one table of the holders of type `Holder`. Never freed: a holder in static storage
+    // may go after every other static has.
+    template <class Holder>
+    static StampTable& Of() {
+        static StampTable* table = new StampTable;
+        return *table;
+    }
+
     // Takes a place and writes `stamp` there. May move the storage: re-read data() after.
     std::uint32_t take(unsigned long long stamp) {
         std::uint32_t place;

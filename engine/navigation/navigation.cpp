@@ -989,21 +989,17 @@ namespace {
 // Stamps for NavMeshAgent::DestinationStampAt; 64 bits, so that a stamp is never handed out
 // twice.
 unsigned long long g_destinationStamp = 0;
-// The stamp table. Never freed: an agent in static storage may go after every other static has.
-StampTable& Destinations() {
-    static StampTable* table = new StampTable;
-    return *table;
-}
 }  // namespace
 
 unsigned long long* NavMeshAgent::destinationStamps_ = nullptr;
 
-NavMeshAgent::NavMeshAgent() : destinationSlot_(Destinations().take(++g_destinationStamp)) {
-    destinationStamps_ = Destinations().data();
+NavMeshAgent::NavMeshAgent()
+    : destinationSlot_(StampTable::Of<NavMeshAgent>().take(++g_destinationStamp)) {
+    destinationStamps_ = StampTable::Of<NavMeshAgent>().data();
 }
 
 NavMeshAgent::~NavMeshAgent() {
-    Destinations().give(destinationSlot_);
+    StampTable::Of<NavMeshAgent>().give(destinationSlot_);
 }
 
 bool NavMeshAgent::setDestination(const Vec3& p) {

@@ -14,12 +14,6 @@ namespace engine {
 namespace {
 // Stamps for Transform::version; 64 bits, so that a stamp is never handed out twice.
 unsigned long long g_versionCounter = 0;
-// The version table. Never freed: a transform in static storage may go after every other
-// static has.
-StampTable& Versions() {
-    static StampTable* table = new StampTable;
-    return *table;
-}
 }  // namespace
 
 unsigned long long* Transform::versions_ = nullptr;
@@ -31,12 +25,14 @@ unsigned long long Transform::LatestVersion() {
 }
 
 Transform::Transform(SceneObject& owner)
-    : version_(++g_versionCounter), versionSlot_(Versions().take(version_)), owner_(owner) {
-    versions_ = Versions().data();
+    : version_(++g_versionCounter),
+      versionSlot_(StampTable::Of<Transform>().take(version_)),
+      owner_(owner) {
+    versions_ = StampTable::Of<Transform>().data();
 }
 
 Transform::~Transform() {
-    Versions().give(versionSlot_);
+    StampTable::Of<Transform>().give(versionSlot_);
 }
 
 Transform& Transform::child(int i) const {
