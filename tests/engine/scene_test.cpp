@@ -476,6 +476,15 @@ std::vector<std::string> LabelsOf(const std::string& callback, const std::string
     return out;
 }
 
+// The labels among `labels` whose Update one frame called, in call order.
+std::string UpdatedInAFrame(Engine& engine, const std::string& labels) {
+    g_calls.clear();
+    engine.frame(0.02f);
+    std::string out;
+    for (const std::string& l : LabelsOf("Update", labels)) out += l;
+    return out;
+}
+
 // The passes go in birth order through destroys, deactivations and new scripts, and each sees
 // what its earlier callbacks changed: a script switched on ahead of the pass is called in it,
 // one the pass has gone past waits for the next frame, one made by the pass too.
@@ -548,13 +557,7 @@ TEST_F(SceneTest, SleepingScriptsSkipTheirUpdateUntilWoken) {
         r.push_back(&x);
     }
     engine->frame(0.02f);
-    auto updates = [&] {
-        g_calls.clear();
-        engine->frame(0.02f);
-        std::string out;
-        for (const std::string& l : LabelsOf("Update", "abcdefgh")) out += l;
-        return out;
-    };
+    auto updates = [&] { return UpdatedInAFrame(*engine, "abcdefgh"); };
 
     // During Update: c puts b (behind it) and d (ahead) to sleep, then wakes them.
     r[2]->onUpdate = [&] {
@@ -631,13 +634,7 @@ TEST_F(SceneTest, ScriptsAsleepOnAGateWakeWhenItsStampMoves) {
     EXPECT_EQ(&gate(), &g);
     EXPECT_EQ(made, 1) << "one gate for one kind and key";
     engine->frame(0.02f);
-    auto updates = [&] {
-        g_calls.clear();
-        engine->frame(0.02f);
-        std::string out;
-        for (const std::string& l : LabelsOf("Update", "abcd")) out += l;
-        return out;
-    };
+    auto updates = [&] { return UpdatedInAFrame(*engine, "abcd"); };
     auto sleepAll = [&] {
         for (Recorder* x : r) x->sleepOn(g, g.at);
     };
