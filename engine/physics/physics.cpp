@@ -166,8 +166,9 @@ struct TriggerShape {
     std::uint8_t kind;
 };
 
-// A trigger as the step reads it, its bounds and run copied in the order of its grid row, so
-// that consecutive triggers look at neighbouring cells. The shape is copied only from a trigger
+// A trigger as the step reads it: its cells and run, kept in slot order in `triggers` while it
+// stands (and copied in the order of its grid row to `sortedTriggers` after a new sort of the
+// grid, so that consecutive triggers look at neighbouring cells). The shape is copied only from a trigger
 // that changed (its Hot was just written by the sync); an unchanged one's is read from its Hot
 // only when it has to look at its cells, which most triggers of a standing fight need not.
 struct TriggerItem {
@@ -644,7 +645,6 @@ struct Physics::Impl {
     };
     std::vector<Pending> pending;
     std::vector<TriggerItem> triggers;        // valid triggers, in slot order
-    static constexpr std::uint32_t kNoSlot = ~0u;
     std::vector<TriggerItem> sortedTriggers;  // the same by grid row, when `byRow`
     // The step visits the triggers by grid row (sortedTriggers) after a new sort of the grid,
     // where most triggers look at their cells; in slot order (triggers) otherwise. Which order
@@ -1525,11 +1525,12 @@ struct Physics::Impl {
     // did not change stay, those that did are tested again, and only the cells a changed body
     // covers or covered are looked through for new partners (a changed body marks every cell
     // it covers now, so it is met there).
+    // Precondition: the trigger itself did not change (a changed one looks through all its cells).
     void updatePartners(const TriggerItem& t) {
+        assert(!t.changed);
         const std::uint32_t ts = t.slot;
         const Run run = t.run;
-        const TriggerShape shape =
-            t.changed ? TriggerShape{t.core, ts, t.body, t.meets, t.kind} : shapeOf(ts);
+        const TriggerShape shape = shapeOf(ts);
         const std::uint32_t now = freshMarks(1);
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) {

@@ -46,7 +46,7 @@ int Transform::siblingIndex() const {
     if (!parent_) {
         // roots() closes the holes left by roots that went, so a root's kept place is its index.
         const auto& roots = owner_.scene().roots();
-        const std::uint32_t at = owner_.rootAt_;
+        const std::uint32_t at = owner_.rootOrder();
         return at < roots.size() && roots[at] == this ? static_cast<int>(at) : -1;
     }
     const auto& list = parent_->children_;
