@@ -580,7 +580,11 @@ void Scene::freeTree(SceneObject& root) {
     // so an unchanged one after the callbacks below says the tree is still the template's.
     const unsigned long long structureSeen = root.structure_;
     if (whole) {
-        for (const PooledInstance::Slot& s : whole->slots) tree.push_back(s.object);
+        // Changed and put back as the template made it: destroy() may not have marked them all.
+        for (const PooledInstance::Slot& s : whole->slots) {
+            if (!intact) s.object->destroyPending_ = true;
+            tree.push_back(s.object);
+        }
     } else {
         // An object put under the tree after destroy() marked it goes with the tree, told so
         // like the rest.
@@ -624,20 +628,37 @@ void Scene::freeTree(SceneObject& root) {
     eachComponent([&](Component& c) {
         if (c.script_) removeScript(static_cast<Script&>(c));
     });
-    // An object a callback above put under one of the tree's (made there or moved there) was
-    // never told it goes: it leaves for the scene's roots, keeping its pose, and is destroyed in
-    // its turn, in this frame's flush. Left there, it would keep a freed parent.
-    if (!whole || root.structure_ != structureSeen)
-        for (SceneObject* o : tree)
-            for (size_t k = 0; k < o->transform_.children_.size();) {
-                SceneObject& late = o->transform_.children_[k]->owner_;
-                if (late.destroyPending_) {
+    // The callbacks above may have moved objects in or out of the tree (which gives its root a
+    // new structure version). One of the tree's moved elsewhere still goes, having been told
+    // so: it leaves its new place first. One put under the tree's was never told it goes: it
+    // leaves for the scene's roots, keeping its pose, and is destroyed in its turn, in this
+    // frame's flush (at a tear-down, by its next pass over the roots). Left where they were,
+    // either would keep a pointer to freed memory.
+    if (root.structure_ != structureSeen) {
+        for (SceneObject* o : tree) o->freeing_ = true;
+        for (SceneObject* o : tree) {
+            Transform& ot = o->transform_;
+            if (o != &root && !(ot.parent_ && ot.parent_->owner_.freeing_)) {
+                if (ot.parent_) {
+                    std::erase(ot.parent_->children_, &ot);
+                    ot.parent_->owner_.touchShape();
+                    ot.parent_ = nullptr;
+                } else {
+                    removeRoot(ot);
+                }
+            }
+            for (size_t k = 0; k < ot.children_.size();) {
+                SceneObject& late = ot.children_[k]->owner_;
+                if (late.freeing_) {
                     ++k;
                     continue;
                 }
                 late.transform_.setParent(nullptr, true);
                 if (!tearingDown_) destroy(late);
             }
+        }
+        for (SceneObject* o : tree) o->freeing_ = false;
+    }
     Transform& t = root.transform();
     if (t.parent()) {
         std::erase(t.parent()->children_, &t);
@@ -694,10 +715,14 @@ void Scene::applicationQuit() {
 
 void Scene::tearDown() {
     tearingDown_ = true;
-    std::vector<Transform*> roots = this->roots();
-    for (Transform* r : roots) {
-        r->object().forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
-        freeTree(r->object());
+    // Again while the callbacks leave new roots (a few rounds at most: one whose callbacks
+    // make an object at every tear-down has it freed with the scene, untold).
+    for (int round = 0; round < 4 && !this->roots().empty(); ++round) {
+        std::vector<Transform*> roots = this->roots();
+        for (Transform* r : roots) {
+            r->object().forEachInTree([](SceneObject& o) { o.destroyPending_ = true; });
+            freeTree(r->object());
+        }
     }
     for (ScriptList* list : {&waitingForStart_, &updates_, &fixedUpdates_}) {
         list->slots.clear();

@@ -138,6 +138,7 @@ private:
     // Named or tagged since its pool last put its template's name and tag back: an effect
     // handed out again reads its strings only then.
     bool renamed_ = false;
+    bool freeing_ = false;  // in the tree Scene::freeTree is freeing, while it checks it
     std::vector<std::unique_ptr<Component>> components_;
     // The root of a reusable template instance: its record in the scene's pool.
     PooledInstance* pooled_ = nullptr;

@@ -859,8 +859,15 @@ TEST_F(SceneTest, WaitRoutinesCountScaledTimeAndDieWithTheirScript) {
 // A destroyed tree takes with it what was put under it after destroy() was called, and what
 // its own callbacks put there while it went: nothing is left under a freed parent.
 TEST_F(SceneTest, WhatIsPutUnderADestroyedTreeGoesWithIt) {
-    enum class How { MadeByACallback, MovedByACallback, MadeAfterTheDestroy };
-    for (How how : {How::MadeByACallback, How::MovedByACallback, How::MadeAfterTheDestroy}) {
+    enum class How {
+        MadeByACallback,
+        MovedByACallback,
+        MadeAfterTheDestroy,
+        DestroyedAndMovedInByACallback,
+        MovedOutByACallback,
+    };
+    for (How how : {How::MadeByACallback, How::MovedByACallback, How::MadeAfterTheDestroy,
+                    How::DestroyedAndMovedInByACallback, How::MovedOutByACallback}) {
         SCOPED_TRACE(static_cast<int>(how));
         Scene& s = load();
         const size_t before = s.objectCount();
@@ -877,6 +884,19 @@ TEST_F(SceneTest, WhatIsPutUnderADestroyedTreeGoesWithIt) {
                 stray.transform().setParent(&doomed.transform());
                 lateId = stray.id();
             };
+        SceneObject& other = s.createObject("Other");
+        if (how == How::DestroyedAndMovedInByACallback) {
+            s.destroy(other);
+            leaver.onDisable = [&] { other.transform().setParent(&doomed.transform()); };
+            lateId = other.id();
+        }
+        // A part of the doomed tree, moved out under the stray while the tree goes.
+        if (how == How::MovedOutByACallback) {
+            SceneObject& runaway = s.createObject("Runaway", &doomed.transform());
+            lateId = runaway.id();
+            leaver.onDisable = [&] { runaway.transform().setParent(&stray.transform()); };
+        }
+        if (how != How::DestroyedAndMovedInByACallback) s.destroy(other);
         s.destroy(doomed);
         if (how == How::MadeAfterTheDestroy) {
             SceneObject& late = s.createObject("Late", &doomed.transform());
@@ -889,6 +909,9 @@ TEST_F(SceneTest, WhatIsPutUnderADestroyedTreeGoesWithIt) {
         EXPECT_EQ(s.findById(lateId), nullptr);
         EXPECT_EQ(s.objectCount(), before + (how == How::MovedByACallback ? 0 : 1))
             << "only the stray is left, unless it went too";
+        if (how != How::MovedByACallback) {
+            EXPECT_EQ(stray.transform().childCount(), 0) << "nothing freed is left under it";
+        }
         std::vector<std::string> disabled;
         for (const std::string& c : g_calls)
             if (c.ends_with(":OnDisable")) disabled.push_back(c);
