@@ -31,6 +31,7 @@
 #include "engine/runtime/engine.h"
 #include "engine/scene/scene.h"
 #include "game/battlefield/components.h"
+#include "game/combat/components.h"
 #include "game/combat/healthbar_mb.h"
 #include "game/core/components.h"
 #include "game/core/game_state.h"
@@ -51,6 +52,8 @@ constexpr float kBaseClearance = 20.0f;   // from the outermost monster to a bas
 // Frames after the spawn before measuring: the first two seconds of the battle, when the
 // monsters meet and every list, pool and crowd slot reaches its size.
 constexpr int kWarmUpFrames = 120;
+// Frames after the measured ones over which the share of walking monsters is counted.
+constexpr int kWalkingFrames = 300;
 
 engine::Vec3 BasePosition(ecs::World& world, int entity) {
     auto& views = world.GetPool<game::ViewComponent>();
@@ -159,6 +162,23 @@ std::string SpawnFight(bench::FirstBattle& battle, int n, bool dense) {
     return {};
 }
 
+// The share of the monsters that walk, over `frames` more frames: those steered to a target
+// (a target, neither held by a body in reach nor dead). A walker costs more than a monster that
+// stands and fights (its agent steers and avoids, its body and zones move), so rows whose fights
+// differ in it differ in cost per monster for that alone.
+double WalkingShare(bench::FirstBattle& battle, int n, int frames) {
+    ecs::World& world = battle.world();
+    auto& targets = world.GetPool<game::Targetable>();
+    long long walking = 0;
+    for (int f = 0; f < frames; ++f) {
+        battle.frame();
+        for (ecs::Entity e : world.Filter<ecs::Inc<game::UnitTag, game::Targetable>,
+                                          ecs::Exc<game::IsForcedStoppedTag, game::DeadTag>>())
+            if (targets.Get(e).TargetEntity != ecs::kNone) ++walking;
+    }
+    return static_cast<double>(walking) / (static_cast<double>(frames) * n);
+}
+
 void RunFight(benchmark::State& state, bool dense,
               const bench::FirstBattle::Window* drawn = nullptr) {
     const int n = static_cast<int>(state.range(0));
@@ -190,6 +210,7 @@ void RunFight(benchmark::State& state, bool dense,
     state.counters["overlaps"] =
         static_cast<double>(battle.engine().service<engine::Physics>()->overlapCount());
     state.counters["objects"] = static_cast<double>(battle.engine().scene()->objectCount());
+    if (!drawn) state.counters["walking"] = WalkingShare(battle, n, kWalkingFrames);
 }
 
 void BM_FightStep(benchmark::State& state) {
@@ -210,7 +231,7 @@ void BM_DrawFrame(benchmark::State& state) {
 // Fixed frame counts: setting a big fight up costs far more than a frame, so the harness
 // should not build it again to find an iteration count.
 BENCHMARK(BM_FightStep)
-    ->Arg(50)->Arg(200)->Arg(1000)
+    ->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(1000)
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FightStepDense)
