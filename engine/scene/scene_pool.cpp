@@ -81,21 +81,17 @@ size_t Scene::prepare(const Template& t, size_t count) {
         if (now == parked) break;  // not reusable: it was freed
         parked = now;
     }
-    // Room for every parked instance in play at once: handing them out takes no memory.
+    // Room for every parked instance in play at once: handing them out takes no memory. Counted
+    // by template, not by instance: a battle that grows calls this as its monsters come.
     size_t roots = 0, objects = 0, scripts = 0, updates = 0, fixedUpdates = 0;
-    for (const auto& [source, shape] : pool_->shapes)
-        for (const PooledInstance* p : shape->parked) {
-            ++roots;
-            objects += p->slots.size();
-            for (const PooledInstance::Slot& s : p->slots)
-                for (const auto& c : s.object->components_) {
-                    if (!c->script_) continue;
-                    const unsigned char callbacks = static_cast<Script&>(*c).callbacks_;
-                    ++scripts;
-                    updates += (callbacks & Script::kUpdate) ? 1 : 0;
-                    fixedUpdates += (callbacks & Script::kFixedUpdate) ? 1 : 0;
-                }
-        }
+    for (const auto& [source, shape] : pool_->shapes) {
+        const size_t n = shape->parked.size();
+        roots += n;
+        objects += n * shape->nodes.size();
+        scripts += n * shape->scripts;
+        updates += n * shape->updates;
+        fixedUpdates += n * shape->fixedUpdates;
+    }
     objects_.reserve(objects_.size() + objects);
     roots_.reserve(roots_.size() + roots);
     waitingForStart_.slots.reserve(waitingForStart_.slots.size() + scripts);
@@ -128,6 +124,12 @@ void Scene::keepForReuse(const Template& t, SceneObject& root) {
                 if (!entry) {
                     shape.reusable = false;
                     return;
+                }
+                if (c->script_) {
+                    const unsigned char callbacks = static_cast<Script&>(*c).callbacks_;
+                    ++shape.scripts;
+                    shape.updates += (callbacks & Script::kUpdate) ? 1 : 0;
+                    shape.fixedUpdates += (callbacks & Script::kFixedUpdate) ? 1 : 0;
                 }
                 std::unique_ptr<Component> pristine = entry->create();
                 entry->copyFields(*pristine, *c);

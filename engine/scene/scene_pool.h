@@ -43,6 +43,8 @@ struct PoolShape {
     std::vector<Node> nodes;  // pre-order, the root first
     std::vector<Part> parts;
     bool reusable = true;  // every component of it can be reused
+    // Of one instance: its scripts, and those of them the Update and FixedUpdate passes list.
+    std::uint32_t scripts = 0, updates = 0, fixedUpdates = 0;
     // Parked instances; the last is the one parked most recently, handed out first.
     std::vector<PooledInstance*> parked;
 };

@@ -121,4 +121,15 @@ engine::SceneObject* AbilityEffect::SpawnOn(GameState& state, engine::Transform&
     });
 }
 
+void AbilityEffect::BuildAhead(GameState& state, size_t count) {
+    engine::Template* t = state.EffectsPool ? state.EffectsPool->MonstersEffects.*slot_ : nullptr;
+    engine::Scene* scene = state.engine().scene();
+    if (!t || !scene || broken_ || aheadFailed_ || count == 0) return;
+    try {
+        scene->prepare(*t, scene->parkedCount(*t) + count);
+    } catch (const std::exception&) {
+        aheadFailed_ = true;  // SpawnAt reports it when a bolt needs it
+    }
+}
+
 }  // namespace game

@@ -63,6 +63,10 @@ public:
     engine::SceneObject* SpawnAt(GameState& state, const engine::Vec3& at);
     // As a child of `parent`, keeping the template's own local placement.
     engine::SceneObject* SpawnOn(GameState& state, engine::Transform& parent);
+    // Builds `count` more instances of the template and parks them in the scene's pool, so
+    // that that many more can play at once without building one mid-fight. Quiet: a template
+    // missing or broken is reported by the spawn that needs it, as without this.
+    void BuildAhead(GameState& state, size_t count);
 
 private:
     engine::Template* Find(GameState& state);
@@ -74,6 +78,7 @@ private:
     const char* field_;
     bool reported_ = false;  // the missing template has been reported
     bool broken_ = false;    // the template failed to build once: it is not tried again
+    bool aheadFailed_ = false;  // BuildAhead found it broken: it is not built ahead again
 };
 
 }  // namespace game

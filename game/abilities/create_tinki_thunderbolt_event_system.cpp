@@ -20,6 +20,10 @@ constexpr size_t kBoltListsAhead = 64;
 // A big battle has more: lists for two bolts of each Tinki beyond the most the battle has had,
 // built as soon as a new Tinki takes that count higher (by its spawn, which takes memory anyway).
 constexpr size_t kBoltListsPerTinki = 2;
+// And the effects those bolts show, beyond the ones the effects record has built as the scene
+// starts: a bolt lives half a second, and at a real battle's density a Tinki has under four
+// effects in play at its busiest (two bolts of a leap and a chained unit each).
+constexpr size_t kBoltEffectsPerTinki = 4;
 }  // namespace
 
 void CreateTinkiThunderboltEventSystem::Init() {
@@ -33,6 +37,7 @@ void CreateTinkiThunderboltEventSystem::Run() {
     if (const size_t seen = static_cast<size_t>(tinkis->Count()); seen > _mostTinkis) {
         recycling::ReserveMore(kBoltListRoom * sizeof(TinkiThunderboltEffect),
                                kBoltListsPerTinki * (seen - _mostTinkis));
+        effect_.BuildAhead(*state, kBoltEffectsPerTinki * (seen - _mostTinkis));
         _mostTinkis = seen;
     }
     for (ecs::Entity eventEntity : thunderboltEvents) {

@@ -3,6 +3,9 @@
 // even, the bolt effects and their one-frame jump, the end of a bolt with its effects, and events
 // that name no built unit.
 #include "game/abilities/components.h"
+#include "engine/content/assets.h"
+#include "engine/content/template.h"
+#include "engine/scene/scene.h"
 #include "game/abilities/thunderbolt_arc_mb.h"
 #include "tests/game/abilities_fixture.h"
 
@@ -173,6 +176,31 @@ TEST_F(TinkiThunderboltTest, TheArcSleepsAsSoonAsNothingIsLeftToDraw) {
     ASSERT_TRUE(arc->drawn());
     EXPECT_TRUE(arc->updateAsleep());
     EXPECT_TRUE(bare.updateAsleep());
+}
+
+// A battle that grows builds its bolts' effects as the Tinkis come, not while they strike: four
+// for each Tinki beyond the most the battle has held, parked until a bolt shows them.
+TEST_F(TinkiThunderboltTest, EachNewTinkiHasItsBoltEffectsBuiltAhead) {
+    const engine::Template& effect =
+        *engine->assets().get<engine::Template>("effects/TinkiThunderbolt");
+    engine::Scene& scene = *engine->scene();
+    const int tinki = spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}});
+    spawn({.kind = Tinki, .friendly = true, .at = {-8, 0, 0}});
+    const int target = spawn({.at = {0, 0, 0}});
+    spawn({.at = {2, 0, 0}});
+    ASSERT_EQ(scene.parkedCount(effect), 0u) << "nothing is built while the fight is off";
+
+    strike(tinki, target);
+    ASSERT_EQ(effects(bolts()[0]).size(), 2u);
+    EXPECT_EQ(scene.parkedCount(effect), 2 * 4 - 2u) << "the bolt takes two of the eight built";
+
+    // The same Tinkis again build nothing more; a third one brings four.
+    strike(tinki, target);
+    EXPECT_EQ(scene.parkedCount(effect), 2 * 4 - 4u);
+    spawn({.kind = Tinki, .friendly = true, .at = {-10, 0, 0}});
+    strike(tinki, target);
+    EXPECT_EQ(scene.parkedCount(effect), 3 * 4 - 6u);
+    EXPECT_EQ(named("TinkiThunderbolt").size(), 6u);
 }
 
 TEST_F(TinkiThunderboltTest, HalfTheDamageRoundsHalvesToEven) {
