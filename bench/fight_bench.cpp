@@ -77,12 +77,15 @@ bool StretchGround(engine::Engine& eng, float z0, float z1) {
     auto* box = ground ? ground->getComponent<engine::BoxCollider>() : nullptr;
     if (!box) return false;
     const float margin = kBaseClearance + 10.0f;
-    const float lo = std::min(z0 - margin, ground->transform().position().z + box->center.z -
-                                               box->size.z * 0.5f);
-    const float hi = std::max(z1 + margin, ground->transform().position().z + box->center.z +
-                                               box->size.z * 0.5f);
-    box->size.z = hi - lo;
-    box->center.z = (lo + hi) * 0.5f - ground->transform().position().z;
+    engine::Vec3 size = box->size(), center = box->center();
+    const float lo =
+        std::min(z0 - margin, ground->transform().position().z + center.z - size.z * 0.5f);
+    const float hi =
+        std::max(z1 + margin, ground->transform().position().z + center.z + size.z * 0.5f);
+    size.z = hi - lo;
+    center.z = (lo + hi) * 0.5f - ground->transform().position().z;
+    box->setSize(size);
+    box->setCenter(center);
     auto* nav = eng.service<engine::Navigation>();
     return nav && nav->build();
 }

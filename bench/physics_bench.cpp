@@ -46,10 +46,10 @@ void BM_TriggerStep(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         engine::SceneObject& o = eng->scene()->createObject("Unit");
         o.transform().setPosition({eng->random().value() * side, 0, eng->random().value() * side});
-        o.addComponent<engine::SphereCollider>().radius = 0.5f;
+        o.addComponent<engine::SphereCollider>().setRadius(0.5f);
         auto& range = o.addComponent<engine::SphereCollider>();
-        range.radius = 2.0f;
-        range.isTrigger = true;
+        range.setRadius(2.0f);
+        range.setTrigger(true);
         const float a = eng->random().value() * 6.2831f;
         units.push_back({&o.transform(), engine::Vec3(std::cos(a), 0, std::sin(a)) * 3.0f});
     }

@@ -108,12 +108,12 @@ struct Seen {
 
 Vec3 RawSize(const Collider& c, std::uint8_t kind) {
     switch (kind) {
-        case kSphere: return {static_cast<const SphereCollider&>(c).radius, 0, 0};
+        case kSphere: return {static_cast<const SphereCollider&>(c).radius(), 0, 0};
         case kCapsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
-            return {cap.radius, cap.height, 0};
+            return {cap.radius(), cap.height(), 0};
         }
-        default: return static_cast<const BoxCollider&>(c).size;
+        default: return static_cast<const BoxCollider&>(c).size();
     }
 }
 
@@ -166,17 +166,17 @@ struct TriggerShape {
     std::uint8_t kind;
 };
 
-// A trigger as the step reads it: its cells and run, kept in slot order in `triggers` while it
-// stands (and copied in the order of its grid row to `sortedTriggers` after a new sort of the
-// grid, so that consecutive triggers look at neighbouring cells). The shape is copied only from a trigger
-// that changed (its Hot was just written by the sync); an unchanged one's is read from its Hot
-// only when it has to look at its cells, which most triggers of a standing fight need not.
+// A trigger as the step reads it: its cells, kept in `triggers` while it stands (and copied in
+// the order of its grid row to `sortedTriggers` after a new sort of the grid, so that
+// consecutive triggers look at neighbouring cells). Written only when the trigger changed; the
+// shape is copied then (its Hot was just written by the sync); an unchanged one's is read from
+// its Hot only when it has to look at its cells, which most triggers of a standing fight need
+// not. Its partners are read from the world's runs by its slot.
 struct TriggerItem {
     Core core;  // core, body, meets and kind valid when `changed`
     std::uint32_t slot;
     unsigned long long body;
     int x0, z0, x1, z1;  // the grid cells its bounds cover over x and z
-    Run run;
     unsigned meets;
     std::uint8_t kind;
     bool changed;  // its pose, shape, layer or body changed since the last step
@@ -188,7 +188,7 @@ static_assert(sizeof(Watch) == 16, "four Watch to a cache line: a query's look r
 static_assert(sizeof(Flat) == 16, "four Flat to a cache line: the step's pass reads them all");
 static_assert(sizeof(BodyItem) == 48 && alignof(BodyItem) == 16,
               "three body items to two cache lines");
-static_assert(sizeof(TriggerItem) == 72, "72 bytes a trigger item: the step copies each twice");
+static_assert(sizeof(TriggerItem) == 64, "a trigger item is one cache line");
 
 // The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
 // that both the trigger and the body cover, so that it is met once.
@@ -587,6 +587,19 @@ struct Physics::Impl {
         joined.clear();
         grid.reset();
         pairCount = 0;
+        touched.clear();
+        touchedFlag.clear();
+        changedSlots.clear();
+        movedList.clear();
+        changedTriggers.clear();
+        triggers.clear();
+        triggerAt.clear();
+        triggerExtent.clear();
+        extentSum = 0;
+        role.clear();
+        pending.clear();
+        bigItems.clear();
+        bodiesStale = true;
     }
 
     Engine& engine;
@@ -617,8 +630,28 @@ struct Physics::Impl {
     // Scratch of the partner diff, 4 bytes a slot: a trigger's look reads it at random.
     std::vector<std::uint32_t> mark;
     // Per slot: a sync (a step's or a query's) found a change since the last step; and, for
-    // the step under way, whether it had.
+    // the step under way, whether it had. The slots with `changed` set are listed in
+    // `changedSlots` (each once), those with `movedNow` set in `movedList`, so that a step visits
+    // them and clears them without a pass over every slot.
     std::vector<std::uint8_t> changed, movedNow;
+    std::vector<std::uint32_t> changedSlots, movedList;
+    // Colliders that told the world of a change of their own fields or their object's layer
+    // since the last step (each once, `touchedFlag` set): synced at the next step.
+    std::vector<std::uint32_t> touched;
+    std::vector<std::uint8_t> touchedFlag;
+    void touch(std::uint32_t slot) {
+        if (touchedFlag[slot]) return;
+        touchedFlag[slot] = 1;
+        touched.push_back(slot);
+    }
+    void noteChanged(std::uint32_t slot) {
+        if (changed[slot]) return;
+        changed[slot] = 1;
+        changedSlots.push_back(slot);
+    }
+    // What each slot is as of its last visit by a step: what a pass over the bodies asks.
+    enum : std::uint8_t { kNothing, kTrigger, kSolid };  // kSolid: a valid body
+    std::vector<std::uint8_t> role;
     // Each trigger's partners as of the last step: the solid colliders overlapping it, as a
     // run of slots in `arena`. A step writes every run afresh into `nextArena`, then the two
     // swap; a collider leaving the world is taken out of the runs in place.
@@ -644,12 +677,29 @@ struct Physics::Impl {
         std::uint8_t flags;
     };
     std::vector<Pending> pending;
-    std::vector<TriggerItem> triggers;        // valid triggers, in slot order
+    // Every valid trigger, in the order they became one (a trigger that stops being one gives its
+    // place to the last); by slot, its place in the list (kNoSlot: none).
+    std::vector<TriggerItem> triggers;
+    std::vector<std::uint32_t> triggerAt;
     std::vector<TriggerItem> sortedTriggers;  // the same by grid row, when `byRow`
+    // The triggers whose item the last step marked changed.
+    std::vector<std::uint32_t> changedTriggers;
+    // The triggers' sizes over x and z added up, in 1/1024 world units so that a sum kept by
+    // adding and taking away each change is exact: by slot, what each trigger adds.
+    std::vector<long long> triggerExtent;
+    long long extentSum = 0;
+    static constexpr double kExtentUnit = 1024;
+    static long long ExtentOf(const Flat& f) {
+        const double e = double(f.hix - f.lox) + double(f.hiz - f.loz);
+        return std::llround(std::clamp(e, 0.0, 1e9) * kExtentUnit);
+    }
     // The step visits the triggers by grid row (sortedTriggers) after a new sort of the grid,
-    // where most triggers look at their cells; in slot order (triggers) otherwise. Which order
+    // where most triggers look at their cells; in list order (triggers) otherwise. Which order
     // changes no result: the reports are sorted by pair before they go out.
     bool byRow = false;
+    // The bodies' cells, the big bodies and the grid's rectangle (pending, bigItems, gx0..gz1)
+    // no longer hold: a body left the world since they were gathered.
+    bool bodiesStale = true;
     std::vector<std::uint32_t> endingSlots;   // colliders with partners that no longer trigger
     std::vector<BodyItem> bigItems;           // bodies too large for the grid
     std::vector<BodyItem> items;              // grid contents, by cell
@@ -800,8 +850,8 @@ struct Physics::Impl {
             size = c.scaledSize();
             shapeChanged = !p.synced || size != seen[slot].scaled;
         }
-        const bool poseChanged = moved || c.center != p.center;
-        bool filterChanged = c.isTrigger != p.trigger;
+        const bool poseChanged = moved || c.center() != p.center;
+        bool filterChanged = c.isTrigger() != p.trigger;
         const bool layerRead = p.layerStale;
         int layer = 0;
         if (layerRead) {
@@ -829,7 +879,7 @@ struct Physics::Impl {
         // then must look again.
         // (The Poll's copies of the Hot's flags and the Flat bounds: the Hot is only written.)
         if (!changed[slot] && p.valid && !p.trigger) markBody(flat[slot]);
-        p.trigger = c.isTrigger;
+        p.trigger = c.isTrigger();
         h.trigger = p.trigger;
         if (layerRead) {
             w.layer = layer;
@@ -843,7 +893,7 @@ struct Physics::Impl {
         }
         if (shapeChanged || poseChanged) {
             watched.version = v;
-            p.center = c.center;
+            p.center = c.center();
             place(slot, p, w.scaled, c.transform());
             if (grid.built) grid.place(slot, h);
             if (!w.bulletStale) {
@@ -853,7 +903,7 @@ struct Physics::Impl {
         }
         p.synced = true;
         dirty = true;
-        changed[slot] = 1;
+        noteChanged(slot);
         return true;
     }
 
@@ -867,7 +917,7 @@ struct Physics::Impl {
         // A free slot has none: arithmetic on a null pointer is undefined, even unread.
         if (far < poll.size())
             if (const Collider* c = poll[far].collider) {
-                const auto* fields = reinterpret_cast<const char*>(&c->center);
+                const auto* fields = reinterpret_cast<const char*>(&c->center_);
                 __builtin_prefetch(fields);
                 __builtin_prefetch(fields + 64);
             }
@@ -901,14 +951,7 @@ struct Physics::Impl {
         if (Transform::LatestVersion() != syncedAt) {
             const unsigned long long changes = Transform::ChangeCount();
             if (changes - changesRead <= Transform::kChangeRing) {
-                // The transforms changed since the last sync, from the ring of changes: the
-                // colliders on each.
-                for (unsigned long long i = changesRead; i < changes; ++i) {
-                    const std::uint32_t place = Transform::ChangedAt(i);
-                    if (place >= byTransform.size()) continue;
-                    for (std::uint32_t s = byTransform[place]; s != kNoSlot; s = nextOnTransform[s])
-                        if (Transform::VersionAt(place) != watch[s].version) sync(s);
-                }
+                syncFromRing(changes);
                 syncNew(joined);
             } else {
                 const auto n = static_cast<std::uint32_t>(watch.size());
@@ -923,6 +966,16 @@ struct Physics::Impl {
             syncNew(joined);
         }
         joined.clear();
+    }
+    // The colliders on the transforms changed since the last sync, from the ring of changes.
+    // Precondition: no more than the ring holds came since (changes - changesRead).
+    void syncFromRing(unsigned long long changes) {
+        for (unsigned long long i = changesRead; i < changes; ++i) {
+            const std::uint32_t place = Transform::ChangedAt(i);
+            if (place >= byTransform.size()) continue;
+            for (std::uint32_t s = byTransform[place]; s != kNoSlot; s = nextOnTransform[s])
+                if (Transform::VersionAt(place) != watch[s].version) sync(s);
+        }
     }
     // Syncs the colliders of `listed` still in the world that have never been synced. Such a
     // collider's Bullet copy counts as stale already, so its sync adds nothing to bulletStale,
@@ -995,111 +1048,245 @@ struct Physics::Impl {
 
     // ---- the step ----
 
-    // Every collider synced, in one pass over the slots: valid triggers copied out, colliders
-    // whose overlaps end listed, and each valid body put in its cells (or the big list).
+    // Brings every collider up to date and notes what changed since the last step: the list of
+    // triggers, the colliders whose overlaps end, the cells of the bodies that changed, and,
+    // when the grid's layout may change, every valid body's cells (or its place in the big
+    // list). Only the colliders that changed are visited: those on the transforms listed in the
+    // ring of changes since the last sync, those that told of a change of their own fields or
+    // their object's layer, and those that joined. Only when more transforms changed than the
+    // ring holds is every collider synced, in one pass over the slots that does the rest as it
+    // goes.
     void gather() {
-        // The triggers are written over the last step's list: where a trigger is at the same place
-        // in it and has not changed, the cells it had there still hold.
-        size_t triggerCount = 0;
         endingSlots.clear();
+        changedBodies.clear();
+        movedRects.clear();
+        movedBodies = 0;
+        for (std::uint32_t s : movedList) movedNow[s] = 0;
+        movedList.clear();
+        for (std::uint32_t s : changedTriggers)
+            if (triggerAt[s] != kNoSlot) triggers[triggerAt[s]].changed = false;
+        changedTriggers.clear();
+        // Cells of another size: the last step's cells say nothing about this step's. (The
+        // marks a query's sync made since the last step stay.)
+        everyTrigger = invCell != cellsInvCell;
+        cellsInvCell = invCell;
+        if (everyTrigger) {
+            layoutChanged = true;
+            for (TriggerItem& t : triggers) placeTrigger(t, flat[t.slot]);
+        }
+
+        const unsigned long long changes = Transform::ChangeCount();
+        const bool overflow = changes - changesRead > Transform::kChangeRing;
+        if (!overflow) {
+            if (Transform::LatestVersion() != syncedAt) syncFromRing(changes);
+            for (std::uint32_t s : touched)
+                if (poll[s].collider) sync(s);
+            syncNew(joined);
+        }
+        for (std::uint32_t s : touched) touchedFlag[s] = 0;
+        touched.clear();
+        joined.clear();
+        changesRead = changes;
+        syncedAt = Transform::LatestVersion();
+
+        const auto n = static_cast<std::uint32_t>(slots.size());
+        if (overflow || changedSlots.size() > n / 8) {
+            // Many colliders changed, or may have: one pass over every slot syncs and visits
+            // each and gathers the bodies as it goes.
+            startBodies();
+            for (std::uint32_t s = 0; s < n; ++s) {
+                if (overflow) {
+                    prefetchAhead(s);
+                    if (poll[s].collider) sync(s);
+                }
+                if (changed[s]) visit(s);
+                if (role[s] == kSolid) gatherBody(s);
+            }
+            bodiesStale = false;
+        } else {
+            // In slot order, as the pass over every slot visits them.
+            std::sort(changedSlots.begin(), changedSlots.end());
+            for (std::uint32_t s : changedSlots) visit(s);
+            // The bodies are gathered again only for a step that works (a step where nothing
+            // changed does nothing) and whose grid will not be kept as it is.
+            if (dirty && (layoutChanged || bigChanged || bodiesStale)) {
+                startBodies();
+                for (std::uint32_t s = 0; s < n; ++s)
+                    if (role[s] == kSolid) gatherBody(s);
+                bodiesStale = false;
+            }
+        }
+        changedSlots.clear();
+        everyTrigger = everyTrigger || bigChanged || cellsOverflow;
+        nextInvCell = triggers.empty()
+                          ? 1.0f
+                          : 1.0f / std::clamp(float(double(extentSum) / kExtentUnit /
+                                                    (4.0 * double(triggers.size()))),
+                                              0.25f, 64.0f);
+#ifndef NDEBUG
+        checkGathered();
+#endif
+    }
+
+#ifndef NDEBUG
+    // What a pass over every slot would have found, against what the visit of the changed ones
+    // left: no collider changed unheard of, every valid trigger is listed once with its cells
+    // and sizes, and the bodies a step is about to sort are those of every valid body.
+    void checkGathered() {
+        size_t listed = 0;
+        long long extent = 0;
+        for (std::uint32_t s = 0; s < slots.size(); ++s) {
+            const Poll& p = poll[s];
+            if (!p.collider) {
+                assert(triggerAt[s] == kNoSlot && role[s] == kNothing && "a free slot is nothing");
+                continue;
+            }
+            assert(!sync(s) && "a collider changed without the step hearing of it");
+            assert(!changed[s] && "every changed collider was visited");
+            const bool trigger = p.valid && p.trigger;
+            assert(role[s] == (trigger ? kTrigger : p.valid ? kSolid : kNothing));
+            if (!trigger) {
+                assert(triggerAt[s] == kNoSlot && "only a valid trigger is listed");
+                continue;
+            }
+            ++listed;
+            extent += ExtentOf(flat[s]);
+            assert(triggerAt[s] < triggers.size() && triggers[triggerAt[s]].slot == s);
+            const TriggerItem& t = triggers[triggerAt[s]];
+            TriggerItem cells = t;
+            placeTrigger(cells, flat[s]);
+            assert(cells.x0 == t.x0 && cells.z0 == t.z0 && cells.x1 == t.x1 && cells.z1 == t.z1);
+            assert(t.changed == bool(movedNow[s]));
+        }
+        assert(listed == triggers.size() && extent == extentSum);
+        if (!dirty || bodiesStale) return;
+        const std::vector<Pending> kept = pending;
+        const std::vector<BodyItem> keptBig = bigItems;
+        const int bounds[4] = {gx0, gz0, gx1, gz1};
+        startBodies();
+        for (std::uint32_t s = 0; s < slots.size(); ++s)
+            if (role[s] == kSolid) gatherBody(s);
+        assert(kept.size() == pending.size() && keptBig.size() == bigItems.size());
+        if (!pending.empty())
+            assert(bounds[0] == gx0 && bounds[1] == gz0 && bounds[2] == gx1 && bounds[3] == gz1);
+        for (size_t i = 0; i < kept.size(); ++i)
+            assert(kept[i].x == pending[i].x && kept[i].z == pending[i].z &&
+                   kept[i].slot == pending[i].slot && kept[i].flags == pending[i].flags);
+        for (size_t i = 0; i < keptBig.size(); ++i)
+            assert(keptBig[i].slot == bigItems[i].slot && keptBig[i].body == bigItems[i].body &&
+                   keptBig[i].core.a == bigItems[i].core.a && keptBig[i].layer == bigItems[i].layer);
+        (void)bounds;
+    }
+#endif
+
+    // A trigger's cells from its bounds.
+    void placeTrigger(TriggerItem& t, const Flat& f) const {
+        t.x0 = Cell(f.lox, invCell);
+        t.z0 = Cell(f.loz, invCell);
+        t.x1 = Cell(f.hix, invCell);
+        t.z1 = Cell(f.hiz, invCell);
+    }
+    // Takes a slot's trigger out of the list, if it has one there: the last one takes its place.
+    void dropTrigger(std::uint32_t s) {
+        const std::uint32_t at = triggerAt[s];
+        if (at == kNoSlot) return;
+        extentSum -= triggerExtent[s];
+        triggerExtent[s] = 0;
+        triggerAt[s] = kNoSlot;
+        if (at + 1 != triggers.size()) {
+            triggers[at] = triggers.back();
+            triggerAt[triggers[at].slot] = at;
+        }
+        triggers.pop_back();
+    }
+
+    // One slot whose collider changed since the last step (or that was freed after it did).
+    void visit(std::uint32_t s) {
+        changed[s] = 0;
+        const Poll& p = poll[s];
+        if (!p.collider) return;
+        movedNow[s] = 1;
+        movedList.push_back(s);
+        const Flat& f = flat[s];
+        if (p.valid && p.trigger) {
+            // A body made a trigger leaves the grid's layout.
+            if (inLayout[s]) layoutChanged = true;
+            role[s] = kTrigger;
+            std::uint32_t& at = triggerAt[s];
+            if (at == kNoSlot) {
+                at = static_cast<std::uint32_t>(triggers.size());
+                triggers.emplace_back();
+            } else {
+                extentSum -= triggerExtent[s];
+            }
+            TriggerItem& t = triggers[at];
+            placeTrigger(t, f);
+            const Hot& h = hot[s];
+            t.core = h.core;
+            t.slot = s;
+            t.body = bodyOfSlot[s];
+            t.meets = h.meets;
+            t.kind = h.kind;
+            t.changed = true;
+            changedTriggers.push_back(s);
+            triggerExtent[s] = ExtentOf(f);
+            extentSum += triggerExtent[s];
+            return;
+        }
+        dropTrigger(s);
+        // No longer a trigger (or no longer placeable): its overlaps end.
+        if (partners[s].count) endingSlots.push_back(s);
+        // A changed collider that leaves the grid's layout (no longer a body, or too big for
+        // the cells) changes it.
+        if (!p.valid) {
+            role[s] = kNothing;
+            if (inLayout[s]) layoutChanged = true;
+            return;
+        }
+        role[s] = kSolid;
+        const int x0 = Cell(f.lox, invCell), x1 = Cell(f.hix, invCell);
+        const int z0 = Cell(f.loz, invCell), z1 = Cell(f.hiz, invCell);
+        if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
+            bigChanged = true;
+            if (inLayout[s]) layoutChanged = true;
+            return;
+        }
+        markCells(x0, z0, x1, z1);  // where it is now
+        movedRects.push_back({s, {x0, z0, x1, z1}});
+        ++movedBodies;
+        // Still in the cells it had, its items there are brought up to date in place.
+        if (!layoutChanged) {
+            if (inLayout[s] && layoutRect[s] == CellRect{x0, z0, x1, z1})
+                changedBodies.push_back(s);
+            else
+                layoutChanged = true;
+        }
+    }
+
+    // Every valid body's cells for a new sort of the grid, and the bodies too large for it.
+    void startBodies() {
         pending.clear();
         bigItems.clear();
         gx0 = gz0 = std::numeric_limits<int>::max();
         gx1 = gz1 = std::numeric_limits<int>::min();
-        // Cells of another size: the last step's cells say nothing about this step's. (The
-        // marks a query's sync made since the last step stay.)
-        everyTrigger = invCell != cellsInvCell;
-        const bool newCells = everyTrigger;
-        cellsInvCell = invCell;
-        layoutChanged = layoutChanged || everyTrigger;
-        changedBodies.clear();
-        movedRects.clear();
-        movedBodies = 0;
-        double extent = 0;
-        const auto n = static_cast<std::uint32_t>(slots.size());
-        for (std::uint32_t s = 0; s < n; ++s) {
-            prefetchAhead(s);
-            const Poll& p = poll[s];
-            if (!p.collider) continue;
-            sync(s);
-            const bool moved = changed[s];
-            changed[s] = 0;
-            movedNow[s] = moved;
-            const Flat& f = flat[s];
-            if (p.valid && p.trigger) {
-                // A body made a trigger leaves the grid's layout.
-                if (moved && inLayout[s]) layoutChanged = true;
-                if (triggerCount == triggers.size()) triggers.emplace_back().slot = kNoSlot;
-                TriggerItem& t = triggers[triggerCount++];
-                if (moved || newCells || t.slot != s) {
-                    t.x0 = Cell(f.lox, invCell);
-                    t.z0 = Cell(f.loz, invCell);
-                    t.x1 = Cell(f.hix, invCell);
-                    t.z1 = Cell(f.hiz, invCell);
-                }
-                t.slot = s;
-                if (moved) {
-                    const Hot& h = hot[s];
-                    t.core = h.core;
-                    t.body = bodyOfSlot[s];
-                    t.meets = h.meets;
-                    t.kind = h.kind;
-                }
-                t.changed = moved;
-                t.run = partners[s];
-                extent += double(f.hix - f.lox) + double(f.hiz - f.loz);
-                continue;
-            }
-            // No longer a trigger (or no longer placeable): its overlaps end.
-            if (partners[s].count) endingSlots.push_back(s);
-            // A changed collider that leaves the grid's layout (no longer a body, or too big
-            // for the cells) changes it.
-            if (!p.valid) {
-                if (moved && inLayout[s]) layoutChanged = true;
-                continue;
-            }
-            const int x0 = Cell(f.lox, invCell), x1 = Cell(f.hix, invCell);
-            const int z0 = Cell(f.loz, invCell), z1 = Cell(f.hiz, invCell);
-            if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
-                if (moved) {
-                    bigChanged = true;
-                    if (inLayout[s]) layoutChanged = true;
-                }
-                bigItems.push_back(Item(s, hot[s], kFirstColumn | kFirstRow));
-                continue;
-            }
-            if (moved) {
-                markCells(x0, z0, x1, z1);  // where it is now
-                movedRects.push_back({s, {x0, z0, x1, z1}});
-                ++movedBodies;
-                // Still in the cells it had, its items there are brought up to date in place.
-                if (!layoutChanged) {
-                    if (inLayout[s] && layoutRect[s] == CellRect{x0, z0, x1, z1})
-                        changedBodies.push_back(s);
-                    else
-                        layoutChanged = true;
-                }
-            }
-            gx0 = std::min(gx0, x0);
-            gz0 = std::min(gz0, z0);
-            gx1 = std::max(gx1, x1);
-            gz1 = std::max(gz1, z1);
-            for (int z = z0; z <= z1; ++z)
-                for (int x = x0; x <= x1; ++x)
-                    pending.push_back(
-                        {x, z, s, 0,
-                         static_cast<std::uint8_t>((x == x0 ? kFirstColumn : 0) |
-                                                   (z == z0 ? kFirstRow : 0))});
+    }
+    void gatherBody(std::uint32_t s) {
+        const Flat& f = flat[s];
+        const int x0 = Cell(f.lox, invCell), x1 = Cell(f.hix, invCell);
+        const int z0 = Cell(f.loz, invCell), z1 = Cell(f.hiz, invCell);
+        if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
+            bigItems.push_back(Item(s, hot[s], kFirstColumn | kFirstRow));
+            return;
         }
-        triggers.resize(triggerCount);
-        syncedAt = Transform::LatestVersion();
-        changesRead = Transform::ChangeCount();
-        joined.clear();
-        everyTrigger = everyTrigger || bigChanged || cellsOverflow;
-        nextInvCell =
-            triggers.empty()
-                ? 1.0f
-                : 1.0f / std::clamp(float(extent / (4.0 * triggers.size())), 0.25f, 64.0f);
+        gx0 = std::min(gx0, x0);
+        gz0 = std::min(gz0, z0);
+        gx1 = std::max(gx1, x1);
+        gz1 = std::max(gz1, z1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                pending.push_back({x, z, s, 0,
+                                   static_cast<std::uint8_t>((x == x0 ? kFirstColumn : 0) |
+                                                             (z == z0 ? kFirstRow : 0))});
     }
 
     // Notes that the triggers covering these cells must look again at the next step. Past
@@ -1493,7 +1680,7 @@ struct Physics::Impl {
     // changed, a pair overlaps now exactly when it did at the last step.
     void findPartners(const TriggerItem& t) {
         const std::uint32_t ts = t.slot;
-        const Run run = t.run;
+        const Run run = partners[ts];
         const TriggerShape shape =
             t.changed ? TriggerShape{t.core, ts, t.body, t.meets, t.kind} : shapeOf(ts);
         // Diff by marks: old partners carry `was`; found again they get `now`.
@@ -1529,7 +1716,7 @@ struct Physics::Impl {
     void updatePartners(const TriggerItem& t) {
         assert(!t.changed);
         const std::uint32_t ts = t.slot;
-        const Run run = t.run;
+        const Run run = partners[ts];
         const TriggerShape shape = shapeOf(ts);
         const std::uint32_t now = freshMarks(1);
         const auto begin = static_cast<std::uint32_t>(nextArena.size());
@@ -1595,10 +1782,11 @@ struct Physics::Impl {
                 else findPartners(t);
             } else {
                 // Neither it nor any body around it changed: its partners stay.
+                Run& run = partners[t.slot];
                 const auto begin = static_cast<std::uint32_t>(nextArena.size());
-                nextArena.insert(nextArena.end(), arena.begin() + t.run.begin,
-                                 arena.begin() + t.run.begin + t.run.count);
-                partners[t.slot] = {begin, t.run.count};
+                nextArena.insert(nextArena.end(), arena.begin() + run.begin,
+                                 arena.begin() + run.begin + run.count);
+                run.begin = begin;
             }
         }
         dirtyCells.clear();
@@ -1644,8 +1832,13 @@ void Physics::layerChanged(SceneObject& object) {
         const auto* c = dynamic_cast<const Collider*>(component.get());
         if (!c || !c->world_) continue;
         Impl& w = *c->world_->impl_;
-        if (const Entry* e = w.findEntry(c->serial())) w.poll[e->slot].layerStale = true;
+        w.poll[c->slot_].layerStale = true;
+        w.touch(c->slot_);
     }
+}
+
+void Physics::changed(Collider& c) {
+    if (c.world_ == this) impl_->touch(c.slot_);
 }
 Physics::~Physics() = default;
 
@@ -1692,6 +1885,10 @@ void Physics::add(Collider& c) {
         w.mark.emplace_back();
         w.changed.emplace_back();
         w.movedNow.emplace_back();
+        w.touchedFlag.emplace_back();
+        w.role.emplace_back();
+        w.triggerAt.emplace_back(kNoSlot);
+        w.triggerExtent.emplace_back();
         w.inLayout.emplace_back();
         w.layoutRect.emplace_back();
         // Room for every body to change in one step, taken as the world grows, not mid-step.
@@ -1721,7 +1918,7 @@ void Physics::add(Collider& c) {
     w.bodyOfSlot[slot] = e->bodyId;
     w.serialOf[slot] = e->serial;
     w.partners[slot] = {};
-    w.changed[slot] = 1;  // nothing to tell of where it was
+    w.noteChanged(slot);  // nothing to tell of where it was
     w.bySerial[e->serial] = e.get();
     // Placed at the next sync (every step and query starts with one), so fields set right
     // after addComponent are picked up with it.
@@ -1731,6 +1928,7 @@ void Physics::add(Collider& c) {
     ++w.live;
     w.dirty = true;
     c.world_ = this;
+    c.slot_ = slot;
 }
 
 void Physics::remove(Collider& c, bool report) {
@@ -1769,6 +1967,9 @@ void Physics::remove(Collider& c, bool report) {
         w.inLayout[slot] = 0;
         w.layoutChanged = true;
     }
+    w.dropTrigger(slot);
+    if (w.role[slot] == Impl::kSolid) w.bodiesStale = true;
+    w.role[slot] = Impl::kNothing;
     w.hot[slot] = Hot{};
     w.poll[slot] = Poll{};
     w.seen[slot] = Seen{};

@@ -108,6 +108,9 @@ public:
     void add(Collider& c);
     // With `report` false the overlaps end silently (a collider freed without leaving first).
     void remove(Collider& c, bool report = true);
+    // Called by a collider in this world when one of its own fields changed: it is looked at
+    // again at the next step.
+    void changed(Collider& c);
 
 private:
     // Told by SceneObject::setLayer: the object's colliders read their layer at the next sync.

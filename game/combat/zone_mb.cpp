@@ -55,7 +55,7 @@ Targetable* ZoneMB::OwnerTargetable(ecs::Pool<Targetable>& pool, int owner) {
 
 int ZoneMB::Accept(engine::Collider& other) {
     Resolve();
-    if (other.isTrigger) return ecs::kNone;
+    if (other.isTrigger()) return ecs::kNone;
     if (!other.object().compareTag(_targetTag)) return ecs::kNone;
     return EcsInfoMB::EntityBehind(other, zoneName());
 }

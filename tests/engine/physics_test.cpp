@@ -32,13 +32,13 @@ struct Recorder : engine::Script {
     std::function<void(Collider&)> onEnter;  // runs after recording
     void OnTriggerEnter(Collider& other) override {
         g_reports.push_back(object().name() + ">" + other.object().name() +
-                            (other.isTrigger ? "(T)" : "") + ":enter");
+                            (other.isTrigger() ? "(T)" : "") + ":enter");
         if (throwOnEnter) throw std::runtime_error("boom");
         if (onEnter) onEnter(other);
     }
     void OnTriggerExit(Collider& other) override {
         g_reports.push_back(object().name() + ">" + other.object().name() +
-                            (other.isTrigger ? "(T)" : "") + ":exit");
+                            (other.isTrigger() ? "(T)" : "") + ":exit");
     }
 };
 
@@ -62,8 +62,8 @@ protected:
         SceneObject& o = scene().createObject(name);
         o.transform().setPosition(at);
         auto& c = o.addComponent<engine::SphereCollider>();
-        c.radius = radius;
-        c.isTrigger = trigger;
+        c.setRadius(radius);
+        c.setTrigger(trigger);
         o.addComponent<Recorder>();
         return o;
     }
@@ -191,7 +191,7 @@ TEST_F(PhysicsTest, ABodyMadeATriggerLeavesTheTriggersItWasIn) {
     range.transform().setPosition({0.1f, 0, 0});
     step();
     g_reports.clear();
-    unit.getComponent<engine::SphereCollider>()->isTrigger = true;
+    unit.getComponent<engine::SphereCollider>()->setTrigger(true);
     step();
     EXPECT_EQ(g_reports, (std::vector<std::string>{"Range>Unit(T):exit", "Unit>Range(T):exit"}));
     EXPECT_EQ(physics->overlapCount(), 0) << "two triggers never overlap";
@@ -256,7 +256,7 @@ TEST_F(PhysicsTest, WhichPairsReport) {
     range.transform().setParent(&body.transform());
     // Nor do two colliders of one object.
     SceneObject& both = ball("F", {60, 0, 0}, 0.5f, false);
-    both.addComponent<engine::SphereCollider>().isTrigger = true;
+    both.addComponent<engine::SphereCollider>().setTrigger(true);
     step();
     EXPECT_TRUE(g_reports.empty());
     // A solid inside both triggers pairs with each of them, in creation order.
@@ -310,19 +310,19 @@ TEST_F(PhysicsTest, ClosedFormOverlapsAreExactAtTheSurface) {
         Collider* c = nullptr;
         if (b.shape == Sphere) {
             auto& sc = o.addComponent<engine::SphereCollider>();
-            sc.radius = 0.5f;
+            sc.setRadius(0.5f);
             c = &sc;
         } else if (b.shape == Capsule) {
             auto& cc = o.addComponent<engine::CapsuleCollider>();
-            cc.radius = 0.5f;
-            cc.height = 3.0f;
+            cc.setRadius(0.5f);
+            cc.setHeight(3.0f);
             c = &cc;
         } else {
             auto& bc = o.addComponent<engine::BoxCollider>();
-            bc.size = {2, 2, 2};
+            bc.setSize({2, 2, 2});
             c = &bc;
         }
-        c->isTrigger = trigger;
+        c->setTrigger(trigger);
         return o;
     };
     float spot = 0;
@@ -347,9 +347,9 @@ TEST_F(PhysicsTest, ShapesFollowScaleRotationAndCenter) {
     // A box stretched along x by its scale and turned 90 degrees about y lies along z.
     SceneObject& wall = scene().createObject("Wall");
     auto& box = wall.addComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {4, 1, 1};
-    box.center = {1, 0, 0};  // local: the box spans x in [-1, 3] before the turn
+    box.setTrigger(true);
+    box.setSize({4, 1, 1});
+    box.setCenter({1, 0, 0});  // local: the box spans x in [-1, 3] before the turn
     wall.transform().setLocalScale({2, 1, 1});
     wall.transform().setEulerAngles({0, 90, 0});  // local +x becomes world -z
     wall.addComponent<Recorder>();
@@ -366,9 +366,9 @@ TEST_F(PhysicsTest, ShapesFollowScaleRotationAndCenter) {
     SceneObject& pillar = scene().createObject("Pillar");
     pillar.transform().setPosition({10, 0, 0});
     auto& cap = pillar.addComponent<engine::CapsuleCollider>();
-    cap.radius = 0.5f;
-    cap.height = 3.0f;  // y in [-1.5, 1.5]
-    cap.isTrigger = true;
+    cap.setRadius(0.5f);
+    cap.setHeight(3.0f);  // y in [-1.5, 1.5]
+    cap.setTrigger(true);
     probe.transform().setPosition({10, 1.55f, 0});
     step();
     EXPECT_EQ(g_reports.size(), 1u);
@@ -399,16 +399,16 @@ TEST_F(PhysicsTest, BoxAndCapsuleOverlapsAreExactAtTheSurface) {
         SceneObject& zone = scene().createObject("Zone");
         zone.transform().setPosition({x, 0, 0});
         auto& box = zone.addComponent<engine::BoxCollider>();
-        box.size = {1, 1, 1};
-        box.isTrigger = true;
+        box.setSize({1, 1, 1});
+        box.setTrigger(true);
         SceneObject& mover = scene().createObject("Mover");
         mover.transform().setPosition({x + 1.0f + c.gap, 0, 0});
         if (c.capsule) {
             auto& cap = mover.addComponent<engine::CapsuleCollider>();
-            cap.radius = 0.5f;
-            cap.height = 2.0f;
+            cap.setRadius(0.5f);
+            cap.setHeight(2.0f);
         } else {
-            mover.addComponent<engine::BoxCollider>().size = {1, 1, 1};
+            mover.addComponent<engine::BoxCollider>().setSize({1, 1, 1});
         }
         step();
         EXPECT_EQ(physics->overlapCount() > 0, c.overlaps);
@@ -439,7 +439,7 @@ TEST_F(PhysicsTest, RaycastNearestFirstWithLayerMask) {
         o.setLayer(layer);
         o.transform().setPosition({0, 0, z});
         auto& b = o.addComponent<engine::BoxCollider>();
-        b.isTrigger = trigger;
+        b.setTrigger(trigger);
         return o;
     };
     put("Near", "Default", 5, false);
@@ -495,13 +495,13 @@ TEST_F(PhysicsTest, ContentScaledBoxIsHitFromTheMainCamera) {
     // The capsule zone came in as a trigger; a Rigidbody does not make it solid.
     auto zone = physics->overlapSphere({5, 1.9f, 0}, 0.2f);
     ASSERT_EQ(zone.size(), 1u);
-    EXPECT_TRUE(zone[0]->isTrigger);
+    EXPECT_TRUE(zone[0]->isTrigger());
 }
 
 TEST_F(PhysicsTest, OverlapSphereCountsEveryColliderInCreationOrder) {
     SceneObject& unit = ball("Unit", {1, 0, 0}, 0.5f, false);
     unit.setLayer("AliveUnit");
-    unit.addComponent<engine::BoxCollider>().isTrigger = true;
+    unit.addComponent<engine::BoxCollider>().setTrigger(true);
     ball("Other", {-1, 0, 0}, 0.5f, true);  // Default layer
     ball("Outside", {5, 0, 0}, 0.5f, false);
     auto all = physics->overlapSphere({0, 0, 0}, 1.0f);
@@ -523,7 +523,7 @@ TEST_F(PhysicsTest, OverlapSphereCountsEveryColliderInCreationOrder) {
 TEST_F(PhysicsTest, QueriesSeeMovesAtOnceAndFieldChangesAfterASync) {
     SceneObject& unit = ball("Unit", {3, 0, 0}, 0.5f, false);
     ASSERT_TRUE(physics->overlapSphere({0, 0, 0}, 1.0f).empty());
-    unit.getComponent<engine::SphereCollider>()->radius = 2.5f;
+    unit.getComponent<engine::SphereCollider>()->setRadius(2.5f);
     physics->syncTransforms();
     EXPECT_EQ(physics->overlapSphere({0, 0, 0}, 1.0f).size(), 1u) << "the grown sphere";
     unit.transform().setPosition({6, 0, 0});
@@ -573,10 +573,10 @@ TEST_F(PhysicsTest, SphereQueriesBetweenStepsFollowEveryChange) {
     SceneObject& crate = scene().createObject("Crate");
     crate.transform().setPosition({0, 0, 3});
     crate.transform().setEulerAngles({0, 45, 0});
-    crate.addComponent<engine::BoxCollider>().size = {2, 2, 2};  // its corner 1.41 from its centre
+    crate.addComponent<engine::BoxCollider>().setSize({2, 2, 2});  // its corner 1.41 from its centre
     SceneObject& plate = scene().createObject("Plate");
     plate.transform().setPosition({0, -1, 0});
-    plate.addComponent<engine::BoxCollider>().size = {2000, 0.2f, 2000};
+    plate.addComponent<engine::BoxCollider>().setSize({2000, 0.2f, 2000});
     for (int i = 0; i < 200; ++i)
         ball("Crowd", {20.0f + float(i % 20), 0, float(i / 20)}, 0.5f, false);
     step();
@@ -692,8 +692,8 @@ TEST_F(PhysicsTest, TriggerReportsAgreeWithSphereQueriesWhereverTheCollidersAre)
             SceneObject& o = scene().createObject("Trigger");
             o.transform().setPosition(spot(i));
             auto& s = o.addComponent<engine::SphereCollider>();
-            s.radius = c.triggerSize * (0.5f + unit(rng));
-            s.isTrigger = true;
+            s.setRadius(c.triggerSize * (0.5f + unit(rng)));
+            s.setTrigger(true);
             o.addComponent<PartnerSet>();
             triggers.push_back(&s);
             all.push_back(&o);
@@ -704,14 +704,14 @@ TEST_F(PhysicsTest, TriggerReportsAgreeWithSphereQueriesWhereverTheCollidersAre)
             o.transform().setEulerAngles({unit(rng) * 90, unit(rng) * 360, 0});
             const float size = c.bodySize * (0.2f + 0.8f * unit(rng));
             switch (i % 3) {
-                case 0: o.addComponent<engine::SphereCollider>().radius = size; break;
+                case 0: o.addComponent<engine::SphereCollider>().setRadius(size); break;
                 case 1: {
                     auto& cap = o.addComponent<engine::CapsuleCollider>();
-                    cap.radius = size * 0.5f;
-                    cap.height = size * 3;
+                    cap.setRadius(size * 0.5f);
+                    cap.setHeight(size * 3);
                     break;
                 }
-                default: o.addComponent<engine::BoxCollider>().size = Vec3(size * 2, size, size);
+                default: o.addComponent<engine::BoxCollider>().setSize(Vec3(size * 2, size, size));
             }
             all.push_back(&o);
         }
@@ -723,13 +723,13 @@ TEST_F(PhysicsTest, TriggerReportsAgreeWithSphereQueriesWhereverTheCollidersAre)
                 const auto& heard = t->object().getComponent<PartnerSet>();
                 EXPECT_EQ(heard->faults, std::vector<std::string>{}) << "trigger " << i;
                 std::set<const Collider*> want;
-                for (Collider* o : physics->overlapSphere(t->transform().transformPoint(t->center),
+                for (Collider* o : physics->overlapSphere(t->transform().transformPoint(t->center()),
                                                           t->scaledSize().x))
-                    if (!o->isTrigger && &o->object() != &t->object()) want.insert(o);
+                    if (!o->isTrigger() && &o->object() != &t->object()) want.insert(o);
                 EXPECT_EQ(heard->partners, want) << "trigger " << i;
             }
             if (round == 2)
-                for (engine::SphereCollider* t : triggers) t->radius *= 1.5f;
+                for (engine::SphereCollider* t : triggers) t->setRadius(t->radius() * 1.5f);
             for (SceneObject* o : all) {
                 const Vec3 by = Vec3(unit(rng) - 0.5f, 0, unit(rng) - 0.5f) * c.triggerSize;
                 o->transform().setPosition(o->transform().position() + by);
@@ -762,8 +762,8 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
         o.transform().setPosition(spot());
         if (i % 2) o.setLayer("Zone");
         auto& t = o.addComponent<engine::SphereCollider>();
-        t.radius = 1 + 2 * unit(rng);
-        t.isTrigger = true;
+        t.setRadius(1 + 2 * unit(rng));
+        t.setTrigger(true);
         o.addComponent<PartnerSet>();
         triggers.push_back(&t);
     }
@@ -776,26 +776,26 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
             bodies.push_back(&o.addComponent<engine::SphereCollider>());
         } else if (i % 3 == 1) {
             auto& cap = o.addComponent<engine::CapsuleCollider>();
-            cap.radius = 0.4f;
-            cap.height = 1.5f;
+            cap.setRadius(0.4f);
+            cap.setHeight(1.5f);
             bodies.push_back(&cap);
         } else {
             auto& box = o.addComponent<engine::BoxCollider>();
-            box.size = {1.2f, 1, 0.6f};
+            box.setSize({1.2f, 1, 0.6f});
             bodies.push_back(&box);
         }
     }
     SceneObject& plate = scene().createObject("Plate");
     plate.transform().setPosition({20, -0.3f, 20});
-    plate.addComponent<engine::BoxCollider>().size = {60, 0.2f, 60};
+    plate.addComponent<engine::BoxCollider>().setSize({60, 0.2f, 60});
     bodies.push_back(plate.getComponent<engine::BoxCollider>());
 
     // The bodies a sphere trigger overlaps, by a query.
     auto partnersOf = [&](const engine::SphereCollider& t) {
         std::set<const Collider*> want;
-        for (Collider* o : physics->overlapSphere(t.transform().transformPoint(t.center),
+        for (Collider* o : physics->overlapSphere(t.transform().transformPoint(t.center()),
                                                   t.scaledSize().x))
-            if (!o->isTrigger && project.layersMeet(o->layer(), t.layer())) want.insert(o);
+            if (!o->isTrigger() && project.layersMeet(o->layer(), t.layer())) want.insert(o);
         return want;
     };
     Collider* far = nullptr;
@@ -810,7 +810,7 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
             overlaps += heard->partners.size();
         }
         for (Collider* b : bodies)  // the bodies that are triggers for now
-            if (b->isTrigger && b->inWorld())
+            if (b->isTrigger() && b->inWorld())
                 overlaps += partnersOf(static_cast<engine::SphereCollider&>(*b)).size();
         EXPECT_EQ(physics->overlapCount(), static_cast<int>(overlaps));
         auto any = [&](size_t n) { return static_cast<size_t>(unit(rng) * float(n)) % n; };
@@ -833,11 +833,11 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
                                                                               : "AliveUnit");
                     break;
             case 3:  // spheres only, so that the check above can query over them
-                if (b->kind() == Collider::Kind::Sphere) b->isTrigger = !b->isTrigger;
+                if (b->kind() == Collider::Kind::Sphere) b->setTrigger(!b->isTrigger());
                 break;
             case 4: b->setEnabled(!b->enabled()); break;
             default:
-                if (auto* sphere = dynamic_cast<engine::SphereCollider*>(b)) sphere->radius *= 1.5f;
+                if (auto* sphere = dynamic_cast<engine::SphereCollider*>(b)) sphere->setRadius(sphere->radius() * 1.5f);
                 // Half the field off the plate, then back.
                 plate.transform().setPosition({round % 12 == 5 ? 50.0f : 20.0f, -0.3f, 20});
         }
@@ -932,27 +932,27 @@ TEST_F(PhysicsTest, ChangesOfAStandingColliderCountAtTheNextStep) {
     const auto none = [](SceneObject&, SceneObject&) {};
     const std::vector<Case> cases = {
         {"the trigger's radius", none,
-         [&](SceneObject& z, SceneObject&) { sphere(z).radius = 3; },
-         [&](SceneObject& z, SceneObject&) { sphere(z).radius = 1; }},
+         [&](SceneObject& z, SceneObject&) { sphere(z).setRadius(3); },
+         [&](SceneObject& z, SceneObject&) { sphere(z).setRadius(1); }},
         {"the body's radius", none,
-         [&](SceneObject&, SceneObject& u) { sphere(u).radius = 2.5f; },
-         [&](SceneObject&, SceneObject& u) { sphere(u).radius = 0.5f; }},
+         [&](SceneObject&, SceneObject& u) { sphere(u).setRadius(2.5f); },
+         [&](SceneObject&, SceneObject& u) { sphere(u).setRadius(0.5f); }},
         {"the body's centre", none,
-         [&](SceneObject&, SceneObject& u) { sphere(u).center = {-2.5f, 0, 0}; },
-         [&](SceneObject&, SceneObject& u) { sphere(u).center = {0, 0, 0}; }},
+         [&](SceneObject&, SceneObject& u) { sphere(u).setCenter({-2.5f, 0, 0}); },
+         [&](SceneObject&, SceneObject& u) { sphere(u).setCenter({0, 0, 0}); }},
         {"the trigger's centre", none,
-         [&](SceneObject& z, SceneObject&) { sphere(z).center = {2.5f, 0, 0}; },
-         [&](SceneObject& z, SceneObject&) { sphere(z).center = {0, 0, 0}; }},
+         [&](SceneObject& z, SceneObject&) { sphere(z).setCenter({2.5f, 0, 0}); },
+         [&](SceneObject& z, SceneObject&) { sphere(z).setCenter({0, 0, 0}); }},
         {"the body's trigger flag",
          [&](SceneObject&, SceneObject& u) {
-             sphere(u).radius = 2.5f;
-             sphere(u).isTrigger = true;  // two triggers never pair
+             sphere(u).setRadius(2.5f);
+             sphere(u).setTrigger(true);  // two triggers never pair
          },
-         [&](SceneObject&, SceneObject& u) { sphere(u).isTrigger = false; },
-         [&](SceneObject&, SceneObject& u) { sphere(u).isTrigger = true; }},
+         [&](SceneObject&, SceneObject& u) { sphere(u).setTrigger(false); },
+         [&](SceneObject&, SceneObject& u) { sphere(u).setTrigger(true); }},
         {"the body's layer",
          [&](SceneObject& z, SceneObject& u) {
-             sphere(u).radius = 2.5f;
+             sphere(u).setRadius(2.5f);
              z.setLayer("Zone");
              u.setLayer("OnBoardUnit");  // does not meet a zone
          },
@@ -960,7 +960,7 @@ TEST_F(PhysicsTest, ChangesOfAStandingColliderCountAtTheNextStep) {
          [&](SceneObject&, SceneObject& u) { u.setLayer("OnBoardUnit"); }},
         {"the trigger's layer",
          [&](SceneObject& z, SceneObject& u) {
-             sphere(u).radius = 2.5f;
+             sphere(u).setRadius(2.5f);
              z.setLayer("Zone");
              u.setLayer("OnBoardUnit");
          },
@@ -970,27 +970,27 @@ TEST_F(PhysicsTest, ChangesOfAStandingColliderCountAtTheNextStep) {
         {"a box's size",
          [&](SceneObject&, SceneObject& u) {
              sphere(u).setEnabled(false);
-             u.addComponent<engine::BoxCollider>().size = {1, 1, 1};
+             u.addComponent<engine::BoxCollider>().setSize({1, 1, 1});
          },
          [&](SceneObject&, SceneObject& u) {
-             u.getComponent<engine::BoxCollider>()->size = {5, 1, 1};
+             u.getComponent<engine::BoxCollider>()->setSize({5, 1, 1});
          },
          [&](SceneObject&, SceneObject& u) {
-             u.getComponent<engine::BoxCollider>()->size = {1, 1, 1};
+             u.getComponent<engine::BoxCollider>()->setSize({1, 1, 1});
          }},
         {"a capsule's height",
          [&](SceneObject&, SceneObject& u) {
              sphere(u).setEnabled(false);
              u.transform().setPosition(u.transform().position() + Vec3(-3, 3, 0));
              auto& cap = u.addComponent<engine::CapsuleCollider>();
-             cap.radius = 0.5f;
-             cap.height = 1;
+             cap.setRadius(0.5f);
+             cap.setHeight(1);
          },
          [&](SceneObject&, SceneObject& u) {
-             u.getComponent<engine::CapsuleCollider>()->height = 6;
+             u.getComponent<engine::CapsuleCollider>()->setHeight(6);
          },
          [&](SceneObject&, SceneObject& u) {
-             u.getComponent<engine::CapsuleCollider>()->height = 1;
+             u.getComponent<engine::CapsuleCollider>()->setHeight(1);
          }},
     };
     int i = 0;
@@ -1014,7 +1014,7 @@ TEST_F(PhysicsTest, ChangesOfAStandingColliderCountAtTheNextStep) {
         EXPECT_TRUE(g_reports.empty()) << "a step with nothing changed reports nothing";
         c.undo(zone, unit);
         step();
-        const std::string other = sphere(unit).isTrigger ? "Unit(T)" : "Unit";
+        const std::string other = sphere(unit).isTrigger() ? "Unit(T)" : "Unit";
         EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>" + other + ":exit",
                                                        "Unit>Zone(T):exit"}));
         EXPECT_EQ(physics->overlapCount(), 0);

@@ -90,7 +90,7 @@ engine::SceneObject& AbilityFixture::stray(const engine::Vec3& at) {
     engine::SceneObject& o = engine->scene()->createObject("Stray");
     o.setLayer("AliveUnit");
     o.transform().setPosition(at);
-    o.addComponent<engine::CapsuleCollider>().radius = 0.5f;
+    o.addComponent<engine::CapsuleCollider>().setRadius(0.5f);
     return o;
 }
 

@@ -36,7 +36,7 @@ TEST_F(AbilityCollidersTest, AUnitWithTwoLivingCollidersIsHitTwice) {
         const int target = spawn({.at = {0, 0, 0}});
         const int twoBodies = spawn({.at = {2, 0, 0}});
         auto& second = view(twoBodies).GameObject->addComponent<engine::SphereCollider>();
-        second.center = {0, 1.5f, 0};
+        second.setCenter({0, 1.5f, 0});
 
         setOff(kind, self, target);
         const auto hit = hitUnits();

@@ -58,8 +58,8 @@ engine::SceneObject& CombatFixture::zoneObject(engine::SceneObject& owner, const
     engine::SceneObject& o = engine->scene()->createObject(name, &owner.transform());
     o.setLayer("Zone");
     auto& c = o.addComponent<engine::SphereCollider>();
-    c.isTrigger = true;
-    c.radius = radius;
+    c.setTrigger(true);
+    c.setRadius(radius);
     return o;
 }
 

@@ -642,7 +642,7 @@ TEST_F(ContentCheck, TheMonsterTemplateAndEveryLevelOfEveryMonsterAreComplete) {
     if (auto* tag = unit.getComponent<game::UnitTagMB>(); tag && tag->IsFriendly)
         problems.push_back(t + "UnitTagMB IsFriendly must be false (enemies keep it)");
     auto* body = unit.getComponent<engine::Collider>();
-    if (!body || body->isTrigger)
+    if (!body || body->isTrigger())
         problems.push_back(t + "the root needs a body collider (not a trigger)");
     if (unit.tag() != "Enemy" || unit.layerName() != "AliveUnit")
         problems.push_back(t + "the root must be tagged \"Enemy\" on the layer \"AliveUnit\"");
@@ -653,7 +653,7 @@ TEST_F(ContentCheck, TheMonsterTemplateAndEveryLevelOfEveryMonsterAreComplete) {
     for (const char* zone : {"DetectionZone", "MeleeZone", "RangeZone"}) {
         engine::Transform* z = unit.transform().find(zone);
         auto* col = z ? z->object().getComponent<engine::Collider>() : nullptr;
-        if (!col || !col->isTrigger || z->object().layerName() != "Zone")
+        if (!col || !col->isTrigger() || z->object().layerName() != "Zone")
             problems.push_back(t + "child '" + zone +
                                "' needs a trigger collider on the layer \"Zone\"");
     }

@@ -40,7 +40,7 @@ TEST_F(ZonesTest, AcceptsOnlyBodiesOfTheOtherSide) {
         SCOPED_TRACE(c.name);
         Fighter owner = unit("Owner", true, Spot(i++), c.ownerTag);
         Fighter other = unit("Other", false, Spot(i++), c.bodyTag);
-        other.body->isTrigger = c.trigger;
+        other.body->setTrigger(c.trigger);
         owner.detection->OnTriggerEnter(*other.body);
         owner.melee->OnTriggerEnter(*other.body);
         owner.range->OnTriggerEnter(*other.body);
@@ -100,7 +100,7 @@ TEST_F(ZonesTest, BaseContactRaisesOneDamagingEventPerEnteringReport) {
     engine::SceneObject& baseObject = *pool<ViewComponent>().Get(playerBase).GameObject;
     engine::SceneObject& zoneObject =
         engine->scene()->createObject("DamageZone", &baseObject.transform());
-    zoneObject.addComponent<engine::BoxCollider>().isTrigger = true;
+    zoneObject.addComponent<engine::BoxCollider>().setTrigger(true);
     auto& baseZone = zoneObject.addComponent<BaseDamagingZoneMB>();
     baseObject.setTag("Friendly");
 
