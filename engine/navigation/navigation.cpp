@@ -66,7 +66,8 @@ struct Surface {
 void AddSurface(NavMeshSurface& s, Surface& out) {
     Transform& t = s.transform();
     Vec3 center{0}, size{1, 1, 1};
-    if (auto* box = s.object().getComponent<BoxCollider>()) center = box->center(), size = box->size();
+    if (auto* box = s.object().getComponent<BoxCollider>())
+        center = box->center(), size = box->size();
     const Vec3 h = size * 0.5f;
     const int base = static_cast<int>(out.verts.size() / 3);
     for (Vec3 c :

@@ -108,12 +108,14 @@ struct Seen {
 
 Vec3 RawSize(const Collider& c, std::uint8_t kind) {
     switch (kind) {
-        case kSphere: return {static_cast<const SphereCollider&>(c).radius(), 0, 0};
+        case kSphere:
+            return {static_cast<const SphereCollider&>(c).radius(), 0, 0};
         case kCapsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
             return {cap.radius(), cap.height(), 0};
         }
-        default: return static_cast<const BoxCollider&>(c).size();
+        default:
+            return static_cast<const BoxCollider&>(c).size();
     }
 }
 
@@ -1118,11 +1120,10 @@ struct Physics::Impl {
         }
         changedSlots.clear();
         everyTrigger = everyTrigger || bigChanged || cellsOverflow;
-        nextInvCell = triggers.empty()
-                          ? 1.0f
-                          : 1.0f / std::clamp(float(double(extentSum) / kExtentUnit /
-                                                    (4.0 * double(triggers.size()))),
-                                              0.25f, 64.0f);
+        nextInvCell = triggers.empty() ? 1.0f
+                                       : 1.0f / std::clamp(float(double(extentSum) / kExtentUnit /
+                                                                 (4.0 * double(triggers.size()))),
+                                                           0.25f, 64.0f);
 #ifndef NDEBUG
         checkGathered();
 #endif
@@ -1174,7 +1175,8 @@ struct Physics::Impl {
                    kept[i].slot == pending[i].slot && kept[i].flags == pending[i].flags);
         for (size_t i = 0; i < keptBig.size(); ++i)
             assert(keptBig[i].slot == bigItems[i].slot && keptBig[i].body == bigItems[i].body &&
-                   keptBig[i].core.a == bigItems[i].core.a && keptBig[i].layer == bigItems[i].layer);
+                   keptBig[i].core.a == bigItems[i].core.a &&
+                   keptBig[i].layer == bigItems[i].layer);
         (void)bounds;
     }
 #endif

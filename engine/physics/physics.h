@@ -23,12 +23,15 @@
 // object's are not). A pair whose enter of the current step has not been reported yet reports
 // nothing. Scene tear-down reports nothing.
 //
-// Cost: every step looks at each collider's own fields and at its transform's version in the
-// transforms' dense table; the object and the transform are read only once they changed (a
-// layer change is told by the object). Beyond that a step where nothing moved or changed does
-// nothing; otherwise it is linear in the colliders plus the trigger-body pairs near each other
-// (a grid over x and z, sorted again only when a body joins, leaves or covers other cells) of
-// the triggers that moved or have a changed body in their cells (the others keep their
+// Cost: a step visits only the colliders that changed since the last one: those on the
+// transforms the transforms' ring of changes lists (Transform::ChangeCount), those whose own
+// fields changed (their setters tell the world) or whose object's layer changed (the object
+// tells it), and those that joined; only when more transforms changed than the ring holds does
+// it look at every collider's transform version. A step where nothing moved or changed does
+// nothing; otherwise it is linear in the changed colliders and the triggers (a dense list), in
+// the bodies only when the grid must be sorted again (a grid over x and z, sorted again only
+// when a body joins, leaves or covers other cells), plus the trigger-body pairs near each other
+// of the triggers that moved or have a changed body in their cells (the others keep their
 // partners), and the report bookkeeping is linear in the overlaps with a sort of only the pairs
 // that changed.
 #include <limits>

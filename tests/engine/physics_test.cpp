@@ -573,7 +573,8 @@ TEST_F(PhysicsTest, SphereQueriesBetweenStepsFollowEveryChange) {
     SceneObject& crate = scene().createObject("Crate");
     crate.transform().setPosition({0, 0, 3});
     crate.transform().setEulerAngles({0, 45, 0});
-    crate.addComponent<engine::BoxCollider>().setSize({2, 2, 2});  // its corner 1.41 from its centre
+    // Its corner 1.41 from its centre.
+    crate.addComponent<engine::BoxCollider>().setSize({2, 2, 2});
     SceneObject& plate = scene().createObject("Plate");
     plate.transform().setPosition({0, -1, 0});
     plate.addComponent<engine::BoxCollider>().setSize({2000, 0.2f, 2000});
@@ -723,8 +724,8 @@ TEST_F(PhysicsTest, TriggerReportsAgreeWithSphereQueriesWhereverTheCollidersAre)
                 const auto& heard = t->object().getComponent<PartnerSet>();
                 EXPECT_EQ(heard->faults, std::vector<std::string>{}) << "trigger " << i;
                 std::set<const Collider*> want;
-                for (Collider* o : physics->overlapSphere(t->transform().transformPoint(t->center()),
-                                                          t->scaledSize().x))
+                for (Collider* o : physics->overlapSphere(
+                         t->transform().transformPoint(t->center()), t->scaledSize().x))
                     if (!o->isTrigger() && &o->object() != &t->object()) want.insert(o);
                 EXPECT_EQ(heard->partners, want) << "trigger " << i;
             }
@@ -837,7 +838,8 @@ TEST_F(PhysicsTest, TriggerReportsFollowTheFewThatChangeAmongManyThatStand) {
                 break;
             case 4: b->setEnabled(!b->enabled()); break;
             default:
-                if (auto* sphere = dynamic_cast<engine::SphereCollider*>(b)) sphere->setRadius(sphere->radius() * 1.5f);
+                if (auto* sphere = dynamic_cast<engine::SphereCollider*>(b))
+                    sphere->setRadius(sphere->radius() * 1.5f);
                 // Half the field off the plate, then back.
                 plate.transform().setPosition({round % 12 == 5 ? 50.0f : 20.0f, -0.3f, 20});
         }
@@ -920,7 +922,8 @@ TEST_F(PhysicsTest, CollisionMatrixDecidesWhichLayersPair) {
 
 // Changes of a collider that stands still, each seen at the next step although its transform
 // did not change: its own fields and its object's layer. Each case starts apart (or kept apart),
-// the change brings the pair together, and undoing it parts them again.
+// the change brings the pair together, and undoing it parts them again; a change undone before
+// the step changes nothing.
 TEST_F(PhysicsTest, ChangesOfAStandingColliderCountAtTheNextStep) {
     struct Case {
         const char* what;
@@ -993,32 +996,52 @@ TEST_F(PhysicsTest, ChangesOfAStandingColliderCountAtTheNextStep) {
              u.getComponent<engine::CapsuleCollider>()->setHeight(1);
          }},
     };
+    // Each change alone, and among more transform changes than the ring of the latest changes
+    // holds (the step then looks at every collider), made by a bystander going back and forth.
+    SceneObject& bystander = scene().createObject("Bystander");
+    auto flood = [&](std::uint32_t moves) {
+        for (std::uint32_t k = 0; k < moves; ++k) {
+            bystander.transform().setPosition({static_cast<float>(k % 2), -500, 0});
+            (void)bystander.transform().position();  // so that the next move is a change again
+        }
+    };
     int i = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Each pair far from the others, among the colliders of the earlier cases.
-        const Vec3 at(100.0f * static_cast<float>(++i), 0, 0);
-        SceneObject& zone = ball("Zone", at, 1, true);
-        SceneObject& unit = ball("Unit", at + Vec3(3, 0, 0), 0.5f, false);
-        c.setUp(zone, unit);
-        step();
-        step();
-        ASSERT_TRUE(g_reports.empty()) << "apart before the change";
-        c.change(zone, unit);
-        EXPECT_TRUE(g_reports.empty()) << "nothing before the step";
-        step();
-        EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>Unit:enter", "Unit>Zone(T):enter"}));
-        EXPECT_EQ(physics->overlapCount(), 1);
-        g_reports.clear();
-        step();
-        EXPECT_TRUE(g_reports.empty()) << "a step with nothing changed reports nothing";
-        c.undo(zone, unit);
-        step();
-        const std::string other = sphere(unit).isTrigger() ? "Unit(T)" : "Unit";
-        EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>" + other + ":exit",
-                                                       "Unit>Zone(T):exit"}));
-        EXPECT_EQ(physics->overlapCount(), 0);
-        g_reports.clear();
+    for (const std::uint32_t moves : {0u, Transform::kChangeRing + 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (moves ? ", among many moves" : ""));
+            // Each pair far from the others, among the colliders of the earlier cases.
+            const Vec3 at(100.0f * static_cast<float>(++i), 0, 0);
+            SceneObject& zone = ball("Zone", at, 1, true);
+            SceneObject& unit = ball("Unit", at + Vec3(3, 0, 0), 0.5f, false);
+            c.setUp(zone, unit);
+            step();
+            step();
+            ASSERT_TRUE(g_reports.empty()) << "apart before the change";
+            c.undo(zone, unit);
+            c.change(zone, unit);
+            c.undo(zone, unit);
+            flood(moves);
+            step();
+            EXPECT_TRUE(g_reports.empty()) << "a change undone before the step is none";
+            c.change(zone, unit);
+            EXPECT_TRUE(g_reports.empty()) << "nothing before the step";
+            flood(moves);
+            step();
+            EXPECT_EQ(g_reports,
+                      (std::vector<std::string>{"Zone>Unit:enter", "Unit>Zone(T):enter"}));
+            EXPECT_EQ(physics->overlapCount(), 1);
+            g_reports.clear();
+            step();
+            EXPECT_TRUE(g_reports.empty()) << "a step with nothing changed reports nothing";
+            c.undo(zone, unit);
+            flood(moves);
+            step();
+            const std::string other = sphere(unit).isTrigger() ? "Unit(T)" : "Unit";
+            EXPECT_EQ(g_reports, (std::vector<std::string>{"Zone>" + other + ":exit",
+                                                           "Unit>Zone(T):exit"}));
+            EXPECT_EQ(physics->overlapCount(), 0);
+            g_reports.clear();
+        }
     }
 }
 
