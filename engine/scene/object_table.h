@@ -29,6 +29,13 @@ public:
     void insert(std::unique_ptr<SceneObject> o);
     // Takes the object out and hands it over; null when there is none with this id.
     std::unique_ptr<SceneObject> take(unsigned long long id);
+    // Asks the cache for the lines where ids first .. first + count - 1 start their search, for
+    // a caller about to insert or take them all: their misses overlap.
+    void prefetch(unsigned long long first, size_t count) const {
+        if (slots_.empty()) return;
+        for (unsigned long long id = first; id < first + count; ++id)
+            if (id == first || (id & 3) == 0) __builtin_prefetch(&slots_[home(id)]);
+    }
 
     // Every object, in no particular order. `f` must not change the table.
     template <class F>

@@ -111,6 +111,10 @@ void SceneObject::retireId(unsigned long long id) {
     MarkGone(id);  // parked ids take no memory: their bits are simply clear
 }
 
+unsigned long long SceneObject::NextId() {
+    return g_nextObjectId;
+}
+
 void SceneObject::renewId() {
     id_ = g_nextObjectId++;
     MarkAlive(id_);

@@ -120,6 +120,8 @@ private:
     // later marks nothing.
     static void retireId(unsigned long long id);
     void renewId();
+    // The id the next object made or renewed gets; those after it follow one by one.
+    static unsigned long long NextId();
 
     static inline LayerHook layerHook_ = nullptr;
     Scene* scene_;

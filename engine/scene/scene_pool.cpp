@@ -185,6 +185,7 @@ bool Scene::park(SceneObject& root, bool sameTree) {
         std::erase_if(pool_->instances, [p](const auto& i) { return i.get() == p; });
         return false;
     }
+    for (const PooledInstance::Slot& s : p->slots) objects_.prefetch(s.id, 1);
     for (const PooledInstance::Slot& s : p->slots) {
         SceneObject::retireId(s.id);
         objects_.take(s.id).release();  // the record holds it while it is parked
@@ -203,6 +204,17 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
     PooledInstance* p = shape.parked.back();
     shape.parked.pop_back();
     p->parked = false;  // the scene's table takes its objects back below
+    // A parked instance has gone cold. Every line the pass below reads is known now, so ask
+    // for them all at once: their misses overlap instead of coming one after another.
+    for (const PooledInstance::Slot& s : p->slots) {
+        const char* at = reinterpret_cast<const char*>(s.object);
+        for (size_t line = 0; line < sizeof(SceneObject); line += 64) __builtin_prefetch(at + line);
+    }
+    for (const Component* c : p->components) {
+        __builtin_prefetch(c);
+        __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
+    }
+    objects_.prefetch(SceneObject::NextId(), p->slots.size());
 
     SceneObject& root = *p->slots.front().object;
     root.pooled_ = p;
@@ -234,11 +246,14 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
         o.born_ = true;  // no callback below asks before OnCreate, which follows at once
         o.activeInTree_ =
             n.active && (n.parent < 0 ? aboveRoot : p->slots[n.parent].object->activeInTree_);
+        // The root's bump marks the whole tree (parked as the template made it): the others'
+        // world values are out of date from there on, so a change of their own pose tells
+        // nobody more than that one did.
         Transform& tr = o.transform_;
         tr.localPosition_ = n.position;
         tr.localRotation_ = n.rotation;
         tr.localScale_ = n.scale;
-        tr.bump();
+        if (i == 0 || !tr.dirty_) tr.bump();
         for (std::uint32_t k = n.firstPart; k < n.firstPart + n.partCount; ++k) {
             Component& c = *p->components[k];
             const PoolShape::Part& part = shape.parts[k];

@@ -252,6 +252,7 @@ TEST_F(PoolTest, AnInstanceInsideADestroyedTreeIsParked) {
     unit.transform().setPosition({1, 0, 0});
     SceneObject& spark = scene().instantiate(*this->spark, &unit.transform());
     EXPECT_EQ(spark.transform().child(0).position(), Vec3(1, 1, 0));
+    const unsigned long long seen = spark.transform().child(0).version();
     destroyNow(unit);
     EXPECT_EQ(scene().parkedCount(*this->spark), 1u);
     SceneObject& holder = scene().createObject("Holder");
@@ -264,6 +265,8 @@ TEST_F(PoolTest, AnInstanceInsideADestroyedTreeIsParked) {
     ASSERT_EQ(holder.transform().childCount(), 1);
     EXPECT_EQ(again.transform().child(0).position(), Vec3(0, 1, 5))
         << "a reused instance's world pose follows its new parent";
+    EXPECT_NE(again.transform().child(0).version(), seen)
+        << "whoever kept a child's version hears that it moved";
     // So does its activity: parked under an active unit, reused under an inactive holder.
     EXPECT_FALSE(again.activeInHierarchy());
     EXPECT_FALSE(again.transform().child(0).object().activeInHierarchy());
