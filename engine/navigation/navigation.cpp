@@ -9,6 +9,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -113,14 +114,22 @@ struct Navigation::Impl {
     struct Slot {
         NavMeshAgent* agent = nullptr;   // null: the place is free
         Transform* transform = nullptr;  // the agent's object's
-        Vec3 written{0};       // the position last written to the object, to notice warps
-        float params[5] = {};  // crowd parameters last sent (the last: the update flags)
+        Vec3 written{0};                 // the position last written to the object, to notice warps
+        float params[5] = {};            // crowd parameters last sent (the last: the update flags)
     };
     // Where a parked agent stands, and the cells of the crowd's neighbour grid that an agent of
     // any radius standing there could be listed in (kMaxAgentRadius around), in RestGrid's cells.
     struct Footprint {
         float x = 0, z = 0;
         std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    };
+    // The cells the crowd's grid lists an agent in, in RestGrid's cells: those its own radius
+    // covers around its crowd position, worked out as the grid does (an agent's parked place,
+    // or an awake one's in this update). `inside` is false for cells beyond RestGrid's, which
+    // no agent on the mesh reaches.
+    struct Cells {
+        std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool inside = false;
     };
     // The parked agents by the first cell of their footprint, a list linked through the places.
     struct ParkedLink {
@@ -140,9 +149,6 @@ struct Navigation::Impl {
         // Per cell, this pass's awake agents by the first cell of their footprint.
         std::vector<std::uint32_t> awakeListed;  // the pass awakeHead was last set in
         std::vector<int> awakeHead;
-        // Per cell, the pass in which a search that could meet 32 agents covered it, and the
-        // pass in which its parked list was last gone through for such searches.
-        std::vector<std::uint32_t> searched, visited;
         int cell(int x, int z) const { return z * width + x; }
         int cellX(float x) const {
             return std::clamp(static_cast<int>(std::floor(x * invCell)) - originX, 0, width - 1);
@@ -156,10 +162,10 @@ struct Navigation::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
-    std::vector<NavMeshAgent*> agents;  // joined, in join order
-    std::vector<Hot> hot;               // one per crowd place (the crowd's capacity)
-    std::vector<Slot> slots;            // the same places
-    std::vector<Footprint> footprints;  // the same places; kept for the parked ones
+    std::vector<NavMeshAgent*> agents;        // joined, in join order
+    std::vector<Hot> hot;                     // one per crowd place (the crowd's capacity)
+    std::vector<Slot> slots;                  // the same places
+    std::vector<Footprint> footprints;        // the same places; kept for the parked ones
     std::vector<ParkedLink> parkedLinks;      // the same places
     int parkedCount = 0;                      // places linked in the rest grid's lists
     std::vector<int> awakeNext;               // the same places: this pass's awake lists
@@ -167,9 +173,41 @@ struct Navigation::Impl {
     std::vector<int> restingAt;  // the same places: where a Parked or Held agent is in `resting`
     std::vector<int> resting;    // the parked agents that take part in the crowd's passes
     // Scratch of settle(), kept to reuse their memory.
-    std::vector<int> inRange, wanted, crowdedCells;
+    std::vector<int> inRange, wanted;
     std::vector<int> nearby;  // scratch of wakeAround()
     RestGrid restGrid;
+    // One bit per place, a word per 64: the awake agents, and the agents taking part in the
+    // crowd's passes (awake, parked or held: not dozing). The per-frame passes walk these in
+    // the crowd's order instead of every place.
+    std::vector<std::uint64_t> awakeBits, partBits;
+    std::vector<std::uint64_t> changedBits;  // scratch of animate(): places whose object changed
+    // Per cell of the rest grid, one bit per place: the agents the crowd's grid lists there,
+    // the parked ones for as long as they are parked, the awake ones during settle(). Cell
+    // after cell, `cellWords` words each.
+    std::vector<std::uint64_t> cellBits;
+    int cellWords = 0;
+    std::vector<Cells> cells;  // the same places: where cellBits lists each
+    int parkedOutside = 0;     // parked agents whose cells are not all in the rest grid
+    // Per place: the last listing that went by it, and the settle() pass that read the fields
+    // of a dozing agent.
+    std::vector<std::uint32_t> seenInListing, checkedInPass;
+    std::uint32_t listing = 0;
+    // A crowded search's agents after its first 32 that are within its range: if one of them
+    // takes part, the crowd lists it instead of a later one of the 32 that dozes. Scratch of
+    // settle(), with its searches' spans.
+    struct Pending {
+        int slot = 0, from = 0, to = 0;
+        bool full = false;
+    };
+    std::vector<Pending> pending;
+    std::vector<int> beyond;
+    // The crowd places by their object's transform (Transform::versionSlot), to visit the
+    // agents whose object changed from the transforms' ring of changes.
+    std::vector<int> placeByTransform;
+    std::vector<int> nextOnTransform;    // the same places: another one on the same transform
+    unsigned long long changesRead = 0;  // Transform::ChangeCount() at the last look
+    // False: no agent dozes (every parked agent takes part in every update).
+    bool dozing = true;
     std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
     bool warnedNoMesh = false, warnedFull = false;
     // Between a scene's tear-down and its successor's build, agents joining wait for build().
@@ -191,6 +229,19 @@ struct Navigation::Impl {
         wantedInPass.clear();
         restingAt.clear();
         resting.clear();
+        awakeBits.clear();
+        partBits.clear();
+        changedBits.clear();
+        cellBits.clear();
+        cellWords = 0;
+        cells.clear();
+        parkedOutside = 0;
+        seenInListing.clear();
+        checkedInPass.clear();
+        listing = 0;
+        placeByTransform.clear();
+        nextOnTransform.clear();
+        changesRead = 0;  // the first look compares every place
     }
     // Every per-place list to `capacity` places, the new ones fresh.
     void resize(int capacity) {
@@ -201,18 +252,126 @@ struct Navigation::Impl {
         awakeNext.resize(capacity, -1);
         wantedInPass.resize(capacity, 0);
         restingAt.resize(capacity, -1);
+        cells.resize(capacity);
+        seenInListing.resize(capacity, 0);
+        checkedInPass.resize(capacity, 0);
+        nextOnTransform.resize(capacity, -1);
+        const int words = (capacity + 63) / 64;
+        for (std::vector<std::uint64_t>* v : {&awakeBits, &partBits, &changedBits})
+            v->resize(words, 0);
+        if (words != cellWords && !restGrid.parkedHead.empty()) {
+            // Cell by cell into the wider rows: every place keeps its bit.
+            std::vector<std::uint64_t> wider(restGrid.parkedHead.size() * words, 0);
+            for (size_t c = 0; c < restGrid.parkedHead.size(); ++c)
+                for (int w = 0; w < cellWords; ++w)
+                    wider[c * words + w] = cellBits[c * cellWords + w];
+            cellBits.swap(wider);
+        }
+        cellWords = words;
         reserveScratch(capacity);
     }
-    // settle()'s lists hold each place at most once: room for all of them, so that no frame
-    // allocates.
+    // settle()'s lists hold each place at most once (its crowded searches' later agents up to
+    // twice the places; past that a search is taken as one whose 32 all take part): room for
+    // all of them, so that no frame allocates.
     void reserveScratch(int capacity) {
         for (std::vector<int>* v : {&resting, &inRange, &wanted, &nearby}) v->reserve(capacity);
+        pending.reserve(capacity);
+        beyond.reserve(2 * static_cast<size_t>(capacity));
     }
     void clear(int slot) {
-        if (IsParked(hot[slot].rest)) unlinkParked(slot);
+        if (IsParked(hot[slot].rest)) {
+            unlinkParked(slot);
+            unlistCells(slot);
+        }
         leaveResting(slot);
+        if (slots[slot].agent) unmapTransform(slot);
+        setRest(slot, Rest::Free);
         hot[slot] = Hot{};
         slots[slot] = Slot{};
+    }
+    // The place's rest, with its bits in awakeBits and partBits.
+    void setRest(int slot, Rest r) {
+        hot[slot].rest = r;
+        const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+        const size_t w = static_cast<size_t>(slot) >> 6;
+        awakeBits[w] = r == Rest::Awake ? awakeBits[w] | bit : awakeBits[w] & ~bit;
+        const bool part = r != Rest::Free && r != Rest::Dormant;
+        partBits[w] = part ? partBits[w] | bit : partBits[w] & ~bit;
+    }
+    // Calls f(place) for every bit of `bits` (or of `extra`), from the first place to the
+    // last, reading each word again after each call: a place set further on during the walk is
+    // visited, one set before where it is is not.
+    template <class F>
+    static void ForEachPlace(const std::vector<std::uint64_t>& bits,
+                             const std::vector<std::uint64_t>* extra, F f) {
+        for (size_t w = 0; w < bits.size(); ++w) {
+            std::uint64_t done = 0;
+            for (;;) {
+                const std::uint64_t word = (bits[w] | (extra ? (*extra)[w] : 0)) & ~done;
+                if (!word) break;
+                const int b = std::countr_zero(word);
+                done |= b == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << b) - 1;
+                f(static_cast<int>(w * 64) + b);
+            }
+        }
+    }
+    void mapTransform(int slot) {
+        const std::uint32_t t = hot[slot].versionSlot;
+        if (t >= placeByTransform.size()) placeByTransform.resize(t + 1, -1);
+        nextOnTransform[slot] = placeByTransform[t];
+        placeByTransform[t] = slot;
+    }
+    void unmapTransform(int slot) {
+        const std::uint32_t t = hot[slot].versionSlot;
+        if (t >= placeByTransform.size()) return;
+        for (int* at = &placeByTransform[t]; *at >= 0; at = &nextOnTransform[*at])
+            if (*at == slot) {
+                *at = nextOnTransform[slot];
+                break;
+            }
+        nextOnTransform[slot] = -1;
+    }
+    // The cells the crowd's grid lists an agent of radius `r` at (x, z) in, worked out as the
+    // grid does (floats, then the floor of each edge times its cells' inverse size).
+    Cells CellsAt(float x, float z, float r) const {
+        const RestGrid& g = restGrid;
+        Cells c;
+        const int x0 = static_cast<int>(std::floor((x - r) * g.invCell)) - g.originX;
+        const int x1 = static_cast<int>(std::floor((x + r) * g.invCell)) - g.originX;
+        const int z0 = static_cast<int>(std::floor((z - r) * g.invCell)) - g.originZ;
+        const int z1 = static_cast<int>(std::floor((z + r) * g.invCell)) - g.originZ;
+        c.inside = x0 >= 0 && z0 >= 0 && x1 < g.width && z1 < g.depth;
+        if (c.inside)
+            c.x0 = static_cast<std::int16_t>(x0), c.x1 = static_cast<std::int16_t>(x1),
+            c.z0 = static_cast<std::int16_t>(z0), c.z1 = static_cast<std::int16_t>(z1);
+        return c;
+    }
+    void markCells(int slot, bool on) {
+        const Cells& c = cells[slot];
+        const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+        const size_t w = static_cast<size_t>(slot) >> 6;
+        for (int cz = c.z0; cz <= c.z1; ++cz)
+            for (int cx = c.x0; cx <= c.x1; ++cx) {
+                std::uint64_t& word =
+                    cellBits[static_cast<size_t>(restGrid.cell(cx, cz)) * cellWords + w];
+                word = on ? word | bit : word & ~bit;
+            }
+    }
+    // A parked agent into the cells it is listed in, at the radius the crowd has for it.
+    void listCells(int slot) {
+        const Vec3& at = slots[slot].written;
+        cells[slot] = CellsAt(at.x, at.z, slots[slot].params[0]);
+        if (cells[slot].inside)
+            markCells(slot, true);
+        else
+            ++parkedOutside;
+    }
+    void unlistCells(int slot) {
+        if (cells[slot].inside)
+            markCells(slot, false);
+        else
+            --parkedOutside;
+        cells[slot] = Cells{};
     }
     void linkParked(int slot) {
         const Footprint& f = footprints[slot];
@@ -265,10 +424,7 @@ struct Navigation::Impl {
         g.parkedHead.assign(cells, -1);
         g.awakeListed.assign(cells, 0);
         g.awakeHead.assign(cells, -1);
-        g.searched.assign(cells, 0);
-        g.visited.assign(cells, 0);
-        crowdedCells.clear();
-        crowdedCells.reserve(cells);
+        cellBits.assign(cells * cellWords, 0);
     }
 
     // A crowd with room for `capacity` agents on the current mesh, avoidance set up; null (and
@@ -381,12 +537,13 @@ struct Navigation::Impl {
         std::fill(ag->vel, ag->vel + 3, 0.0f);
         std::fill(ag->nvel, ag->nvel + 3, 0.0f);
         std::fill(ag->dvel, ag->dvel + 3, 0.0f);
-        hot[slot].rest = mayDoze(slot) ? Rest::Parked : Rest::Held;
+        setRest(slot, mayDoze(slot) ? Rest::Parked : Rest::Held);
         // Where it stands does not change while it is parked: the crowd moves no agent that is
         // not walking, and a warp takes it out and puts it in again.
         const Vec3& at = slots[slot].written;  // its crowd position: it came to rest there
         footprints[slot] = FootprintAt(at.x, at.z);
         linkParked(slot);
+        listCells(slot);
         joinResting(slot);
     }
     Footprint FootprintAt(float x, float z) const {
@@ -402,9 +559,10 @@ struct Navigation::Impl {
     void wake(int slot) {
         if (hot[slot].rest == Rest::Dormant) rouse(slot);
         unlinkParked(slot);
+        unlistCells(slot);
         leaveResting(slot);
         crowd->getEditableAgent(slot)->state = DT_CROWDAGENT_STATE_WALKING;
-        hot[slot].rest = Rest::Awake;
+        setRest(slot, Rest::Awake);
     }
     // A parked agent may doze when nothing but a call of ours can change what the crowd does
     // with it: it keeps no path (only setDestination gives it one, through request()) and it
@@ -413,30 +571,35 @@ struct Navigation::Impl {
     bool mayDoze(int slot) const {
         if (slots[slot].agent->hasPath_) return false;
         const unsigned char t = crowd->getAgent(slot)->targetState;
-        return t != DT_CROWDAGENT_TARGET_REQUESTING && t != DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE &&
+        return t != DT_CROWDAGENT_TARGET_REQUESTING &&
+               t != DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE &&
                t != DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
     }
     void doze(int slot) {
         crowd->getEditableAgent(slot)->active = false;
-        hot[slot].rest = Rest::Dormant;
+        setRest(slot, Rest::Dormant);
         leaveResting(slot);
     }
     // Back in the crowd's passes, parked, with the fields it was not read for while it dozed.
     void rouse(int slot) {
         crowd->getEditableAgent(slot)->active = true;
-        hot[slot].rest = Rest::Parked;
+        setRest(slot, Rest::Parked);
         joinResting(slot);
         sync(slot);
     }
-    // Sends the agent's fields to the crowd when they changed since they were last sent.
+    // Sends the agent's fields to the crowd when they changed since they were last sent. A
+    // parked agent whose radius changed is listed in the cells of its new size.
     dtCrowdAgentParams sync(int slot) {
         Slot& s = slots[slot];
         const dtCrowdAgentParams p = paramsOf(*s.agent);
         const float now[5] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed,
                               static_cast<float>(p.updateFlags)};
         if (std::memcmp(now, s.params, sizeof(now)) != 0) {
+            const bool resized = IsParked(hot[slot].rest) && now[0] != s.params[0];
+            if (resized) unlistCells(slot);
             std::memcpy(s.params, now, sizeof(now));
             crowd->updateAgentParameters(slot, &p);
+            if (resized) listCells(slot);
         }
         return p;
     }
@@ -502,48 +665,117 @@ struct Navigation::Impl {
         waking.clear();
     }
 
-    // Before an update: the parked agents that some awake agent's neighbour search may list
-    // take part in it; the others doze. The crowd's search lists what its grid holds in the
-    // cells it covers, in the crowd's order, up to 32 agents, and keeps those within its range:
-    // so that every search finds exactly what it found with every agent in the grid, a search
-    // that could meet 32 agents in its cells has every agent that might be listed there, and
-    // one that could not has every agent within its range.
+    // Goes through what the crowd's neighbour search of the awake agent in `slot` lists, in
+    // the crowd's order: the cells its range covers row by row, each cell's agents from the
+    // last place to the first (the grid lists the agents it was given last first, and it is
+    // given them in the order of their places), each agent once. The search keeps the first
+    // 32 (the searcher itself among them): `listed(o)` is called for those, `later(o)` for
+    // every agent after them in those cells. Returns how many were listed.
+    template <class Listed, class Later>
+    int listNeighbours(int slot, Listed listed, Later later) {
+        constexpr int kListedAtMost = 32;  // what the crowd's neighbour search lists
+        const RestGrid& g = restGrid;
+        if (++listing == 0) {  // after 2^32 listings: start the stamps again
+            std::fill(seenInListing.begin(), seenInListing.end(), 0);
+            listing = 1;
+        }
+        const dtCrowdAgent* ag = crowd->getAgent(slot);
+        const float x = ag->npos[0], z = ag->npos[2], range = ag->params.collisionQueryRange;
+        // Cells beyond the rest grid's hold nobody: every agent's cells are in it.
+        const int x0 =
+            std::max(static_cast<int>(std::floor((x - range) * g.invCell)) - g.originX, 0);
+        const int x1 = std::min(static_cast<int>(std::floor((x + range) * g.invCell)) - g.originX,
+                                g.width - 1);
+        const int z0 =
+            std::max(static_cast<int>(std::floor((z - range) * g.invCell)) - g.originZ, 0);
+        const int z1 = std::min(static_cast<int>(std::floor((z + range) * g.invCell)) - g.originZ,
+                                g.depth - 1);
+        int n = 0;
+        for (int cz = z0; cz <= z1; ++cz)
+            for (int cx = x0; cx <= x1; ++cx) {
+                const std::uint64_t* row =
+                    &cellBits[static_cast<size_t>(g.cell(cx, cz)) * cellWords];
+                for (int w = cellWords - 1; w >= 0; --w)
+                    for (std::uint64_t bits = row[w]; bits;) {
+                        const int b = 63 - std::countl_zero(bits);
+                        bits &= ~(std::uint64_t{1} << b);
+                        const int o = w * 64 + b;
+                        if (seenInListing[o] == listing) continue;
+                        seenInListing[o] = listing;
+                        if (n < kListedAtMost) {
+                            ++n;
+                            listed(o);
+                        } else {
+                            later(o);
+                        }
+                    }
+            }
+        return n;
+    }
+
+    // Before an update: the parked agents that some awake agent's neighbour search lists take
+    // part in it; the others doze. The crowd's search lists what its grid holds in the cells
+    // it covers, in the crowd's order, up to 32 agents, and keeps those within its range. So
+    // that every search finds exactly what it would with every agent in the grid: those within
+    // its range of the agents it would list take part; and when a search's cells hold more
+    // than 32, an agent within its range after the first 32 is listed in place of one of them
+    // that dozes, so if one of those takes part (awake, held, or wanted by another search), all
+    // of the 32 do. A search that cannot meet 32 agents in its cells (counted from the lists
+    // by cell, every agent at the widest radius) skips the listing.
     // With no agent parked there is nothing to decide: every agent takes part already.
     void settle() {
         if (parkedCount == 0) return;
         RestGrid& g = restGrid;
         if (++g.pass == 0) {  // after 2^32 updates: start the stamps again
-            for (std::vector<std::uint32_t>* v :
-                 {&g.awakeListed, &g.searched, &g.visited, &wantedInPass})
+            for (std::vector<std::uint32_t>* v : {&g.awakeListed, &wantedInPass, &checkedInPass})
                 std::fill(v->begin(), v->end(), 0);
             g.pass = 1;
         }
-        if (!g.twoCellsAtMost) {
+        const auto everyoneTakesPart = [&] {
             for (int i = 0; i < static_cast<int>(hot.size()); ++i)
                 if (hot[i].rest == Rest::Dormant) rouse(i);
-            return;
-        }
-        // Half a unit more than the search's range: rounding at a cell's edge or at the range
-        // wakes, never misses.
-        constexpr float kSearchMargin = 0.5f;
-        constexpr int kListedAtMost = 32;  // what the crowd's neighbour search lists
-        const int places = static_cast<int>(hot.size());
-        for (int i = 0; i < places; ++i) {
-            if (hot[i].rest != Rest::Awake) continue;
+        };
+        if (!g.twoCellsAtMost || !dozing || parkedOutside > 0) return everyoneTakesPart();
+        // A held agent that may doze now is parked: from here on, a held one takes part.
+        for (int o : resting)
+            if (hot[o].rest == Rest::Held && mayDoze(o)) setRest(o, Rest::Parked);
+        // The awake agents by the first cell of their footprint, and into the cells the
+        // crowd's grid lists them in.
+        bool outside = false;
+        ForEachPlace(awakeBits, nullptr, [&](int i) {
             const dtCrowdAgent* ag = crowd->getAgent(i);
             footprints[i] = FootprintAt(ag->npos[0], ag->npos[2]);
             const int c = g.cell(footprints[i].x0, footprints[i].z0);
             if (g.awakeListed[c] != g.pass) g.awakeListed[c] = g.pass, g.awakeHead[c] = -1;
             awakeNext[i] = g.awakeHead[c];
             g.awakeHead[c] = i;
+            cells[i] = CellsAt(ag->npos[0], ag->npos[2], ag->params.radius);
+            if (cells[i].inside)
+                markCells(i, true);
+            else
+                outside = true;
+        });
+        const auto unlistAwake = [&] {
+            ForEachPlace(awakeBits, nullptr, [&](int i) {
+                if (cells[i].inside) markCells(i, false);
+                cells[i] = Cells{};
+            });
+        };
+        if (outside) {
+            unlistAwake();
+            return everyoneTakesPart();
         }
+        // Half a unit more than the search's range where every agent is counted at the widest
+        // radius; a hundredth where the listing is exact: rounding never misses one.
+        constexpr float kSearchMargin = 0.5f, kRangeMargin = 0.01f;
+        constexpr int kListedAtMost = 32;
         wanted.clear();
-        crowdedCells.clear();
+        pending.clear();
+        beyond.clear();
         const auto want = [&](int o) {
             if (wantedInPass[o] != g.pass) wantedInPass[o] = g.pass, wanted.push_back(o);
         };
-        for (int i = 0; i < places; ++i) {
-            if (hot[i].rest != Rest::Awake) continue;
+        ForEachPlace(awakeBits, nullptr, [&](int i) {
             const dtCrowdAgent* ag = crowd->getAgent(i);
             const float x = ag->npos[0], z = ag->npos[2];
             const float range = ag->params.collisionQueryRange + kSearchMargin;
@@ -580,39 +812,74 @@ struct Navigation::Impl {
             };
             if (!crowded()) {
                 for (int o : inRange) want(o);
-                continue;
+                return;
             }
-            for (int cz = z0; cz <= z1; ++cz)
-                for (int cx = x0; cx <= x1; ++cx) {
-                    const int c = g.cell(cx, cz);
-                    if (g.searched[c] != g.pass) g.searched[c] = g.pass, crowdedCells.push_back(c);
-                }
+            // The listing goes by the cells of each agent's own radius: a dozing agent that
+            // might be listed here has its radius read, in case it was changed while it dozed.
+            for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
+                for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx)
+                    for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = parkedLinks[o].next)
+                        if (hot[o].rest == Rest::Dormant && checkedInPass[o] != g.pass &&
+                            meets(footprints[o])) {
+                            checkedInPass[o] = g.pass;
+                            sync(o);
+                        }
+            const float reach = ag->params.collisionQueryRange + kRangeMargin;
+            const auto near = [&](int o) {
+                const float dx = footprints[o].x - x, dz = footprints[o].z - z;
+                return dx * dx + dz * dz <= reach * reach;
+            };
+            int listedParked[kListedAtMost];
+            int parked = 0;
+            bool full = false;
+            const int from = static_cast<int>(beyond.size());
+            const int n = listNeighbours(
+                i,
+                [&](int o) {
+                    if (!IsParked(hot[o].rest)) return;
+                    listedParked[parked++] = o;
+                    if (near(o)) want(o);
+                },
+                [&](int o) {
+                    if (full || !near(o)) return;
+                    if (hot[o].rest == Rest::Awake || hot[o].rest == Rest::Held ||
+                        beyond.size() == beyond.capacity())
+                        full = true;
+                    else
+                        beyond.push_back(o);
+                });
+            if (n < kListedAtMost) return;
+            if (full) {
+                for (int k = 0; k < parked; ++k) want(listedParked[k]);
+                beyond.resize(from);
+            } else if (static_cast<int>(beyond.size()) > from) {
+                pending.push_back({i, from, static_cast<int>(beyond.size())});
+            }
+        });
+        // A later agent that another search wants takes part: so do all of the 32 before it,
+        // which may in turn be later agents of other searches.
+        for (bool again = true; again;) {
+            again = false;
+            for (Pending& p : pending) {
+                if (p.full) continue;
+                for (int k = p.from; k < p.to && !p.full; ++k)
+                    p.full = wantedInPass[beyond[k]] == g.pass;
+                if (!p.full) continue;
+                again = true;
+                listNeighbours(
+                    p.slot,
+                    [&](int o) {
+                        if (IsParked(hot[o].rest)) want(o);
+                    },
+                    [](int) {});
+            }
         }
-        // Every parked agent that might be listed in a cell a crowded search covers: its
-        // footprint's first cell is that one or one before it.
-        const auto inSearchedCell = [&](const Footprint& f) {
-            for (int cz = f.z0; cz <= f.z1; ++cz)
-                for (int cx = f.x0; cx <= f.x1; ++cx)
-                    if (g.searched[g.cell(cx, cz)] == g.pass) return true;
-            return false;
-        };
-        for (int c : crowdedCells) {
-            const int cx = c % g.width, cz = c / g.width;
-            for (int lz = std::max(cz - 1, 0); lz <= cz; ++lz)
-                for (int lx = std::max(cx - 1, 0); lx <= cx; ++lx) {
-                    const int l = g.cell(lx, lz);
-                    if (g.visited[l] == g.pass) continue;
-                    g.visited[l] = g.pass;
-                    for (int o = g.parkedHead[l]; o >= 0; o = parkedLinks[o].next)
-                        if (inSearchedCell(footprints[o])) want(o);
-                }
-        }
+        unlistAwake();
         for (int o : wanted)
             if (hot[o].rest == Rest::Dormant) rouse(o);
         // Backwards: dozing takes an agent out of the list, putting the last one in its place.
         for (int k = static_cast<int>(resting.size()) - 1; k >= 0; --k) {
             const int o = resting[k];
-            if (hot[o].rest == Rest::Held && mayDoze(o)) hot[o].rest = Rest::Parked;
             if (hot[o].rest == Rest::Parked && wantedInPass[o] != g.pass) doze(o);
         }
     }
@@ -645,6 +912,29 @@ bool Navigation::hasMesh() const {
 
 int Navigation::capacity() const {
     return static_cast<int>(impl_->slots.size());
+}
+
+static_assert(Navigation::kMaxNeighbours == DT_CROWDAGENT_MAX_NEIGHBOURS);
+
+int Navigation::takingPart() const {
+    int n = 0;
+    for (std::uint64_t w : impl_->partBits) n += std::popcount(w);
+    return n;
+}
+
+void Navigation::setDozing(bool on) {
+    impl_->dozing = on;
+}
+
+int Navigation::neighbours(const NavMeshAgent& a,
+                           const NavMeshAgent* (&out)[kMaxNeighbours]) const {
+    const Impl& m = *impl_;
+    if (a.slot_ < 0 || !m.crowd) return 0;
+    const dtCrowdAgent* ag = m.crowd->getAgent(a.slot_);
+    int n = 0;
+    for (int j = 0; j < ag->nneis && n < kMaxNeighbours; ++j)
+        if (const NavMeshAgent* o = m.slots[ag->neis[j].idx].agent) out[n++] = o;
+    return n;
 }
 
 int Navigation::agentCount() const {
@@ -847,9 +1137,10 @@ void Navigation::place(NavMeshAgent& a) {
     s.written = {pos[0], pos[1], pos[2]};
     s.transform->setPosition(s.written);
     Impl::Hot& h = m.hot[slot];
-    h.rest = Impl::Rest::Awake;
+    m.setRest(slot, Impl::Rest::Awake);
     h.versionSlot = s.transform->versionSlot();
     h.writtenVersion = s.transform->version();
+    m.mapTransform(slot);
     // A newcomer has no neighbours until the next update: any parked agent it lands on or next
     // to must take part in that update to be pushed.
     m.wakeAround(s.written, params.radius + kMaxAgentRadius + kWakeMargin);
@@ -882,7 +1173,7 @@ bool Navigation::request(NavMeshAgent& a, const Vec3& p) {
     // From here on it may keep a path: a parked agent no longer dozes, and a dormant one takes
     // part in the next update again (as a parked one, until the next pass sees it walk).
     if (m.hot[a.slot_].rest == Impl::Rest::Dormant) m.rouse(a.slot_);
-    if (m.hot[a.slot_].rest == Impl::Rest::Parked) m.hot[a.slot_].rest = Impl::Rest::Held;
+    if (m.hot[a.slot_].rest == Impl::Rest::Parked) m.setRest(a.slot_, Impl::Rest::Held);
     a.requested_ = {target[0], target[1], target[2]};
     return m.crowd->requestMoveTarget(a.slot_, ref, target);
 }
@@ -895,13 +1186,31 @@ void Navigation::animate(float dt) {
     Impl& m = *impl_;
     if (!m.crowd || dt <= 0) return;
     using Rest = Impl::Rest;
-    // Pick up code-side changes: moved objects (warps) and changed fields. A transform whose
-    // version is the one our last look left has not been moved since; the version is read
-    // from the dense table, so that an agent that dozes costs this pass 16 bytes and a read
-    // of the table.
-    for (int i = 0; i < static_cast<int>(m.hot.size()); ++i) {
+    // Pick up code-side changes: moved objects (warps) and changed fields. The places visited
+    // are those taking part in the crowd's passes (their fields are read) and those whose
+    // object changed since the last look, from the transforms' ring of changes (everyone's
+    // when more changed than the ring holds). A transform whose version is the one our last
+    // look left has not been moved since; so a dozing agent whose object nobody touched costs
+    // this pass nothing.
+    std::fill(m.changedBits.begin(), m.changedBits.end(), 0);
+    const unsigned long long changes = Transform::ChangeCount();
+    const auto changed = [&](int place) {
+        m.changedBits[static_cast<size_t>(place) >> 6] |= std::uint64_t{1} << (place & 63);
+    };
+    if (changes - m.changesRead > Transform::kChangeRing) {
+        for (int i = 0; i < static_cast<int>(m.hot.size()); ++i)
+            if (m.hot[i].rest != Rest::Free) changed(i);
+    } else {
+        for (unsigned long long c = m.changesRead; c < changes; ++c) {
+            const std::uint32_t t = Transform::ChangedAt(c);
+            if (t >= m.placeByTransform.size()) continue;
+            for (int p = m.placeByTransform[t]; p >= 0; p = m.nextOnTransform[p]) changed(p);
+        }
+    }
+    m.changesRead = changes;
+    Impl::ForEachPlace(m.partBits, &m.changedBits, [&](int i) {
         Impl::Hot& h = m.hot[i];
-        if (h.rest == Rest::Free) continue;
+        if (h.rest == Rest::Free) return;
         int slot = i;
         if (Transform::VersionAt(h.versionSlot) != h.writtenVersion) {
             const Impl::Slot& s = m.slots[i];
@@ -911,7 +1220,7 @@ void Navigation::animate(float dt) {
                 m.clear(i);
                 place(a);
                 // Back in the first free place: this one, or one this pass has gone by.
-                if (a.slot_ < 0) continue;
+                if (a.slot_ < 0) return;
                 slot = a.slot_;
             } else {
                 // Changed, but not moved away (a turn, a nudge within the warp distance): the
@@ -919,24 +1228,21 @@ void Navigation::animate(float dt) {
                 h.writtenVersion = s.transform->version();
             }
         }
-        if (m.hot[slot].rest == Rest::Dormant) continue;
+        if (m.hot[slot].rest == Rest::Dormant) return;
         NavMeshAgent& a = *m.slots[slot].agent;
         const dtCrowdAgentParams p = m.sync(slot);
         if (Impl::IsParked(m.hot[slot].rest) && Impl::walks(a)) m.wake(slot);
         // What it may close in by during this update: its top speed's worth.
-        if (m.hot[slot].rest == Rest::Awake)
-            m.wakeNeighbours(slot, p.maxSpeed * dt + kWakeMargin);
-    }
+        if (m.hot[slot].rest == Rest::Awake) m.wakeNeighbours(slot, p.maxSpeed * dt + kWakeMargin);
+    });
     m.wakeQueued();
     m.settle();
     m.crowd->update(dt, nullptr);
-    const int places = static_cast<int>(m.hot.size());
-    for (int slot = 0; slot < places; ++slot) {
-        if (m.hot[slot].rest != Rest::Awake) continue;
+    Impl::ForEachPlace(m.awakeBits, nullptr, [&](int slot) {
         Impl::Slot& s = m.slots[slot];
         NavMeshAgent& a = *s.agent;
         const dtCrowdAgent* ag = m.crowd->getAgent(slot);
-        if (!ag || !ag->active) continue;
+        if (!ag || !ag->active) return;
         a.velocity_ = {ag->vel[0], ag->vel[1], ag->vel[2]};
         const Vec3 at{ag->npos[0], ag->npos[1], ag->npos[2]};
         const bool moved = at != s.written;
@@ -963,11 +1269,10 @@ void Navigation::animate(float dt) {
         }
         // Came to rest with nowhere to go: nothing moves it until a path or a push.
         if (!moved && !Impl::walks(a) && a.velocity_ == Vec3(0)) m.park(slot);
-    }
+    });
     // Pushed into a parked agent all the same (by a third, or faster than foreseen): woken for
     // the next update. Only agents that took part in this one have current neighbour lists.
-    for (int slot = 0; slot < places; ++slot)
-        if (m.hot[slot].rest == Rest::Awake) m.wakeNeighbours(slot, 0);
+    Impl::ForEachPlace(m.awakeBits, nullptr, [&](int slot) { m.wakeNeighbours(slot, 0); });
     m.wakeQueued();
 }
 

@@ -127,6 +127,17 @@ public:
     int agentCount() const;
     // How many agents the crowd has room for now (0 without a mesh).
     int capacity() const;
+    // How many agents take part in the crowd's passes now: the awake ones and the parked ones
+    // that do not doze.
+    int takingPart() const;
+    // Parked agents doze while no walker's neighbour search lists them (on by default). Off,
+    // every parked agent takes part in every update: the crowd moves exactly the same either
+    // way, only dearer. For comparisons and for finding a fault.
+    void setDozing(bool on);
+    // The agents the crowd listed as `a`'s neighbours in the last update it took part in
+    // awake (those it steers around and keeps apart from), nearest first; returns how many.
+    static constexpr int kMaxNeighbours = 6;
+    int neighbours(const NavMeshAgent& a, const NavMeshAgent* (&out)[kMaxNeighbours]) const;
 
     void animate(float dt) override;
     void sceneLoaded(Scene& scene) override;

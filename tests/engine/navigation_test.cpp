@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,103 @@ TEST_F(NavigationTest, AgentsStandingFarFromAnyWalkerKeepTheirPlacesAndTheirSize
         if (i == 7) continue;  // out of the crowd
         EXPECT_EQ(posts[i]->transform().position(), stood[i]) << "post " << i;
     }
+}
+
+// A parked agent that dozes is out of the crowd's passes, yet every walker lists exactly the
+// neighbours it would list with everyone taking part. Random crowds, packed so that a walker's
+// search meets more agents than the crowd lists (32), of random sizes, where random agents set
+// off, stop, are moved in code or change size, run side by side with a crowd in which nobody
+// dozes: every agent has the same neighbours, position and velocity after every update.
+TEST(NavigationDozingTest, DozingChangesNoNeighbourListPositionOrVelocity) {
+    struct Crowd {
+        std::unique_ptr<engine::Engine> eng;
+        engine::Navigation* nav = nullptr;
+        std::vector<NavMeshAgent*> agents;
+        explicit Crowd(bool dozing) {
+            engine::EngineConfig cfg;
+            cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "navigation";
+            cfg.dataDir = std::filesystem::temp_directory_path() /
+                          ("mergefront-navigation-test-" + std::to_string(::getpid()));
+            cfg.consoleLog = false;
+            eng = std::make_unique<engine::Engine>(cfg);
+            nav = &engine::InstallNavigation(*eng);
+            nav->setDozing(dozing);
+            EXPECT_TRUE(eng->loadSceneNow("Battle"));
+            eng->scene()->find("Knight")->setActive(false);
+        }
+    };
+    long long tookPart[2] = {0, 0};  // agents taking part, summed over the updates
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto uniform = [&](float lo, float hi) {
+            return std::uniform_real_distribution<float>(lo, hi)(random);
+        };
+        Crowd crowds[2] = {Crowd(true), Crowd(false)};
+        // A block of the ground, as packed as a fight's front or looser.
+        const int count = 80 + static_cast<int>(random() % 100);
+        const float length = uniform(20, 56);
+        for (int i = 0; i < count; ++i) {
+            const Vec3 at{uniform(-9, 9), 0, uniform(-length / 2, length / 2)};
+            const float radius = uniform(0.3f, 0.8f);
+            for (Crowd& c : crowds) {
+                engine::SceneObject& o = c.eng->scene()->createObject("A" + std::to_string(i));
+                o.transform().setPosition(at);
+                NavMeshAgent& a = o.addComponent<NavMeshAgent>();
+                a.radius = radius;
+                c.agents.push_back(&a);
+            }
+        }
+        std::map<const NavMeshAgent*, int> index[2];
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < count; ++i) index[k][crowds[k].agents[i]] = i;
+        for (int frame = 0; frame < 150; ++frame) {
+            // After two seconds in which everyone comes to rest: now and then one sets off for a
+            // place nearby, stops, is moved or resized, as in a fight.
+            if (frame >= 60 && random() % 3 == 0) {
+                const int i = static_cast<int>(random() % count);
+                const unsigned what = random() % 16;
+                const Vec3 from = crowds[0].agents[i]->transform().position();
+                const Vec3 to{std::clamp(from.x + uniform(-4, 4), -9.0f, 9.0f), 0,
+                              from.z + uniform(-4, 4)};
+                const float radius = uniform(0.3f, 0.8f);
+                for (Crowd& c : crowds) {
+                    NavMeshAgent& a = *c.agents[i];
+                    if (what < 6)
+                        a.setDestination(to);
+                    else if (what < 12)
+                        a.resetPath();
+                    else if (what < 14)
+                        a.transform().setPosition(to);
+                    else
+                        a.radius = radius;
+                }
+            }
+            for (int k = 0; k < 2; ++k) {
+                crowds[k].eng->frame(1.0f / 30);
+                tookPart[k] += crowds[k].nav->takingPart();
+            }
+            for (int i = 0; i < count; ++i) {
+                const NavMeshAgent& dozing = *crowds[0].agents[i];
+                const NavMeshAgent& awake = *crowds[1].agents[i];
+                const NavMeshAgent* listed[2][engine::Navigation::kMaxNeighbours];
+                const int n = crowds[0].nav->neighbours(dozing, listed[0]);
+                std::vector<int> got, want;
+                for (int j = 0; j < n; ++j) got.push_back(index[0][listed[0][j]]);
+                const int m = crowds[1].nav->neighbours(awake, listed[1]);
+                for (int j = 0; j < m; ++j) want.push_back(index[1][listed[1][j]]);
+                if (got != want || dozing.transform().position() != awake.transform().position() ||
+                    dozing.velocity() != awake.velocity()) {
+                    ADD_FAILURE() << "agent " << i << " differs after update " << frame
+                                  << " (neighbours " << got.size() << " against " << want.size()
+                                  << ")";
+                    return;
+                }
+            }
+        }
+    }
+    // Dozing did take agents out of the passes.
+    EXPECT_LT(tookPart[0] * 2, tookPart[1]) << tookPart[0] << " against " << tookPart[1];
 }
 
 TEST_F(NavigationTest, WithoutAMeshAgentsWarnOnceAndStayPut) {
