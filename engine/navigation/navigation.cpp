@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/content/fields.h"
@@ -120,7 +121,7 @@ struct Navigation::Impl {
     // Where a parked agent stands, and the cells of the crowd's neighbour grid that an agent of
     // any radius standing there could be listed in (kMaxAgentRadius around), in RestGrid's cells.
     struct Footprint {
-        float x = 0, z = 0;
+        float x = 0, y = 0, z = 0;
         std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
     };
     // The cells the crowd's grid lists an agent in, in RestGrid's cells: those its own radius
@@ -173,7 +174,15 @@ struct Navigation::Impl {
     std::vector<int> restingAt;  // the same places: where a Parked or Held agent is in `resting`
     std::vector<int> resting;    // the parked agents that take part in the crowd's passes
     // Scratch of settle(), kept to reuse their memory.
-    std::vector<int> inRange, wanted;
+    std::vector<int> wanted;
+    // An agent within a search's range: its squared distance, and whether it passes the
+    // search's height test whatever its height.
+    struct Candidate {
+        int o = 0;
+        float d2 = 0;
+        bool passes = false;
+    };
+    std::vector<Candidate> candidates;
     std::vector<int> nearby;  // scratch of wakeAround()
     RestGrid restGrid;
     // One bit per place, a word per 64: the awake agents, and the agents taking part in the
@@ -274,7 +283,8 @@ struct Navigation::Impl {
     // twice the places; past that a search is taken as one whose 32 all take part): room for
     // all of them, so that no frame allocates.
     void reserveScratch(int capacity) {
-        for (std::vector<int>* v : {&resting, &inRange, &wanted, &nearby}) v->reserve(capacity);
+        for (std::vector<int>* v : {&resting, &wanted, &nearby}) v->reserve(capacity);
+        candidates.reserve(capacity);
         pending.reserve(capacity);
         beyond.reserve(2 * static_cast<size_t>(capacity));
     }
@@ -541,15 +551,15 @@ struct Navigation::Impl {
         // Where it stands does not change while it is parked: the crowd moves no agent that is
         // not walking, and a warp takes it out and puts it in again.
         const Vec3& at = slots[slot].written;  // its crowd position: it came to rest there
-        footprints[slot] = FootprintAt(at.x, at.z);
+        footprints[slot] = FootprintAt(at.x, at.y, at.z);
         linkParked(slot);
         listCells(slot);
         joinResting(slot);
     }
-    Footprint FootprintAt(float x, float z) const {
+    Footprint FootprintAt(float x, float y, float z) const {
         const RestGrid& g = restGrid;
         Footprint f;
-        f.x = x, f.z = z;
+        f.x = x, f.y = y, f.z = z;
         f.x0 = static_cast<std::int16_t>(g.cellX(x - kMaxAgentRadius));
         f.x1 = static_cast<std::int16_t>(g.cellX(x + kMaxAgentRadius));
         f.z0 = static_cast<std::int16_t>(g.cellZ(z - kMaxAgentRadius));
@@ -744,7 +754,7 @@ struct Navigation::Impl {
         bool outside = false;
         ForEachPlace(awakeBits, nullptr, [&](int i) {
             const dtCrowdAgent* ag = crowd->getAgent(i);
-            footprints[i] = FootprintAt(ag->npos[0], ag->npos[2]);
+            footprints[i] = FootprintAt(ag->npos[0], ag->npos[1], ag->npos[2]);
             const int c = g.cell(footprints[i].x0, footprints[i].z0);
             if (g.awakeListed[c] != g.pass) g.awakeListed[c] = g.pass, g.awakeHead[c] = -1;
             awakeNext[i] = g.awakeHead[c];
@@ -768,7 +778,11 @@ struct Navigation::Impl {
         // Half a unit more than the search's range where every agent is counted at the widest
         // radius; a hundredth where the listing is exact: rounding never misses one.
         constexpr float kSearchMargin = 0.5f, kRangeMargin = 0.01f;
-        constexpr int kListedAtMost = 32;
+        // Heights a little closer and squared distances a little further than they are, for
+        // the same reason.
+        constexpr float kHeightMargin = 1e-3f, kDistanceMargin = 1e-4f;
+        constexpr float kLeastHeight = 0.1f;  // paramsOf()'s: no agent is lower
+        constexpr int kListedAtMost = 32, kNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS;
         wanted.clear();
         pending.clear();
         beyond.clear();
@@ -777,43 +791,85 @@ struct Navigation::Impl {
         };
         ForEachPlace(awakeBits, nullptr, [&](int i) {
             const dtCrowdAgent* ag = crowd->getAgent(i);
-            const float x = ag->npos[0], z = ag->npos[2];
+            const float x = ag->npos[0], y = ag->npos[1], z = ag->npos[2];
             const float range = ag->params.collisionQueryRange + kSearchMargin;
             const int x0 = g.cellX(x - range), x1 = g.cellX(x + range);
             const int z0 = g.cellZ(z - range), z1 = g.cellZ(z + range);
             const auto meets = [&](const Footprint& f) {
                 return f.x1 >= x0 && f.x0 <= x1 && f.z1 >= z0 && f.z0 <= z1;
             };
+            // Of the agents it lists, the search keeps the 6 nearest within its range that
+            // pass its height test, in a list sorted by distance and cut after 6. One further
+            // than the 6th nearest changes nothing whether it is listed or not: it is placed
+            // after the 6 and cut, and takes none of their places. One just as near may take
+            // a place, depending on the order. So only the agents within range and as near as
+            // the 6th nearest must take part. That 6th is taken among the agents sure to pass
+            // the height test (a dozing agent's height is the one it dozed with unless its
+            // fields are read: it passes whatever it is when the two stand close enough in
+            // height), so it is at most as far as the list's; with fewer than 6 of them,
+            // everyone within range takes part.
+            const float reach = ag->params.collisionQueryRange + kRangeMargin;
+            const float height = ag->params.height;
+            const auto consider = [&](int o) {
+                const Footprint& f = footprints[o];
+                const float dx = f.x - x, dz = f.z - z, d2 = dx * dx + dz * dz;
+                if (d2 > reach * reach) return;
+                const float other =
+                    hot[o].rest == Rest::Dormant ? kLeastHeight : slots[o].params[1];
+                const bool passes = std::abs(f.y - y) < (height + other) * 0.5f - kHeightMargin;
+                candidates.push_back({o, d2, passes});
+            };
+            // How near an agent must be to take part: as near as the 6th nearest sure to pass.
+            const auto nearEnough = [&] {
+                float sixth[kNeighbours];
+                int n = 0;
+                for (const Candidate& c : candidates) {
+                    if (!c.passes) continue;
+                    if (n < kNeighbours) {
+                        sixth[n++] = c.d2;
+                        std::push_heap(sixth, sixth + n);
+                    } else if (c.d2 < sixth[0]) {
+                        std::pop_heap(sixth, sixth + n);
+                        sixth[n - 1] = c.d2;
+                        std::push_heap(sixth, sixth + n);
+                    }
+                }
+                // A little further: our sums and the crowd's may round apart.
+                return n < kNeighbours ? std::numeric_limits<float>::infinity()
+                                       : sixth[0] * (1 + kDistanceMargin) + kDistanceMargin;
+            };
             // The agents whose footprint meets the searched cells, each counted once (it is
             // listed by its footprint's first cell, at most one cell before them), until 32;
             // the walking ones only when there is a parked one to decide on.
             const auto crowded = [&] {
                 int met = 0;
-                inRange.clear();
+                candidates.clear();
                 for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
                     for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx)
                         for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0;
                              o = parkedLinks[o].next) {
-                            const Footprint& f = footprints[o];
-                            if (!meets(f)) continue;
+                            if (!meets(footprints[o])) continue;
                             if (++met >= kListedAtMost) return true;
-                            const float dx = f.x - x, dz = f.z - z;
-                            if (dx * dx + dz * dz <= range * range) inRange.push_back(o);
+                            consider(o);
                         }
                 if (met == 0) return false;
                 for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
                     for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
                         const int c = g.cell(cx, cz);
                         if (g.awakeListed[c] != g.pass) continue;
-                        for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
-                            if (meets(footprints[o]) && ++met >= kListedAtMost) return true;
+                        for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o]) {
+                            if (!meets(footprints[o])) continue;
+                            if (++met >= kListedAtMost) return true;
+                            if (o != i) consider(o);
+                        }
                     }
                 return false;
             };
-            if (!crowded()) {
-                for (int o : inRange) want(o);
-                return;
-            }
+            const auto wantNearest = [&](float bound) {
+                for (const Candidate& c : candidates)
+                    if (c.d2 <= bound && IsParked(hot[c.o].rest)) want(c.o);
+            };
+            if (!crowded()) return wantNearest(nearEnough());
             // The listing goes by the cells of each agent's own radius: a dozing agent that
             // might be listed here has its radius read, in case it was changed while it dozed.
             for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
@@ -824,37 +880,40 @@ struct Navigation::Impl {
                             checkedInPass[o] = g.pass;
                             sync(o);
                         }
-            const float reach = ag->params.collisionQueryRange + kRangeMargin;
-            const auto near = [&](int o) {
-                const float dx = footprints[o].x - x, dz = footprints[o].z - z;
-                return dx * dx + dz * dz <= reach * reach;
-            };
+            candidates.clear();
             int listedParked[kListedAtMost];
             int parked = 0;
             bool full = false;
+            float bound = 0;
+            bool bounded = false;  // `bound` is known: the 32 are all listed
             const int from = static_cast<int>(beyond.size());
             const int n = listNeighbours(
                 i,
                 [&](int o) {
-                    if (!IsParked(hot[o].rest)) return;
-                    listedParked[parked++] = o;
-                    if (near(o)) want(o);
+                    if (IsParked(hot[o].rest)) listedParked[parked++] = o;
+                    if (o != i) consider(o);
                 },
                 [&](int o) {
-                    if (full || !near(o)) return;
+                    if (!bounded) bound = nearEnough(), bounded = true;
+                    if (full) return;
+                    const float dx = footprints[o].x - x, dz = footprints[o].z - z;
+                    const float d2 = dx * dx + dz * dz;
+                    if (d2 > reach * reach || d2 > bound) return;
                     if (hot[o].rest == Rest::Awake || hot[o].rest == Rest::Held ||
                         beyond.size() == beyond.capacity())
                         full = true;
                     else
                         beyond.push_back(o);
                 });
-            if (n < kListedAtMost) return;
+            if (!bounded) bound = nearEnough();
             if (full) {
                 for (int k = 0; k < parked; ++k) want(listedParked[k]);
                 beyond.resize(from);
-            } else if (static_cast<int>(beyond.size()) > from) {
-                pending.push_back({i, from, static_cast<int>(beyond.size())});
+                return;
             }
+            wantNearest(bound);
+            if (n == kListedAtMost && static_cast<int>(beyond.size()) > from)
+                pending.push_back({i, from, static_cast<int>(beyond.size())});
         });
         // A later agent that another search wants takes part: so do all of the 32 before it,
         // which may in turn be later agents of other searches.
