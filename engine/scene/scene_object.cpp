@@ -99,7 +99,7 @@ bool IsObjectAlive(unsigned long long objectId) {
 }
 
 SceneObject::SceneObject(Scene& scene, std::string name)
-    : scene_(&scene), transform_(*this), id_(g_nextObjectId++), name_(std::move(name)) {
+    : scene_(&scene), id_(g_nextObjectId++), transform_(*this), name_(std::move(name)) {
     MarkAlive(id_);
 }
 

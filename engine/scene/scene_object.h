@@ -16,8 +16,10 @@ namespace engine {
 class Scene;
 struct PooledInstance;
 
-// Scene objects lie side by side (see block_pool.h).
-class SceneObject : public FromBlocks {
+// Scene objects lie side by side (see block_pool.h), each on a cache line of its own start:
+// what handing out, destroying and activity checks read is its first line, its transform's
+// world values the next.
+class alignas(64) SceneObject : public FromBlocks {
 public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject();
@@ -124,14 +126,10 @@ private:
     static unsigned long long NextId();
 
     static inline LayerHook layerHook_ = nullptr;
+    // The first line: what a hand-out, a destroy and a give-back read of every object.
     Scene* scene_;
-    int layer_ = 0;
-    Transform transform_;
     unsigned long long id_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    unsigned long long shape_ = 0;
-    unsigned long long structure_ = 0;  // see structureVersion()
+    int layer_ = 0;
     std::uint32_t rootAt_ = 0;  // its place in the scene's roots while it is a root
     bool active_ = true;
     bool activeInTree_ = true;  // active_ and the parent's activeInTree_
@@ -141,9 +139,14 @@ private:
     // handed out again reads its strings only then.
     bool renamed_ = false;
     bool freeing_ = false;  // in the tree Scene::freeTree is freeing, while it checks it
-    std::vector<std::unique_ptr<Component>> components_;
     // The root of a reusable template instance: its record in the scene's pool.
     PooledInstance* pooled_ = nullptr;
+    unsigned long long shape_ = 0;
+    unsigned long long structure_ = 0;  // see structureVersion()
+    alignas(64) Transform transform_;  // from the second line on
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<std::unique_ptr<Component>> components_;
 };
 
 // ---- template definitions ----

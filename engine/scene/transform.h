@@ -128,24 +128,26 @@ private:
         if (dirty_) recompute();
     }
     void recompute() const;
-    // What most reads touch, together at the front: the version, the parent and the world
-    // values as of the last read (valid while dirty_ is false). A transform that is not dirty
-    // has no dirty ancestor, so a change stops marking at the first dirty descendant.
+    // Laid out by cache line (a transform starts on one: see SceneObject). First what most
+    // reads touch: the version, the parent and the world values as of the last read (valid
+    // while dirty_ is false). A transform that is not dirty has no dirty ancestor, so a change
+    // stops marking at the first dirty descendant.
     unsigned long long version_;
     Transform* parent_ = nullptr;
     mutable bool dirty_ = true;
     mutable bool inverseValid_ = false;  // worldInverse_ is valid
     std::uint32_t versionSlot_;  // on the same line as version_: every change writes both
     mutable Vec3 worldPosition_{0, 0, 0};
-    mutable Vec3 worldScale_{1, 1, 1};
     mutable Quat worldRotation_{1, 0, 0, 0};
+    TransformWatcher* watcher_ = nullptr;  // a change tells it: read with dirty_
+    // Then what a change and a recompute read: the local pose and the children to mark.
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    mutable Mat4 world_{1.0f};
-    SceneObject& owner_;
     std::vector<Transform*> children_;
-    TransformWatcher* watcher_ = nullptr;  // next to children_: invalidate reads both
+    mutable Mat4 world_{1.0f};  // a line of its own
+    mutable Vec3 worldScale_{1, 1, 1};
+    SceneObject& owner_;
     mutable Mat4 worldInverse_{1.0f};
     // The table's storage; moves when the table grows.
     static unsigned long long* versions_;
