@@ -168,9 +168,9 @@ struct TriggerShape {
     std::uint8_t kind;
 };
 
-// A trigger as the step reads it: its cells, kept in `triggers` while it stands (and copied in
-// the order of its grid row to `sortedTriggers` after a new sort of the grid, so that
-// consecutive triggers look at neighbouring cells). Written only when the trigger changed; the
+// A trigger as the step reads it: its cells, kept in `triggers` while it stands (put in the
+// order of its grid row by each new sort of the grid, so that consecutive triggers look at
+// neighbouring cells). Written only when the trigger changed; the
 // shape is copied then (its Hot was just written by the sync); an unchanged one's is read from
 // its Hot only when it has to look at its cells, which most triggers of a standing fight need
 // not. Its partners are read from the world's runs by its slot.
@@ -633,10 +633,12 @@ struct Physics::Impl {
     std::vector<std::uint32_t> mark;
     // Per slot: a sync (a step's or a query's) found a change since the last step; and, for
     // the step under way, whether it had. The slots with `changed` set are listed in
-    // `changedSlots` (each once), those with `movedNow` set in `movedList`, so that a step visits
-    // them and clears them without a pass over every slot.
+    // `changedSlots` (each once), those with `movedNow` set in `movedList` (unless
+    // `movedEverywhere`: a pass over every slot set them), so that a step visits them and clears
+    // them without a pass over every slot.
     std::vector<std::uint8_t> changed, movedNow;
     std::vector<std::uint32_t> changedSlots, movedList;
+    bool movedEverywhere = false;
     // Colliders that told the world of a change of their own fields or their object's layer
     // since the last step (each once, `touchedFlag` set): synced at the next step.
     std::vector<std::uint32_t> touched;
@@ -679,26 +681,28 @@ struct Physics::Impl {
         std::uint8_t flags;
     };
     std::vector<Pending> pending;
-    // Every valid trigger, in the order they became one (a trigger that stops being one gives its
-    // place to the last); by slot, its place in the list (kNoSlot: none).
+    // Every valid trigger, by grid row as of the last sort of a dense grid, a trigger that came
+    // since at the end (one that stops being one gives its place to the last); by slot, its
+    // place in the list (kNoSlot: none). The step visits them in this order: from a sort to the
+    // next the triggers stay about where they were, so the list stays about in row order and
+    // the next sort moves little. Which order changes no result: the reports are sorted by
+    // pair before they go out.
     std::vector<TriggerItem> triggers;
     std::vector<std::uint32_t> triggerAt;
-    std::vector<TriggerItem> sortedTriggers;  // the same by grid row, when `byRow`
-    // The triggers whose item the last step marked changed.
+    std::vector<TriggerItem> sortedTriggers;  // scratch of the sort
+    // The triggers whose item the last step marked changed (all of them may be when
+    // `movedEverywhere`).
     std::vector<std::uint32_t> changedTriggers;
     // The triggers' sizes over x and z added up, in 1/1024 world units so that a sum kept by
-    // adding and taking away each change is exact: by slot, what each trigger adds.
-    std::vector<long long> triggerExtent;
+    // adding and taking away each change is exact: by slot, what each trigger adds (at most a
+    // million units each: cells are never larger than 64).
+    std::vector<std::int32_t> triggerExtent;
     long long extentSum = 0;
     static constexpr double kExtentUnit = 1024;
-    static long long ExtentOf(const Flat& f) {
+    static std::int32_t ExtentOf(const Flat& f) {
         const double e = double(f.hix - f.lox) + double(f.hiz - f.loz);
-        return std::llround(std::clamp(e, 0.0, 1e9) * kExtentUnit);
+        return static_cast<std::int32_t>(std::clamp(e, 0.0, 1e6) * kExtentUnit + 0.5);
     }
-    // The step visits the triggers by grid row (sortedTriggers) after a new sort of the grid,
-    // where most triggers look at their cells; in list order (triggers) otherwise. Which order
-    // changes no result: the reports are sorted by pair before they go out.
-    bool byRow = false;
     // The bodies' cells, the big bodies and the grid's rectangle (pending, bigItems, gx0..gz1)
     // no longer hold: a body left the world since they were gathered.
     bool bodiesStale = true;
@@ -1063,10 +1067,16 @@ struct Physics::Impl {
         changedBodies.clear();
         movedRects.clear();
         movedBodies = 0;
-        for (std::uint32_t s : movedList) movedNow[s] = 0;
+        if (movedEverywhere) {
+            std::fill(movedNow.begin(), movedNow.end(), std::uint8_t{0});
+            for (TriggerItem& t : triggers) t.changed = false;
+            movedEverywhere = false;
+        } else {
+            for (std::uint32_t s : movedList) movedNow[s] = 0;
+            for (std::uint32_t s : changedTriggers)
+                if (triggerAt[s] != kNoSlot) triggers[triggerAt[s]].changed = false;
+        }
         movedList.clear();
-        for (std::uint32_t s : changedTriggers)
-            if (triggerAt[s] != kNoSlot) triggers[triggerAt[s]].changed = false;
         changedTriggers.clear();
         // Cells of another size: the last step's cells say nothing about this step's. (The
         // marks a query's sync made since the last step stay.)
@@ -1077,8 +1087,13 @@ struct Physics::Impl {
             for (TriggerItem& t : triggers) placeTrigger(t, flat[t.slot]);
         }
 
+        const auto n = static_cast<std::uint32_t>(slots.size());
         const unsigned long long changes = Transform::ChangeCount();
-        const bool overflow = changes - changesRead > Transform::kChangeRing;
+        // Past a quarter as many changed transforms as colliders, a pass over every slot in
+        // order (its reads asked for ahead) costs less than following the ring's list.
+        const bool overflow =
+            changes - changesRead >
+            std::min<unsigned long long>(Transform::kChangeRing, std::max(n / 4, kFewChanges));
         if (!overflow) {
             if (Transform::LatestVersion() != syncedAt) syncFromRing(changes);
             for (std::uint32_t s : touched)
@@ -1091,30 +1106,34 @@ struct Physics::Impl {
         changesRead = changes;
         syncedAt = Transform::LatestVersion();
 
-        const auto n = static_cast<std::uint32_t>(slots.size());
-        if (overflow || changedSlots.size() > n / 8) {
+        if (overflow || changedSlots.size() > std::max(n / 8, kFewChanges)) {
             // Many colliders changed, or may have: one pass over every slot syncs and visits
             // each and gathers the bodies as it goes.
             startBodies();
+            movedEverywhere = true;
             for (std::uint32_t s = 0; s < n; ++s) {
                 if (overflow) {
                     prefetchAhead(s);
                     if (poll[s].collider) sync(s);
                 }
-                if (changed[s]) visit(s);
-                if (role[s] == kSolid) gatherBody(s);
+                const bool moved = changed[s];
+                const Flat& f = flat[s];
+                const BodyCells cells = moved ? visit<false>(s) : role[s] == kSolid
+                                                                      ? BodyCells(f, invCell)
+                                                                      : BodyCells{};
+                if (cells.valid) gatherBody(s, cells);
             }
             bodiesStale = false;
         } else {
             // In slot order, as the pass over every slot visits them.
             std::sort(changedSlots.begin(), changedSlots.end());
-            for (std::uint32_t s : changedSlots) visit(s);
+            for (std::uint32_t s : changedSlots) visit<true>(s);
             // The bodies are gathered again only for a step that works (a step where nothing
             // changed does nothing) and whose grid will not be kept as it is.
             if (dirty && (layoutChanged || bigChanged || bodiesStale)) {
                 startBodies();
                 for (std::uint32_t s = 0; s < n; ++s)
-                    if (role[s] == kSolid) gatherBody(s);
+                    if (role[s] == kSolid) gatherBody(s, BodyCells(flat[s], invCell));
                 bodiesStale = false;
             }
         }
@@ -1166,7 +1185,7 @@ struct Physics::Impl {
         const int bounds[4] = {gx0, gz0, gx1, gz1};
         startBodies();
         for (std::uint32_t s = 0; s < slots.size(); ++s)
-            if (role[s] == kSolid) gatherBody(s);
+            if (role[s] == kSolid) gatherBody(s, BodyCells(flat[s], invCell));
         assert(kept.size() == pending.size() && keptBig.size() == bigItems.size());
         if (!pending.empty())
             assert(bounds[0] == gx0 && bounds[1] == gz0 && bounds[2] == gx1 && bounds[3] == gz1);
@@ -1202,13 +1221,30 @@ struct Physics::Impl {
         triggers.pop_back();
     }
 
-    // One slot whose collider changed since the last step (or that was freed after it did).
-    void visit(std::uint32_t s) {
+    // A body's cells from its bounds (`valid` false: no body).
+    struct BodyCells {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool valid = false;
+        BodyCells() = default;
+        BodyCells(const Flat& f, float inv)
+            : x0(Cell(f.lox, inv)), z0(Cell(f.loz, inv)), x1(Cell(f.hix, inv)),
+              z1(Cell(f.hiz, inv)), valid(true) {}
+        // Too many for the grid: the body goes to the list every trigger looks at.
+        bool big() const {
+            return static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells;
+        }
+    };
+
+    // One slot whose collider changed since the last step (or that was freed after it did);
+    // returns its cells when it is a body now. `listed`: note it for the next step to clear (a
+    // pass over every slot clears them all instead).
+    template <bool listed>
+    [[gnu::always_inline]] BodyCells visit(std::uint32_t s) {
         changed[s] = 0;
         const Poll& p = poll[s];
-        if (!p.collider) return;
+        if (!p.collider) return {};
         movedNow[s] = 1;
-        movedList.push_back(s);
+        if (listed) movedList.push_back(s);
         const Flat& f = flat[s];
         if (p.valid && p.trigger) {
             // A body made a trigger leaves the grid's layout.
@@ -1230,10 +1266,10 @@ struct Physics::Impl {
             t.meets = h.meets;
             t.kind = h.kind;
             t.changed = true;
-            changedTriggers.push_back(s);
+            if (listed) changedTriggers.push_back(s);
             triggerExtent[s] = ExtentOf(f);
             extentSum += triggerExtent[s];
-            return;
+            return {};
         }
         dropTrigger(s);
         // No longer a trigger (or no longer placeable): its overlaps end.
@@ -1243,15 +1279,15 @@ struct Physics::Impl {
         if (!p.valid) {
             role[s] = kNothing;
             if (inLayout[s]) layoutChanged = true;
-            return;
+            return {};
         }
         role[s] = kSolid;
-        const int x0 = Cell(f.lox, invCell), x1 = Cell(f.hix, invCell);
-        const int z0 = Cell(f.loz, invCell), z1 = Cell(f.hiz, invCell);
-        if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
+        const BodyCells cells(f, invCell);
+        const int x0 = cells.x0, x1 = cells.x1, z0 = cells.z0, z1 = cells.z1;
+        if (cells.big()) {
             bigChanged = true;
             if (inLayout[s]) layoutChanged = true;
-            return;
+            return cells;
         }
         markCells(x0, z0, x1, z1);  // where it is now
         movedRects.push_back({s, {x0, z0, x1, z1}});
@@ -1263,7 +1299,12 @@ struct Physics::Impl {
             else
                 layoutChanged = true;
         }
+        return cells;
     }
+
+    // Changes that cost less to follow one by one than a pass over every slot, however few the
+    // colliders.
+    static constexpr std::uint32_t kFewChanges = 64;
 
     // Every valid body's cells for a new sort of the grid, and the bodies too large for it.
     void startBodies() {
@@ -1272,11 +1313,9 @@ struct Physics::Impl {
         gx0 = gz0 = std::numeric_limits<int>::max();
         gx1 = gz1 = std::numeric_limits<int>::min();
     }
-    void gatherBody(std::uint32_t s) {
-        const Flat& f = flat[s];
-        const int x0 = Cell(f.lox, invCell), x1 = Cell(f.hix, invCell);
-        const int z0 = Cell(f.loz, invCell), z1 = Cell(f.hiz, invCell);
-        if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxBodyCells) {
+    void gatherBody(std::uint32_t s, const BodyCells& cells) {
+        const int x0 = cells.x0, x1 = cells.x1, z0 = cells.z0, z1 = cells.z1;
+        if (cells.big()) {
             bigItems.push_back(Item(s, hot[s], kFirstColumn | kFirstRow));
             return;
         }
@@ -1430,7 +1469,6 @@ struct Physics::Impl {
     // the last sort, the cells stay as they are and only the changed bodies' copies are written
     // again: a standing fight reads no unchanged body's shape.
     void buildGrid() {
-        byRow = false;
         if (!layoutChanged && !pending.empty()) {
             // The cells kept: most triggers keep their partners, and the few that look are not
             // worth copying every trigger in row order for.
@@ -1516,10 +1554,9 @@ struct Physics::Impl {
                     }
             }
     }
-    // The triggers by grid row over a dense grid (over a hashed one they stay in slot order).
+    // The triggers by grid row over a dense grid (over a hashed one they stay as they are).
     void sortTriggers() {
         if (!dense) return;
-        byRow = true;
         sortedTriggers.resize(triggers.size());
         // The triggers by grid row (a counting sort again): the rows a trigger looks at are
         // then those its predecessors looked at, a band of the grid that stays in the cache.
@@ -1534,6 +1571,8 @@ struct Physics::Impl {
         for (size_t i = 1; i < triggerStart.size(); ++i) triggerStart[i] += triggerStart[i - 1];
         for (size_t i = 0; i < triggers.size(); ++i)
             sortedTriggers[triggerStart[triggerRows[i]]++] = triggers[i];
+        triggers.swap(sortedTriggers);
+        for (std::uint32_t i = 0; i < triggers.size(); ++i) triggerAt[triggers[i].slot] = i;
     }
     std::vector<std::uint32_t> triggerStart, triggerRows;
     // The grid's layout as of its last sort: per slot, whether the collider is a body in it and
@@ -1776,7 +1815,7 @@ struct Physics::Impl {
             run = {};
         }
         if (!everyTrigger) buildDirtyBits();
-        for (const TriggerItem& t : byRow ? sortedTriggers : triggers) {
+        for (const TriggerItem& t : triggers) {
             if (everyTrigger || t.changed) {
                 findPartners(t);
             } else if (touchesDirty(t)) {
