@@ -195,12 +195,13 @@ static_assert(alignof(Animator) <= kLargestBlockAlign,
               "an animator comes from the components' pool on a cache line of its own");
 
 void Animator::setController(AnimatorController* c) {
-    controller = c;
+    controller_ = c;
     restart();
 }
 
 void Animator::restart() {
-    active_ = controller;
+    wake();
+    active_ = controller_;
     values_ = 0;
     state_ = -1;
     time_ = 0;
@@ -256,7 +257,7 @@ void Animator::warnParameter(const std::string& name, int found, bool wantTrigge
 }
 
 int Animator::bit(const std::string& name, bool wantTrigger) {
-    if (controller != active_) restart();
+    if (controller_ != active_) restart();
     if (active_)
         for (size_t i = 0; i < active_->parameters.size() && i < AnimatorController::kMaxParameters; ++i)
             if (active_->parameters[i].name == name) {
@@ -270,7 +271,7 @@ int Animator::bit(const std::string& name, bool wantTrigger) {
 }
 
 int Animator::slowBit(ParameterId parameter, bool wantTrigger) {
-    if (controller != active_) restart();
+    if (controller_ != active_) restart();
     if (active_)
         if (const int b = active_->parameterIndex(parameter.id); b >= 0) {
             if (((active_->triggerBits >> b) & 1) == Bits{wantTrigger}) return b;
@@ -295,7 +296,8 @@ void Animator::setTrigger(const std::string& name) { set(bit(name, true), true);
 void Animator::resetTrigger(const std::string& name) { set(bit(name, true), false); }
 
 void Animator::play(const std::string& stateName) {
-    if (controller != active_) restart();
+    wake();
+    if (controller_ != active_) restart();
     const int s = active_ ? active_->stateIndex(stateName) : -1;
     if (s < 0) {
         if (warned_.insert("state:" + stateName).second)
@@ -322,7 +324,7 @@ float Animator::normalizedTime() const {
     const AnimationClip* clip = currentClip();
     if (!clip) return 0;
     if (clip->length <= 0) return 1;
-    const float n = time_ / clip->length;
+    const float n = stateTime() / clip->length;
     return clip->loop ? n : std::min(n, 1.0f);
 }
 
@@ -435,9 +437,10 @@ bool Animator::fireEvents(float from, float to, bool includeFrom) {
 }
 
 void Animator::advance(float dt) {
-    if (controller != active_) restart();
+    wake();
+    if (controller_ != active_) restart();
     if (!active_ || state_ < 0) return;
-    float remaining = std::max(0.0f, dt * speed);
+    float remaining = std::max(0.0f, dt * speed_);
     for (int hop = 0; hop <= kMaxHops; ++hop) {
         if (const AnimatorController::Exit* t = readyTransition()) {
             if (hop == kMaxHops) break;
@@ -490,46 +493,156 @@ void Animator::OnEnable() {
 
 void Animator::OnDisable() {
     ++generation_;
+    wake();  // its time is its own again before it leaves the service
     if (!joined_) return;
     joined_ = false;
     if (Animation* a = engine().service<Animation>()) a->remove(*this);
 }
 
+// ---- quiet animators ----
+
+void Animator::wakeSlow() {
+    quiet_ = false;
+    Animation* a = engine().service<Animation>();
+    if (!a || at_ >= a->quiet_.size()) return;
+    Animator::QuietEntry& q = a->quiet_[at_];
+    time_ = q.time;
+    q.on = false;
+}
+
+float Animator::quietTime() const {
+    const Animation* a = engine().service<Animation>();
+    return a && at_ < a->quiet_.size() ? a->quiet_[at_].time : time_;
+}
+
+bool Animator::rest(QuietEntry& q) {
+    q.on = false;
+    // Only a stay in a state whose exits were looked at as of the parameters it has now, and
+    // whose time-0 events have fired: then, until an exit time, a stop or a clip event, each
+    // advance only moves the time on.
+    if (!active_ || controller_ != active_ || state_ < 0 || freshState_ || !checked_) return false;
+    const AnimatorController::StatePlan& plan = active_->plans[static_cast<size_t>(state_)];
+    if ((values_ & plan.reads) != checkedValues_) return false;
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    // The first stop a later stride could meet: one past time_ + 1e-6, as advance looks.
+    float stopAt = kNever;
+    const float* stop = active_->stops.data() + plan.firstStop;
+    for (const float* end = stop + plan.stopCount; stop != end; ++stop)
+        if (*stop > time_ + 1e-6f) stopAt = std::min(stopAt, *stop);
+    // The first clip event after time_, worked out as anyEventDue places them.
+    float eventAt = kNever;
+    const float* times = active_->eventTimes.data() + plan.firstEvent;
+    const float* timesEnd = times + plan.eventCount;
+    if (plan.eventCount > 0) {
+        if (!plan.loop || plan.length <= 0) {
+            for (const float* te = times; te != timesEnd; ++te)
+                if (*te > time_) eventAt = std::min(eventAt, *te);
+        } else {
+            const double first = std::floor(time_ / plan.length);
+            for (double k = first - 1; k <= first + 1; ++k)
+                for (const float* te = times; te != timesEnd; ++te) {
+                    const float t = static_cast<float>(k * plan.length + *te);
+                    if (t > time_) eventAt = std::min(eventAt, t);
+                }
+        }
+    }
+    q.time = time_;
+    q.speed = speed_;
+    q.rate = std::max(0.0f, plan.speed);
+    q.exitAt = plan.firstExitAt;
+    q.stopAt = stopAt;
+    q.eventAt = eventAt;
+    q.on = true;
+    quiet_ = true;
+    return true;
+}
+
+bool Animator::QuietEntry::advance(float dt) {
+    // advance()'s loop with what is known not to happen left out, checked at every step; the
+    // arithmetic is the same, so the times are too.
+    float remaining = std::max(0.0f, dt * speed);
+    float t = time;
+    for (int hop = 0; hop <= kMaxHops; ++hop) {
+        if (!(t + 1e-6f < exitAt)) return false;  // a transition may be ready: ask the animator
+        const float stride = remaining * rate;
+        if (stride <= 0) break;
+        const float target = t + stride;
+        if (!(target < stopAt) || !(target < eventAt)) return false;
+        if (target == t) break;
+        remaining = rate > 0 ? remaining - (target - t) / rate : 0;
+        t = target;
+        if (remaining <= 1e-7f) break;
+    }
+    time = t;
+    return true;
+}
+
 // ---- service ----
 
 void Animation::add(Animator& a) {
+    a.at_ = static_cast<std::uint32_t>(animators_.size());
     animators_.push_back(&a);
+    quiet_.emplace_back();
 }
 
 void Animation::remove(Animator& a) {
-    auto it = std::find(animators_.begin(), animators_.end(), &a);
-    if (it == animators_.end()) return;
-    if (advancing_)
-        *it = nullptr;
-    else
-        animators_.erase(it);
+    if (a.at_ >= animators_.size() || animators_[a.at_] != &a) return;
+    animators_[a.at_] = nullptr;
+    quiet_[a.at_].on = false;
+    a.at_ = UINT32_MAX;
+    ++holes_;
+    if (!advancing_ && holes_ * 4 >= animators_.size()) closeUp();
+}
+
+void Animation::closeUp() {
+    size_t kept = 0;
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        Animator* a = animators_[i];
+        if (!a) continue;
+        if (kept != i) {
+            a->at_ = static_cast<std::uint32_t>(kept);
+            animators_[kept] = a;
+            quiet_[kept] = quiet_[i];
+        }
+        ++kept;
+    }
+    animators_.resize(kept);
+    quiet_.resize(kept);
+    holes_ = 0;
 }
 
 int Animation::animatorCount() const {
-    return static_cast<int>(
-        std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
+    return static_cast<int>(animators_.size() - holes_);
 }
 
 void Animation::animate(float dt) {
     advancing_ = true;
     // Animators enabled by an event start with the next frame.
     const size_t n = animators_.size();
-    // Animators are scattered over the heap: ask for the ones a few places ahead, so that
-    // their cache misses overlap with this one's work.
+    // Animators are scattered over the heap: ask for the ones a few places ahead that will be
+    // read, so that their cache misses overlap with this one's work.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
-        // The fields advance reads start on the object's second line, at `speed`.
-        if (i + kAhead < n)
-            if (const Animator* ahead = animators_[i + kAhead]) __builtin_prefetch(&ahead->speed);
-        if (Animator* a = animators_[i]) a->advance(dt);
+        // The fields advance reads start on the object's second line, at `speed_`.
+        if (i + kAhead < n && !quiet_[i + kAhead].on)
+            if (const Animator* ahead = animators_[i + kAhead]) __builtin_prefetch(&ahead->speed_);
+        Animator* a = animators_[i];
+        if (!a) continue;
+        if (Animator::QuietEntry& q = quiet_[i]; q.on) {
+            if (q.advance(dt)) continue;
+            a->time_ = q.time;  // what wake() does, without looking the service up
+            a->quiet_ = false;
+            q.on = false;
+        }
+        a->advance(dt);
+        // An event may have switched it off (its place is empty then) or made others, whose
+        // entries may have moved the list.
+        if (animators_[i] == a) a->rest(quiet_[i]);
     }
     advancing_ = false;
-    std::erase(animators_, nullptr);
+    // Closed up once a quarter are holes: each close-up tells every animator behind the first
+    // hole its new place.
+    if (holes_ && holes_ * 4 >= animators_.size()) closeUp();
 }
 
 Animation& InstallAnimation(Engine& engine) {

@@ -208,17 +208,16 @@ public:
     static void Fields(FieldList<Avatar>& f) { f("model", &Avatar::model); }
 };
 
-// The fields a frame reads (from `speed` to `checked_`) fill one cache line of their own,
+// The fields a frame reads (from `speed_` to `at_`) fill one cache line of their own,
 // whatever the component's own fields take before them: a battle advances and queries hundreds
-// of animators a frame.
+// of animators a frame. An animator that only plays on (its state loops or holds, nothing set
+// since, no exit time or clip event ahead within the frame) is not read at all: the Animation
+// service moves its time on in a dense list of its own (Animation::Quiet) until something asks
+// more of it.
 class Animator : public Component {
-public:
-    alignas(64) float speed = 1;  // playback rate; 0 pauses
-    // Assigning a different controller (here or with setController) restarts it at its default
-    // state with default parameter values, at the next advance at the latest.
-    AnimatorController* controller = nullptr;
-
 private:
+    alignas(64) float speed_ = 1;
+    AnimatorController* controller_ = nullptr;
     using Bits = AnimatorController::Bits;
     const AnimatorController* active_ = nullptr;
     Bits values_ = 0;  // parameter i is bit i
@@ -228,15 +227,28 @@ private:
     std::int16_t state_ = -1;
     bool freshState_ = false;  // time-0 events still to fire
     bool checked_ = false;     // checkedValues_ holds for the current stay in the state
+    // Its time is the one in its place of the service's quiet list, not time_.
+    bool quiet_ = false;
+    std::uint32_t at_ = UINT32_MAX;  // its place in the service's lists while it has joined
 
 public:
     Avatar* avatar = nullptr;
 
     static void Fields(FieldList<Animator>& f) {
-        f("controller", &Animator::controller)("avatar", &Animator::avatar)("speed",
-                                                                            &Animator::speed);
+        f("controller", &Animator::controller_)("avatar", &Animator::avatar)("speed",
+                                                                             &Animator::speed_);
     }
 
+    // Playback rate; 0 pauses.
+    float speed() const { return speed_; }
+    void setSpeed(float s) {
+        if (s == speed_) return;
+        wake();
+        speed_ = s;
+    }
+    // A different controller (set here, or by content before the animator starts) restarts it
+    // at its default state with default parameter values, at the next advance at the latest.
+    AnimatorController* controller() const { return controller_; }
     void setController(AnimatorController* c);
     void setAvatar(Avatar* a) { avatar = a; }
 
@@ -270,7 +282,7 @@ public:
     const std::string& currentStateName() const;
     const AnimationClip* currentClip() const;
     // Seconds since the state was entered (scaled by the speeds).
-    float stateTime() const { return time_; }
+    float stateTime() const { return quiet_ ? quietTime() : time_; }
     // Playback position in clip lengths: looping clips count loops in the integer part; a
     // non-looping clip holds at 1 once played through.
     float normalizedTime() const;
@@ -283,10 +295,20 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class Animation;
+    // Takes its time back from the quiet list before anything reads or changes more of it.
+    void wake() {
+        if (quiet_) wakeSlow();
+    }
+    void wakeSlow();
+    float quietTime() const;
+    // After an advance: whether it may go quiet, and if so its entry in the quiet list.
+    struct QuietEntry;
+    bool rest(QuietEntry& q);
     // The bit of a parameter, or -1 after warning (missing, or not of the kind wanted).
     int bit(const std::string& name, bool wantTrigger);
     int bit(ParameterId parameter, bool wantTrigger) {
-        if (controller == active_ && active_) {
+        if (controller_ == active_ && active_) {
             const int b = active_->parameterIndex(parameter.id);
             if (b >= 0 && ((active_->triggerBits >> b) & 1) == Bits{wantTrigger}) return b;
         }
@@ -295,7 +317,11 @@ private:
     // bit() for a controller not started yet, or a parameter it lacks or has of the other kind.
     int slowBit(ParameterId parameter, bool wantTrigger);
     void set(int bit, bool value) {
-        if (bit >= 0) values_ = value ? values_ | (Bits{1} << bit) : values_ & ~(Bits{1} << bit);
+        if (bit < 0) return;
+        const Bits now = value ? values_ | (Bits{1} << bit) : values_ & ~(Bits{1} << bit);
+        if (now == values_) return;  // the same value asks nothing new of it
+        wake();
+        values_ = now;
     }
     // The warning for a parameter asked for as the wrong kind (`found` >= 0: its bit) or
     // missing (-1).
@@ -328,6 +354,22 @@ private:
     bool joined_ = false;
 };
 
+// What an animator that only plays on needs for a frame, kept densely in the Animation service:
+// the same arithmetic as Animator::advance, on the animator's time as of its last advance, for
+// as long as the frame ends before anything could happen (an exit time, a stop, a clip event).
+struct Animator::QuietEntry {
+    float time = 0;     // the animator's time in its state
+    float speed = 1;    // its speed
+    float rate = 0;     // its state's speed, at least 0
+    float exitAt = 0;   // its state's first exit time: a transition may be ready from there
+    float stopAt = 0;   // the first exit time it stops at after `time`
+    float eventAt = 0;  // its first clip event after `time`
+    bool on = false;    // it is quiet: `time` is its time
+    // Moves `time` on by one frame as Animator::advance would; false, leaving everything as it
+    // was, when the frame reaches something that asks for the animator itself.
+    bool advance(float dt);
+};
+
 // Advances animators in the order they were enabled.
 class Animation : public Service {
 public:
@@ -338,8 +380,14 @@ public:
     int animatorCount() const;
 
 private:
-    std::vector<Animator*> animators_;  // null where one left during an advance
+    friend class Animator;
+    // Side by side, by place: null where one left (the places close up once a quarter are
+    // holes), and its quiet entry.
+    std::vector<Animator*> animators_;
+    std::vector<Animator::QuietEntry> quiet_;
+    size_t holes_ = 0;
     bool advancing_ = false;
+    void closeUp();
 };
 
 // Adds the Animation service and registers the animator and avatar asset kinds (once).

@@ -19,7 +19,7 @@ const SceneObject* RootOf(const MeshRenderer& m) {
 }
 
 bool Plays(const Animator& a) {
-    return a.controller && a.isActiveAndEnabled();
+    return a.controller() && a.isActiveAndEnabled();
 }
 
 // The nearest playing animator on the mesh's object or above it, or null.

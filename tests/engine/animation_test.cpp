@@ -64,8 +64,8 @@ protected:
 };
 
 TEST_F(AnimationTest, ContentSetsControllerAndAvatar) {
-    ASSERT_NE(animator->controller, nullptr);
-    EXPECT_EQ(animator->controller->id(), "Unit");
+    ASSERT_NE(animator->controller(), nullptr);
+    EXPECT_EQ(animator->controller()->id(), "Unit");
     ASSERT_NE(animator->avatar, nullptr);
     EXPECT_EQ(animator->avatar->model, "knight");
     eng->frame(0.1f);
@@ -163,6 +163,45 @@ TEST_F(AnimationTest, ExitTimesWaitForTheirConditionsAndConditionsForTheirExitTi
     EXPECT_FLOAT_EQ(animator->stateTime(), 0.125f) << "taken at the start of the frame";
 }
 
+// An animator that only plays on is moved on without being read; its times, states and events
+// stay exactly those of one advanced in full every frame (the twin, woken before each frame),
+// through loops, clip events, exit times, parameters and speeds set while it rests.
+TEST_F(AnimationTest, ARestingAnimatorPlaysExactlyAsOneAdvancedInFull) {
+    engine::SceneObject& twinObject = eng->scene()->createObject("Twin");
+    auto& twin = twinObject.addComponent<Animator>();
+    auto& twinHeard = twinObject.addComponent<Receiver>();
+    twin.setController(animator->controller());
+    const float steps[] = {1.0f / 60, 0.013f, 0.021f, 1.0f / 30, 0.007f};
+    int frame = 0;
+    auto play = [&](int n) {
+        for (int i = 0; i < n; ++i, ++frame) {
+            twin.setSpeed(twin.speed() + 1);  // woken: its next advance is a full one
+            twin.setSpeed(twin.speed() - 1);
+            eng->frame(steps[frame % 5]);
+            SCOPED_TRACE(frame);
+            ASSERT_EQ(animator->currentStateName(), twin.currentStateName());
+            ASSERT_EQ(animator->stateTime(), twin.stateTime());
+            ASSERT_EQ(animator->normalizedTime(), twin.normalizedTime());
+        }
+    };
+    auto both = [&](auto&& f) {
+        f(*animator);
+        f(twin);
+    };
+    play(200);  // Idle, a loop without events, for seconds
+    both([](Animator& a) { a.setBool("Attack", true); });
+    play(300);  // the attack loop and its events
+    both([](Animator& a) { a.setSpeed(1.7f); });
+    play(100);
+    both([](Animator& a) { a.setBool("Attack", false); });
+    play(20);
+    both([](Animator& a) { a.setTrigger("Hurt"); });
+    play(60);  // the hit, left at its exit time
+    ASSERT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_GT(count("DealMeleeDamage"), 10);
+    EXPECT_EQ(receiver->calls, twinHeard.calls);
+}
+
 TEST_F(AnimationTest, TimeScaleAndSpeedScaleTheAttackRate) {
     struct Case {
         float timeScale;
@@ -175,7 +214,7 @@ TEST_F(AnimationTest, TimeScaleAndSpeedScaleTheAttackRate) {
         receiver->calls.clear();
         animator->play("Attack");
         animator->setBool("Attack", true);
-        animator->speed = c.speed;
+        animator->setSpeed(c.speed);
         eng->time().timeScale = c.timeScale;
         frames(20, 0.05f);
         EXPECT_EQ(count("DealMeleeDamage"), c.expected);
@@ -282,8 +321,8 @@ TEST_F(AnimationTest, SwappingControllerAndAvatarAtRunTime) {
     frames(6, 0.1f);  // 0.6 s of a 0.3 s loop with its event at 0.1 s
     EXPECT_EQ(count("DealHitscanDamage"), 2);
     EXPECT_EQ(animator->avatar->model, "ogre");
-    // Assigning the field directly restarts the same way.
-    animator->controller = eng->assets().get<engine::AnimatorController>("Unit");
+    // Swapping back restarts the same way.
+    animator->setController(eng->assets().get<engine::AnimatorController>("Unit"));
     eng->frame(0.1f);
     EXPECT_EQ(animator->currentStateName(), "Idle");
     EXPECT_FALSE(animator->getBool("Attack")) << "parameters start over at their defaults";

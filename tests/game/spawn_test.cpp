@@ -85,7 +85,7 @@ TEST_F(SpawnTest, FriendlyAndEnemyMonstersAtLevelsOneAndThree) {
                   c.friendly ? HealthbarMB::kFriendlyColor : HealthbarMB::kEnemyColor);
 
         engine::Animator* animator = pool<Animable>().Get(m).Animator;
-        EXPECT_EQ(animator->controller, engine->assets().get<engine::AnimatorController>("Unit"));
+        EXPECT_EQ(animator->controller(), engine->assets().get<engine::AnimatorController>("Unit"));
         EXPECT_EQ(animator->avatar, engine->assets().get<engine::Avatar>("Beast"));
         engine::NavMeshAgent* agent = pool<Movable>().Get(m).NavMeshAgent;
         EXPECT_EQ(agent->speed, 3.5f);

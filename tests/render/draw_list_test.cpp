@@ -53,7 +53,7 @@ protected:
     static const Animator* Walked(const MeshRenderer& m) {
         for (const Transform* t = &m.transform(); t; t = t->parent())
             if (const Animator* a = t->object().getComponent<Animator>();
-                a && a->controller && a->isActiveAndEnabled())
+                a && a->controller() && a->isActiveAndEnabled())
                 return a;
         return nullptr;
     }
