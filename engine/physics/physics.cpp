@@ -920,13 +920,7 @@ struct Physics::Impl {
     // half as far ahead, once the collider's line (which points to its object) is on its way.
     void prefetchAhead(std::uint32_t s) const {
         const std::uint32_t far = s + kPrefetchAhead, near = s + kPrefetchAhead / 2;
-        // A free slot has none: arithmetic on a null pointer is undefined, even unread.
-        if (far < poll.size())
-            if (const Collider* c = poll[far].collider) {
-                const auto* fields = reinterpret_cast<const char*>(&c->center_);
-                __builtin_prefetch(fields);
-                __builtin_prefetch(fields + 64);
-            }
+        if (far < poll.size()) prefetchFields(far);
         if (near < poll.size()) {
             const Watch& w = watch[near];
             if (!w.used || Transform::VersionAt(w.versionSlot) == w.version) return;
@@ -937,6 +931,28 @@ struct Physics::Impl {
             __builtin_prefetch(o + 64);
             __builtin_prefetch(o + 128);
         }
+    }
+
+    // A free slot has no collider: arithmetic on a null pointer is undefined, even unread.
+    void prefetchFields(std::uint32_t s) const {
+        if (const Collider* c = poll[s].collider) {
+            const auto* fields = reinterpret_cast<const char*>(&c->center_);
+            __builtin_prefetch(fields);
+            __builtin_prefetch(fields + 64);
+        }
+    }
+    // What the sync of a collider whose transform changed reads: its slot's lines, its own
+    // fields, and its object (the transform's version, parent, world values and local pose).
+    void prefetchCollider(std::uint32_t s) const {
+        __builtin_prefetch(&poll[s]);
+        __builtin_prefetch(&hot[s], 1);
+        const Collider* c = poll[s].collider;
+        if (!c) return;
+        prefetchFields(s);
+        const auto* o = reinterpret_cast<const char*>(&c->object());
+        __builtin_prefetch(o);
+        __builtin_prefetch(o + 64);
+        __builtin_prefetch(o + 128);
     }
 
     void syncAll() {
@@ -983,6 +999,19 @@ struct Physics::Impl {
                 if (Transform::VersionAt(place) != watch[s].version) sync(s);
         }
     }
+    // The same colliders listed into `out` (one listed more than once where its transform is),
+    // up to a little past `most`.
+    void listMoved(unsigned long long changes, size_t most,
+                   std::vector<std::uint32_t>& out) const {
+        for (unsigned long long i = changesRead; i < changes && out.size() <= most; ++i) {
+            const std::uint32_t place = Transform::ChangedAt(i);
+            if (place >= byTransform.size()) continue;
+            for (std::uint32_t s = byTransform[place]; s != kNoSlot; s = nextOnTransform[s])
+                if (Transform::VersionAt(place) != watch[s].version) out.push_back(s);
+        }
+    }
+    // Scratch of a step's sync: the colliders it syncs one by one.
+    std::vector<std::uint32_t> toSync;
     // Syncs the colliders of `listed` still in the world that have never been synced. Such a
     // collider's Bullet copy counts as stale already, so its sync adds nothing to bulletStale,
     // which may be the list walked.
@@ -1089,16 +1118,24 @@ struct Physics::Impl {
 
         const auto n = static_cast<std::uint32_t>(slots.size());
         const unsigned long long changes = Transform::ChangeCount();
-        // Past a quarter as many changed transforms as colliders, a pass over every slot in
-        // order (its reads asked for ahead) costs less than following the ring's list.
-        const bool overflow =
-            changes - changesRead >
-            std::min<unsigned long long>(Transform::kChangeRing, std::max(n / 4, kFewChanges));
+        bool overflow = changes - changesRead > Transform::kChangeRing;
         if (!overflow) {
-            if (Transform::LatestVersion() != syncedAt) syncFromRing(changes);
+            // The colliders to sync, from the ring and from what they told. Past a quarter as
+            // many as there are colliders, a pass over every slot in order costs less.
+            const size_t most = std::max(n / 4, kFewChanges);
+            toSync.clear();
+            if (Transform::LatestVersion() != syncedAt) listMoved(changes, most, toSync);
             for (std::uint32_t s : touched)
-                if (poll[s].collider) sync(s);
-            syncNew(joined);
+                if (poll[s].collider) toSync.push_back(s);
+            overflow = toSync.size() > most;
+            if (!overflow) {
+                const auto listed = static_cast<std::uint32_t>(toSync.size());
+                for (std::uint32_t i = 0; i < listed; ++i) {
+                    if (i + kPrefetchAhead < listed) prefetchCollider(toSync[i + kPrefetchAhead]);
+                    sync(toSync[i]);
+                }
+                syncNew(joined);
+            }
         }
         for (std::uint32_t s : touched) touchedFlag[s] = 0;
         touched.clear();
@@ -1933,8 +1970,12 @@ void Physics::add(Collider& c) {
         w.inLayout.emplace_back();
         w.layoutRect.emplace_back();
         // Room for every body to change in one step, taken as the world grows, not mid-step.
-        if (w.changedBodies.capacity() < w.slots.size())
-            w.changedBodies.reserve(2 * w.slots.size());
+        if (w.changedBodies.capacity() < w.slots.size()) {
+            const size_t room = 2 * w.slots.size();
+            for (auto* list : {&w.changedBodies, &w.changedSlots, &w.movedList, &w.touched,
+                               &w.changedTriggers, &w.toSync, &w.endingSlots})
+                list->reserve(room);
+        }
         w.partners.emplace_back();
         w.grid.addSlot();
     }
