@@ -213,8 +213,9 @@ struct Navigation::Impl {
     // The crowd places by their object's transform (Transform::versionSlot), to visit the
     // agents whose object changed from the transforms' ring of changes.
     std::vector<int> placeByTransform;
-    std::vector<int> nextOnTransform;    // the same places: another one on the same transform
-    unsigned long long changesRead = 0;  // Transform::ChangeCount() at the last look
+    std::vector<int> nextOnTransform;      // the same places: another one on the same transform
+    std::vector<std::uint64_t> withAgent;  // a bit per transform: placeByTransform holds one
+    unsigned long long changesRead = 0;    // Transform::ChangeCount() at the last look
     // False: no agent dozes (every parked agent takes part in every update).
     bool dozing = true;
     std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
@@ -250,6 +251,7 @@ struct Navigation::Impl {
         listing = 0;
         placeByTransform.clear();
         nextOnTransform.clear();
+        withAgent.clear();
         changesRead = 0;  // the first look compares every place
     }
     // Every per-place list to `capacity` places, the new ones fresh.
@@ -327,9 +329,13 @@ struct Navigation::Impl {
     }
     void mapTransform(int slot) {
         const std::uint32_t t = hot[slot].versionSlot;
-        if (t >= placeByTransform.size()) placeByTransform.resize(t + 1, -1);
+        if (t >= placeByTransform.size()) {
+            placeByTransform.resize(t + 1, -1);
+            withAgent.resize(t / 64 + 1, 0);
+        }
         nextOnTransform[slot] = placeByTransform[t];
         placeByTransform[t] = slot;
+        withAgent[t / 64] |= std::uint64_t{1} << (t % 64);
     }
     void unmapTransform(int slot) {
         const std::uint32_t t = hot[slot].versionSlot;
@@ -340,6 +346,12 @@ struct Navigation::Impl {
                 break;
             }
         nextOnTransform[slot] = -1;
+        if (placeByTransform[t] < 0) withAgent[t / 64] &= ~(std::uint64_t{1} << (t % 64));
+    }
+    // Whether the transform at version place `t` carries an agent: most changes are to other
+    // objects', and this bit per transform is read before the table of places.
+    bool hasAgent(std::uint32_t t) const {
+        return t / 64 < withAgent.size() && (withAgent[t / 64] >> (t % 64) & 1) != 0;
     }
     // The cells the crowd's grid lists an agent of radius `r` at (x, z) in, worked out as the
     // grid does (floats, then the floor of each edge times its cells' inverse size).
@@ -638,9 +650,10 @@ struct Navigation::Impl {
             // A list kept from before its agent parked may name one that dozed since: its
             // radius is the one it dozed with, unless its fields are read now.
             if (hot[other].rest == Rest::Dormant) sync(other);
-            const dtCrowdAgent* og = crowd->getAgent(other);
-            const Vec3 at{og->npos[0], og->npos[1], og->npos[2]};
-            if (Dist2D(ag->npos, at) < ag->params.radius + og->params.radius + reach)
+            // A parked agent stands where it was last written, at the radius last sent: the
+            // crowd's own record of it, read from our dense lists instead.
+            const Slot& o = slots[other];
+            if (Dist2D(ag->npos, o.written) < ag->params.radius + o.params[0] + reach)
                 waking.push_back(other);
         }
     }
@@ -1262,7 +1275,7 @@ void Navigation::animate(float dt) {
     } else {
         for (unsigned long long c = m.changesRead; c < changes; ++c) {
             const std::uint32_t t = Transform::ChangedAt(c);
-            if (t >= m.placeByTransform.size()) continue;
+            if (!m.hasAgent(t)) continue;
             for (int p = m.placeByTransform[t]; p >= 0; p = m.nextOnTransform[p]) changed(p);
         }
     }
@@ -1271,7 +1284,9 @@ void Navigation::animate(float dt) {
         Impl::Hot& h = m.hot[i];
         if (h.rest == Rest::Free) return;
         int slot = i;
-        if (Transform::VersionAt(h.versionSlot) != h.writtenVersion) {
+        // Only a place the ring listed can have a newer version.
+        const bool listed = (m.changedBits[static_cast<size_t>(i) >> 6] >> (i & 63) & 1) != 0;
+        if (listed && Transform::VersionAt(h.versionSlot) != h.writtenVersion) {
             const Impl::Slot& s = m.slots[i];
             if (glm::length(s.transform->position() - s.written) > kWarpDistance) {
                 NavMeshAgent& a = *s.agent;
