@@ -147,9 +147,11 @@ struct Navigation::Impl {
         // agent), which the lists by first cell rely on; without that nobody dozes.
         bool twoCellsAtMost = false;
         std::vector<int> parkedHead;  // per cell: the first parked agent listed there, or -1
+        std::vector<int> parkedIn;    // per cell: how many parked agents are listed there
         // Per cell, this pass's awake agents by the first cell of their footprint.
         std::vector<std::uint32_t> awakeListed;  // the pass awakeHead was last set in
         std::vector<int> awakeHead;
+        std::vector<int> awakeIn;  // how many
         int cell(int x, int z) const { return z * width + x; }
         int cellX(float x) const {
             return std::clamp(static_cast<int>(std::floor(x * invCell)) - originX, 0, width - 1);
@@ -401,6 +403,7 @@ struct Navigation::Impl {
         parkedLinks[slot] = ParkedLink{-1, head};
         if (head >= 0) parkedLinks[head].prev = slot;
         head = slot;
+        ++restGrid.parkedIn[restGrid.cell(f.x0, f.z0)];
         ++parkedCount;
     }
     void joinResting(int slot) {
@@ -425,6 +428,7 @@ struct Navigation::Impl {
         else
             restGrid.parkedHead[restGrid.cell(f.x0, f.z0)] = l.next;
         if (l.next >= 0) parkedLinks[l.next].prev = l.prev;
+        --restGrid.parkedIn[restGrid.cell(f.x0, f.z0)];
         parkedLinks[slot] = ParkedLink{};
         --parkedCount;
     }
@@ -446,6 +450,8 @@ struct Navigation::Impl {
         g.parkedHead.assign(cells, -1);
         g.awakeListed.assign(cells, 0);
         g.awakeHead.assign(cells, -1);
+        g.parkedIn.assign(cells, 0);
+        g.awakeIn.assign(cells, 0);
         cellBits.assign(cells * cellWords, 0);
     }
 
@@ -769,9 +775,11 @@ struct Navigation::Impl {
             const dtCrowdAgent* ag = crowd->getAgent(i);
             footprints[i] = FootprintAt(ag->npos[0], ag->npos[1], ag->npos[2]);
             const int c = g.cell(footprints[i].x0, footprints[i].z0);
-            if (g.awakeListed[c] != g.pass) g.awakeListed[c] = g.pass, g.awakeHead[c] = -1;
+            if (g.awakeListed[c] != g.pass)
+                g.awakeListed[c] = g.pass, g.awakeHead[c] = -1, g.awakeIn[c] = 0;
             awakeNext[i] = g.awakeHead[c];
             g.awakeHead[c] = i;
+            ++g.awakeIn[c];
             cells[i] = CellsAt(ag->npos[0], ag->npos[2], ag->params.radius);
             if (cells[i].inside)
                 markCells(i, true);
@@ -882,6 +890,31 @@ struct Navigation::Impl {
                 for (const Candidate& c : candidates)
                     if (c.d2 <= bound && IsParked(hot[c.o].rest)) want(c.o);
             };
+            // Most searches meet far fewer than 32: those listed by the cells that could list
+            // an agent meeting the searched cells say so at once, and then only the cells that
+            // could list an agent within range are gone through.
+            int listedBy = 0;
+            for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
+                for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
+                    const int c = g.cell(cx, cz);
+                    listedBy += g.parkedIn[c] + (g.awakeListed[c] == g.pass ? g.awakeIn[c] : 0);
+                }
+            if (listedBy < kListedAtMost) {
+                candidates.clear();
+                const float before = reach + kMaxAgentRadius + kSearchMargin;
+                const float after = reach - kMaxAgentRadius + kSearchMargin;
+                const int nx0 = g.cellX(x - before), nx1 = g.cellX(x + after);
+                const int nz0 = g.cellZ(z - before), nz1 = g.cellZ(z + after);
+                for (int cz = nz0; cz <= nz1; ++cz)
+                    for (int cx = nx0; cx <= nx1; ++cx) {
+                        const int c = g.cell(cx, cz);
+                        for (int o = g.parkedHead[c]; o >= 0; o = parkedLinks[o].next) consider(o);
+                        if (g.awakeListed[c] != g.pass) continue;
+                        for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
+                            if (o != i) consider(o);
+                    }
+                return wantNearest(nearEnough());
+            }
             if (!crowded()) return wantNearest(nearEnough());
             // The listing goes by the cells of each agent's own radius: a dozing agent that
             // might be listed here has its radius read, in case it was changed while it dozed.
