@@ -2,6 +2,8 @@
 #include "engine/scene/scene_pool.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 
 #include "engine/content/loader.h"
 #include "engine/content/template.h"
@@ -39,6 +41,26 @@ bool PointsIntoTree(const ComponentRegistry::Entry& entry) {
 }
 
 }  // namespace
+
+PooledInstance::Owner PooledInstance::Make(size_t objects, size_t components) {
+    constexpr size_t kHead = (sizeof(PooledInstance) + alignof(Slot) - 1) / alignof(Slot) *
+                             alignof(Slot);
+    const size_t bytes = kHead + objects * sizeof(Slot) + components * sizeof(Component*);
+    std::byte* block = static_cast<std::byte*>(::operator new(bytes, std::align_val_t{64}));
+    Owner p(new (block) PooledInstance());
+    p->slots.first = reinterpret_cast<Slot*>(block + kHead);
+    p->slots.count = static_cast<std::uint32_t>(objects);
+    for (Slot& s : p->slots) s = {nullptr, 0};
+    p->components.first = reinterpret_cast<Component**>(p->slots.end());
+    p->components.count = static_cast<std::uint32_t>(components);
+    for (Component*& c : p->components) c = nullptr;
+    return p;
+}
+
+void PooledInstance::Free::operator()(PooledInstance* p) const {
+    p->~PooledInstance();
+    ::operator delete(static_cast<void*>(p), std::align_val_t{64});
+}
 
 bool SameTree(const PooledInstance& p, SceneObject& root) {
     const std::vector<PoolShape::Node>& nodes = p.shape->nodes;
@@ -153,16 +175,23 @@ void Scene::keepForReuse(const Template& t, SceneObject& root) {
     PoolShape& shape = *at->second;
     if (!shape.reusable) return;
 
-    auto p = std::make_unique<PooledInstance>();
+    PooledInstance::Owner p = PooledInstance::Make(shape.nodes.size(), shape.parts.size());
     p->shape = &shape;
-    p->slots.reserve(shape.nodes.size());
-    root.forEachInTree([&](SceneObject& o) {
-        p->slots.push_back({&o, o.id_});
-        for (auto& c : o.components_) p->components.push_back(c.get());
-    });
     // Built from the template as its first instance was, so the same tree; checked all the
     // same, since handing it out relies on it.
-    if (!SameTree(*p, root) || p->components.size() != shape.parts.size()) return;
+    size_t objects = 0, components = 0;
+    bool fits = true;
+    root.forEachInTree([&](SceneObject& o) {
+        if (objects == p->slots.size() || components + o.components_.size() > p->components.size()) {
+            fits = false;
+            return;
+        }
+        p->slots[objects++] = {&o, o.id_};
+        for (auto& c : o.components_) p->components[components++] = c.get();
+    });
+    if (!fits || objects != p->slots.size() || components != p->components.size() ||
+        !SameTree(*p, root))
+        return;
     p->intactStructure = root.structure_;
     for (size_t k = 0; k < shape.parts.size(); ++k) {
         const PoolShape::Part& part = shape.parts[k];

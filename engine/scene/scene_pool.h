@@ -49,13 +49,31 @@ struct PoolShape {
     std::vector<PooledInstance*> parked;
 };
 
-// One instance of a reusable template, in the scene or parked.
+// One instance of a reusable template, in the scene or parked. The record, its objects and its
+// components lie in one block (Make): a hand-out, a destroy and a give-back read them together.
 struct PooledInstance {
     struct Slot {
         SceneObject* object;  // owned by the scene's table, or by this record while parked
         unsigned long long id;  // the object's, kept here so that parking need not read it
     };
-    PooledInstance() = default;
+    // A run of the block, of a size fixed when the record is made.
+    template <class T>
+    struct Run {
+        T* first = nullptr;
+        std::uint32_t count = 0;
+        T* begin() const { return first; }
+        T* end() const { return first + count; }
+        size_t size() const { return count; }
+        T& operator[](size_t i) const { return first[i]; }
+        T& front() const { return *first; }
+    };
+    struct Free {
+        void operator()(PooledInstance* p) const;
+    };
+    using Owner = std::unique_ptr<PooledInstance, Free>;
+    // A record with room for `objects` slots and `components` components, all null.
+    static Owner Make(size_t objects, size_t components);
+
     PooledInstance(const PooledInstance&) = delete;
     PooledInstance& operator=(const PooledInstance&) = delete;
     ~PooledInstance() {
@@ -63,22 +81,25 @@ struct PooledInstance {
             for (const Slot& s : slots) delete s.object;
     }
     PoolShape* shape = nullptr;
-    std::vector<Slot> slots;  // in the order of the shape's nodes, 16 bytes each
-    bool parked = false;  // its objects are out of the scene's table, and this record's
+    Run<Slot> slots;  // in the order of the shape's nodes, 16 bytes each
     // Every component, in the order of the shape's parts (components are never taken off an
     // object, and one added makes the tree no longer the template's): a hand-out reaches them
     // without reading each object's component list.
-    std::vector<Component*> components;
-    // The template's fields of the parts that keep their own (PoolShape::Part::own), pointing
-    // into this instance's tree; in the order of those parts.
-    std::vector<std::unique_ptr<Component>> own;
+    Run<Component*> components;
     // The root's structure version when its tree was last known to be the template's (built
     // or handed out); 0: not known. Every change to the tree's objects or components gives the
     // root a new one, so an equal one says the tree is still the template's without walking it.
     unsigned long long intactStructure = 0;
+    bool parked = false;  // its objects are out of the scene's table, and this record's
+    // The template's fields of the parts that keep their own (PoolShape::Part::own), pointing
+    // into this instance's tree; in the order of those parts.
+    std::vector<std::unique_ptr<Component>> own;
     bool intact(const SceneObject& root) const {
         return intactStructure != 0 && root.structureVersion() == intactStructure;
     }
+
+private:
+    PooledInstance() = default;
 };
 
 // True when the tree under `root` is still the one the instance was built as: the same objects
@@ -89,7 +110,7 @@ struct TemplatePool {
     // Instances parked per template beyond this are freed: a burst does not hold its peak forever.
     static constexpr size_t kMaxParked = 4096;
 
-    std::vector<std::unique_ptr<PooledInstance>> instances;  // in the scene or parked
+    std::vector<PooledInstance::Owner> instances;  // in the scene or parked
     std::unordered_map<unsigned long long, std::unique_ptr<PoolShape>> shapes;  // by serial
 
     void clear() {
