@@ -168,19 +168,16 @@ struct TriggerShape {
     std::uint8_t kind;
 };
 
-// A trigger as the step reads it: its cells, kept in `triggers` while it stands (put in the
-// order of its grid row by each new sort of the grid, so that consecutive triggers look at
-// neighbouring cells). Written only when the trigger changed; the
-// shape is copied then (its Hot was just written by the sync); an unchanged one's is read from
-// its Hot only when it has to look at its cells, which most triggers of a standing fight need
-// not. Its partners are read from the world's runs by its slot.
+// A trigger as the step's pass over the triggers reads it: its cells, kept in `triggers` while
+// it stands (put in the order of its grid row by each new sort of the grid, so that
+// consecutive triggers look at neighbouring cells), written only when the trigger changed.
+// Its shape as of its last change is beside it in `triggerShapes`, read only by a trigger that
+// changed (its Hot was just written by the sync); an unchanged one's is read from its Hot only
+// when it has to look at its cells, which most triggers of a standing fight need not. Its
+// partners are read from the world's runs by its slot.
 struct TriggerItem {
-    Core core;  // core, body, meets and kind valid when `changed`
-    std::uint32_t slot;
-    unsigned long long body;
     int x0, z0, x1, z1;  // the grid cells its bounds cover over x and z
-    unsigned meets;
-    std::uint8_t kind;
+    std::uint32_t slot;
     bool changed;  // its pose, shape, layer or body changed since the last step
 };
 
@@ -190,7 +187,7 @@ static_assert(sizeof(Watch) == 16, "four Watch to a cache line: a query's look r
 static_assert(sizeof(Flat) == 16, "four Flat to a cache line: the step's pass reads them all");
 static_assert(sizeof(BodyItem) == 48 && alignof(BodyItem) == 16,
               "three body items to two cache lines");
-static_assert(sizeof(TriggerItem) == 64, "a trigger item is one cache line");
+static_assert(sizeof(TriggerItem) == 24, "what the pass over every trigger reads of each");
 
 // The cell is the body's first in x (column) or in z (row). A pair is taken in the first cell
 // that both the trigger and the body cover, so that it is met once.
@@ -595,7 +592,9 @@ struct Physics::Impl {
         movedList.clear();
         changedTriggers.clear();
         triggers.clear();
+        triggerShapes.clear();
         triggerAt.clear();
+        garbage = 0;
         triggerExtent.clear();
         extentSum = 0;
         role.clear();
@@ -657,10 +656,14 @@ struct Physics::Impl {
     enum : std::uint8_t { kNothing, kTrigger, kSolid };  // kSolid: a valid body
     std::vector<std::uint8_t> role;
     // Each trigger's partners as of the last step: the solid colliders overlapping it, as a
-    // run of slots in `arena`. A step writes every run afresh into `nextArena`, then the two
+    // run of slots in `arena`. A trigger whose partners a step looks at again writes its run
+    // afresh at the arena's end; the others keep theirs where they are. Once more than half
+    // of the arena is runs left behind (`garbage` entries), the step copies the runs still in
+    // use into `nextArena`, and the two
     // swap; a collider leaving the world is taken out of the runs in place.
     std::vector<Run> partners;
     std::vector<std::uint32_t> arena, nextArena;
+    size_t garbage = 0;
 
     std::unordered_map<std::uint64_t, Entry*> bySerial;
     // Colliders taken out of the world so far (every one at a tear-down): a report that sees it
@@ -688,8 +691,10 @@ struct Physics::Impl {
     // the next sort moves little. Which order changes no result: the reports are sorted by
     // pair before they go out.
     std::vector<TriggerItem> triggers;
+    std::vector<TriggerShape> triggerShapes;  // by the same place as `triggers`
     std::vector<std::uint32_t> triggerAt;
     std::vector<TriggerItem> sortedTriggers;  // scratch of the sort
+    std::vector<TriggerShape> sortedShapes;
     // The triggers whose item the last step marked changed (all of them may be when
     // `movedEverywhere`).
     std::vector<std::uint32_t> changedTriggers;
@@ -1253,9 +1258,11 @@ struct Physics::Impl {
         triggerAt[s] = kNoSlot;
         if (at + 1 != triggers.size()) {
             triggers[at] = triggers.back();
+            triggerShapes[at] = triggerShapes.back();
             triggerAt[triggers[at].slot] = at;
         }
         triggers.pop_back();
+        triggerShapes.pop_back();
     }
 
     // A body's cells from its bounds (`valid` false: no body).
@@ -1263,7 +1270,7 @@ struct Physics::Impl {
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
         bool valid = false;
         BodyCells() = default;
-        BodyCells(const Flat& f, float inv)
+        [[gnu::always_inline]] BodyCells(const Flat& f, float inv)
             : x0(Cell(f.lox, inv)), z0(Cell(f.loz, inv)), x1(Cell(f.hix, inv)),
               z1(Cell(f.hiz, inv)), valid(true) {}
         // Too many for the grid: the body goes to the list every trigger looks at.
@@ -1291,18 +1298,15 @@ struct Physics::Impl {
             if (at == kNoSlot) {
                 at = static_cast<std::uint32_t>(triggers.size());
                 triggers.emplace_back();
+                triggerShapes.emplace_back();
             } else {
                 extentSum -= triggerExtent[s];
             }
             TriggerItem& t = triggers[at];
             placeTrigger(t, f);
-            const Hot& h = hot[s];
-            t.core = h.core;
             t.slot = s;
-            t.body = bodyOfSlot[s];
-            t.meets = h.meets;
-            t.kind = h.kind;
             t.changed = true;
+            triggerShapes[at] = shapeOf(s);
             if (listed) changedTriggers.push_back(s);
             triggerExtent[s] = ExtentOf(f);
             extentSum += triggerExtent[s];
@@ -1350,7 +1354,7 @@ struct Physics::Impl {
         gx0 = gz0 = std::numeric_limits<int>::max();
         gx1 = gz1 = std::numeric_limits<int>::min();
     }
-    void gatherBody(std::uint32_t s, const BodyCells& cells) {
+    [[gnu::always_inline]] void gatherBody(std::uint32_t s, const BodyCells& cells) {
         const int x0 = cells.x0, x1 = cells.x1, z0 = cells.z0, z1 = cells.z1;
         if (cells.big()) {
             bigItems.push_back(Item(s, hot[s], kFirstColumn | kFirstRow));
@@ -1595,6 +1599,7 @@ struct Physics::Impl {
     void sortTriggers() {
         if (!dense) return;
         sortedTriggers.resize(triggers.size());
+        sortedShapes.resize(triggers.size());
         // The triggers by grid row (a counting sort again): the rows a trigger looks at are
         // then those its predecessors looked at, a band of the grid that stays in the cache.
         const auto rows = static_cast<size_t>(gz1 - gz0 + 1);
@@ -1606,9 +1611,13 @@ struct Physics::Impl {
             ++triggerStart[triggerRows[i] + 1];
         }
         for (size_t i = 1; i < triggerStart.size(); ++i) triggerStart[i] += triggerStart[i - 1];
-        for (size_t i = 0; i < triggers.size(); ++i)
-            sortedTriggers[triggerStart[triggerRows[i]]++] = triggers[i];
+        for (size_t i = 0; i < triggers.size(); ++i) {
+            const std::uint32_t to = triggerStart[triggerRows[i]]++;
+            sortedTriggers[to] = triggers[i];
+            sortedShapes[to] = triggerShapes[i];
+        }
         triggers.swap(sortedTriggers);
+        triggerShapes.swap(sortedShapes);
         for (std::uint32_t i = 0; i < triggers.size(); ++i) triggerAt[triggers[i].slot] = i;
     }
     std::vector<std::uint32_t> triggerStart, triggerRows;
@@ -1753,36 +1762,39 @@ struct Physics::Impl {
         return overlapping(t.kind, t.core, t.slot, kind, core, b);
     }
 
-    // One trigger's overlaps found afresh into nextArena, and diffed against its last ones.
-    // A trigger that has not changed tests only the bodies that changed: with neither side
-    // changed, a pair overlaps now exactly when it did at the last step.
-    void findPartners(const TriggerItem& t) {
+    // One trigger's overlaps found afresh into a new run at the arena's end, and diffed against
+    // its last ones. A trigger that has not changed tests only the bodies that changed: with
+    // neither side changed, a pair overlaps now exactly when it did at the last step.
+    void findPartners(const TriggerItem& t, const TriggerShape& shape) {
         const std::uint32_t ts = t.slot;
         const Run run = partners[ts];
-        const TriggerShape shape =
-            t.changed ? TriggerShape{t.core, ts, t.body, t.meets, t.kind} : shapeOf(ts);
         // Diff by marks: old partners carry `was`; found again they get `now`.
         const std::uint32_t was = freshMarks(2), now = was + 1;
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) mark[arena[i]] = was;
-        const auto begin = static_cast<std::uint32_t>(nextArena.size());
+        const auto begin = static_cast<std::uint32_t>(arena.size());
         const bool all = t.changed;
         forEachCandidate(t, [&](const BodyItem& b) {
             if (!all && !movedNow[b.slot]) {
                 if (mark[b.slot] == was) {
-                    nextArena.push_back(b.slot);
+                    arena.push_back(b.slot);
                     mark[b.slot] = now;
                 }
                 return;
             }
             if (!pairs(shape, b.slot, b.core, b.kind, b.layer, b.body)) return;
-            nextArena.push_back(b.slot);
+            arena.push_back(b.slot);
             if (mark[b.slot] != was) entered.push_back(key(ts, b.slot));
             mark[b.slot] = now;
         });
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i)
             if (mark[arena[i]] == was) left.push_back(key(ts, arena[i]));
-        const auto count = static_cast<std::uint32_t>(nextArena.size()) - begin;
-        pairCount += static_cast<int>(count) - static_cast<int>(run.count);
+        rewrote(ts, run, begin);
+    }
+    // A trigger's new run, written at the arena's end from `begin` on, takes the old one's place.
+    void rewrote(std::uint32_t ts, const Run& old, std::uint32_t begin) {
+        const auto count = static_cast<std::uint32_t>(arena.size()) - begin;
+        pairCount += static_cast<int>(count) - static_cast<int>(old.count);
+        garbage += old.count;
         partners[ts] = {begin, count};
     }
 
@@ -1797,14 +1809,14 @@ struct Physics::Impl {
         const Run run = partners[ts];
         const TriggerShape shape = shapeOf(ts);
         const std::uint32_t now = freshMarks(1);
-        const auto begin = static_cast<std::uint32_t>(nextArena.size());
+        const auto begin = static_cast<std::uint32_t>(arena.size());
         for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i) {
             const std::uint32_t p = arena[i];
             mark[p] = now;
             const Hot& h = hot[p];
             if (!movedNow[p] ||
                 (h.valid && !h.trigger && pairs(shape, p, h.core, h.kind, h.layer, bodyOfSlot[p])))
-                nextArena.push_back(p);
+                arena.push_back(p);
             else
                 left.push_back(key(ts, p));
         }
@@ -1815,7 +1827,7 @@ struct Physics::Impl {
             mark[b] = now;
             const Hot& h = hot[b];
             if (!pairs(shape, b, h.core, h.kind, h.layer, bodyOfSlot[b])) return;
-            nextArena.push_back(b);
+            arena.push_back(b);
             entered.push_back(key(ts, b));
         };
         // Bodies too large for the grid need no look here: a change of one makes every trigger
@@ -1831,9 +1843,21 @@ struct Physics::Impl {
                 for (std::uint32_t i = movedStart[static_cast<size_t>(row + x0)]; i < end; ++i)
                     consider(movedInCells[i]);
             }
-        const auto count = static_cast<std::uint32_t>(nextArena.size()) - begin;
-        pairCount += static_cast<int>(count) - static_cast<int>(run.count);
-        partners[ts] = {begin, count};
+        rewrote(ts, run, begin);
+    }
+
+    // The runs still in use, copied one after another in the order of the triggers.
+    void compactArena() {
+        nextArena.clear();
+        for (const TriggerItem& t : triggers) {
+            Run& run = partners[t.slot];
+            const auto begin = static_cast<std::uint32_t>(nextArena.size());
+            nextArena.insert(nextArena.end(), arena.begin() + run.begin,
+                             arena.begin() + run.begin + run.count);
+            run.begin = begin;
+        }
+        arena.swap(nextArena);
+        garbage = 0;
     }
 
     void step() {
@@ -1843,33 +1867,29 @@ struct Physics::Impl {
         buildGrid();
         entered.clear();
         left.clear();
-        nextArena.clear();
         for (std::uint32_t s : endingSlots) {
             Run& run = partners[s];
             for (std::uint32_t i = run.begin; i < run.begin + run.count; ++i)
                 left.push_back(key(s, arena[i]));
             pairCount -= static_cast<int>(run.count);
+            garbage += run.count;
             run = {};
         }
         if (!everyTrigger) buildDirtyBits();
-        for (const TriggerItem& t : triggers) {
-            if (everyTrigger || t.changed) {
-                findPartners(t);
-            } else if (touchesDirty(t)) {
-                if (dirtySums) updatePartners(t);
-                else findPartners(t);
-            } else {
-                // Neither it nor any body around it changed: its partners stay.
-                Run& run = partners[t.slot];
-                const auto begin = static_cast<std::uint32_t>(nextArena.size());
-                nextArena.insert(nextArena.end(), arena.begin() + run.begin,
-                                 arena.begin() + run.begin + run.count);
-                run.begin = begin;
+        // A trigger that neither changed nor has a changed body around it keeps its partners.
+        const auto count = static_cast<std::uint32_t>(triggers.size());
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const TriggerItem& t = triggers[i];
+            if (t.changed) {
+                findPartners(t, triggerShapes[i]);
+            } else if (everyTrigger || touchesDirty(t)) {
+                if (!everyTrigger && dirtySums) updatePartners(t);
+                else findPartners(t, shapeOf(t.slot));
             }
         }
         dirtyCells.clear();
         cellsOverflow = bigChanged = false;
-        arena.swap(nextArena);
+        if (garbage > arena.size() / 2) compactArena();
         // Kept while the triggers' mean size stays within a factor of the cells': new cells
         // make every trigger look again, and a spawn or a death changes the mean a little.
         if (nextInvCell > invCell * kCellSlack || nextInvCell * kCellSlack < invCell)
@@ -2030,6 +2050,7 @@ void Physics::remove(Collider& c, bool report) {
     for (std::uint32_t i = own.begin; i < own.begin + own.count; ++i)
         partners.push_back(w.serialOf[w.arena[i]]);
     w.pairCount -= static_cast<int>(own.count);
+    w.garbage += own.count;
     own = {};
     // Triggers that hold it as a partner (no reverse index: removals are rare next to steps).
     for (std::uint32_t t = 0; t < w.partners.size(); ++t) {
@@ -2042,6 +2063,7 @@ void Physics::remove(Collider& c, bool report) {
         *pos = *(last - 1);
         --run.count;
         --w.pairCount;
+        ++w.garbage;
         partners.push_back(w.serialOf[t]);
     }
     w.grid.unlink(slot);
