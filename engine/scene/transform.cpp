@@ -134,34 +134,43 @@ void Transform::setLocalScale(const Vec3& s) {
 }
 
 void Transform::recompute() const {
-    // The same products a walk up the parents would give, one level at a time.
-    const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                       glm::scale(Mat4(1), localScale_);
+    // The same products a walk up the parents would give, one level at a time. The world
+    // matrix waits until something asks for it (matrix()): most reads want a position or a
+    // rotation, and a leaf's matrix is then never needed.
     if (parent_) {
-        parent_->refresh();
-        world_ = parent_->world_ * local;
-        worldPosition_ = Vec3(parent_->world_ * Vec4(localPosition_, 1.0f));
+        const Mat4& above = parent_->matrix();  // brings the parent up to date first
+        worldPosition_ = Vec3(above * Vec4(localPosition_, 1.0f));
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
         worldScale_ = parent_->worldScale_ * localScale_;
     } else {
-        world_ = local;
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
+    matrixValid_ = false;
     inverseValid_ = false;
     dirty_ = false;
 }
 
-Mat4 Transform::localToWorld() const {
+const Mat4& Transform::matrix() const {
     refresh();
+    if (!matrixValid_) {
+        const Mat4 local = glm::translate(Mat4(1), localPosition_) *
+                           glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+        world_ = parent_ ? parent_->matrix() * local : local;
+        matrixValid_ = true;
+    }
     return world_;
 }
 
+Mat4 Transform::localToWorld() const {
+    return matrix();
+}
+
 Mat4 Transform::worldToLocal() const {
-    refresh();
+    const Mat4& m = matrix();
     if (!inverseValid_) {
-        worldInverse_ = glm::inverse(world_);
+        worldInverse_ = glm::inverse(m);
         inverseValid_ = true;
     }
     return worldInverse_;
@@ -192,8 +201,7 @@ void Transform::setRotation(const Quat& world) {
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    refresh();
-    return Vec3(world_ * Vec4(local, 1.0f));
+    return Vec3(matrix() * Vec4(local, 1.0f));
 }
 
 Vec3 Transform::inverseTransformPoint(const Vec3& world) const {

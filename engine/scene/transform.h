@@ -128,6 +128,8 @@ private:
         if (dirty_) recompute();
     }
     void recompute() const;
+    // The world matrix, computed on the first ask after a recompute.
+    const Mat4& matrix() const;
     // Laid out by cache line (a transform starts on one: see SceneObject). First what most
     // reads touch: the version, the parent and the world values as of the last read (valid
     // while dirty_ is false). A transform that is not dirty has no dirty ancestor, so a change
@@ -136,6 +138,7 @@ private:
     Transform* parent_ = nullptr;
     mutable bool dirty_ = true;
     mutable bool inverseValid_ = false;  // worldInverse_ is valid
+    mutable bool matrixValid_ = false;   // world_ is valid (while dirty_ is false)
     std::uint32_t versionSlot_;  // on the same line as version_: every change writes both
     mutable Vec3 worldPosition_{0, 0, 0};
     mutable Quat worldRotation_{1, 0, 0, 0};
@@ -145,7 +148,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::vector<Transform*> children_;
-    mutable Mat4 world_{1.0f};  // a line of its own
+    mutable Mat4 world_{1.0f};  // a line of its own; see matrixValid_
     mutable Vec3 worldScale_{1, 1, 1};
     SceneObject& owner_;
     mutable Mat4 worldInverse_{1.0f};
