@@ -69,6 +69,67 @@ void BM_CrowdChase(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdChase)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// A fight's crowd: N agents in a 20-unit-wide lane, standing 2.2 units apart in rows of eight
+// with a free file down the middle, the lane as long as they need; one in 35 of them walks to
+// and fro along that file between two points 6 units apart, past the standing ones (each of
+// which it steers around). Every frame: the walkers that arrived are sent back, then one crowd
+// update at 1/30 s. What standing agents cost: per agent, the time should stay flat from 200 to
+// 1000 agents, as the walkers' share does.
+void BM_CrowdStanding(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kWalkEvery = 35;
+    constexpr float kStep = 2.2f;
+    const int walking = n / kWalkEvery, rows = (n - walking + 7) / 8;
+    const float length = rows * kStep + 4;
+    GroundScene lane("mergefront-bench-navstanding-" + std::to_string(n),
+                     "[20, 1, " + std::to_string(length) + "]", "");
+    engine::Engine& eng = *lane.engine;
+    engine::Navigation& nav = *lane.navigation;
+    const auto add = [&](const engine::Vec3& at) {
+        engine::SceneObject& o = eng.scene()->createObject("Agent");
+        o.transform().setPosition(at);
+        engine::NavMeshAgent& a = o.addComponent<engine::NavMeshAgent>();
+        a.radius = 0.7f;
+        a.stoppingDistance = 0.3f;
+        return &a;
+    };
+    for (int i = 0; i < n - walking; ++i) {
+        const int col = i % 8;
+        add({(col < 4 ? -8.8f : -6.6f) + col * kStep, 0, -length / 2 + 2 + i / 8 * kStep});
+    }
+    struct Walker {
+        engine::NavMeshAgent* agent;
+        engine::Vec3 a, b;
+        bool toB = true;
+    };
+    std::vector<Walker> walkers;
+    for (int i = 0; i < walking; ++i) {
+        const engine::Vec3 at{0, 0, -length / 2 + 2 + (i + 0.5f) * (length - 10) / walking};
+        walkers.push_back({add(at), at, at + engine::Vec3(0, 0, 6)});
+    }
+    const float dt = 1.0f / 30;
+    const auto frame = [&] {
+        for (Walker& w : walkers)
+            if (!w.agent->hasPath()) {
+                w.agent->setDestination(w.toB ? w.b : w.a);
+                w.toB = !w.toB;
+            }
+        nav.animate(dt);
+    };
+    for (int i = 0; i < 90; ++i) frame();  // everyone settles; the walkers are on their way
+    long long takingPart = 0;
+    for (auto _ : state) {
+        frame();
+        takingPart += nav.takingPart();
+    }
+    state.counters["agents"] = nav.agentCount();
+    state.counters["taking_part"] =
+        benchmark::Counter(static_cast<double>(takingPart), benchmark::Counter::kAvgIterations);
+    state.counters["per_agent"] = benchmark::Counter(
+        n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CrowdStanding)->Arg(200)->Arg(1000)->Iterations(600)->Unit(benchmark::kMillisecond);
+
 // The mesh build of a battle ground (20 x 60 units, default cell size) at scene load.
 void BM_NavMeshBuild(benchmark::State& state) {
     GroundScene battle("mergefront-bench-navbuild", "[20, 1, 60]", "");
