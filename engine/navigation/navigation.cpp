@@ -536,9 +536,12 @@ struct Navigation::Impl {
     // one) only brakes and is pushed out of others' way, so the only neighbours it needs are
     // those it could touch: its range is its radius plus the widest an agent can be.
     static bool walks(const NavMeshAgent& a) { return !a.isStopped && a.hasPath(); }
+    static float RadiusOf(const NavMeshAgent& a) {
+        return std::clamp(a.radius, 0.05f, kMaxAgentRadius);
+    }
     static dtCrowdAgentParams paramsOf(const NavMeshAgent& a) {
         dtCrowdAgentParams p{};
-        p.radius = std::clamp(a.radius, 0.05f, kMaxAgentRadius);
+        p.radius = RadiusOf(a);
         p.height = std::max(a.height, 0.1f);
         p.maxAcceleration = std::max(a.acceleration, 0.0f);
         p.maxSpeed = a.isStopped ? 0.0f : std::max(a.speed, 0.0f);
@@ -924,7 +927,7 @@ struct Navigation::Impl {
                         if (hot[o].rest == Rest::Dormant && checkedInPass[o] != g.pass &&
                             meets(footprints[o])) {
                             checkedInPass[o] = g.pass;
-                            sync(o);
+                            if (RadiusOf(*slots[o].agent) != slots[o].params[0]) sync(o);
                         }
             candidates.clear();
             int listedParked[kListedAtMost];
