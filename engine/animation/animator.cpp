@@ -507,7 +507,7 @@ void Animator::wakeSlow() {
     if (!a || at_ >= a->quiet_.size()) return;
     Animator::QuietEntry& q = a->quiet_[at_];
     time_ = q.time;
-    q.on = false;
+    q.off();
 }
 
 float Animator::quietTime() const {
@@ -516,7 +516,7 @@ float Animator::quietTime() const {
 }
 
 bool Animator::rest(QuietEntry& q) {
-    q.on = false;
+    q.off();
     // Only a stay in a state whose exits were looked at as of the parameters it has now, and
     // whose time-0 events have fired: then, until an exit time, a stop or a clip event, each
     // advance only moves the time on.
@@ -550,9 +550,7 @@ bool Animator::rest(QuietEntry& q) {
     q.speed = speed_;
     q.rate = std::max(0.0f, plan.speed);
     q.exitAt = plan.firstExitAt;
-    q.stopAt = stopAt;
-    q.eventAt = eventAt;
-    q.on = true;
+    q.until = std::min(stopAt, eventAt);
     quiet_ = true;
     return true;
 }
@@ -567,7 +565,7 @@ bool Animator::QuietEntry::advance(float dt) {
         const float stride = remaining * rate;
         if (stride <= 0) break;
         const float target = t + stride;
-        if (!(target < stopAt) || !(target < eventAt)) return false;
+        if (!(target < until)) return false;
         if (target == t) break;
         remaining = rate > 0 ? remaining - (target - t) / rate : 0;
         t = target;
@@ -588,7 +586,7 @@ void Animation::add(Animator& a) {
 void Animation::remove(Animator& a) {
     if (a.at_ >= animators_.size() || animators_[a.at_] != &a) return;
     animators_[a.at_] = nullptr;
-    quiet_[a.at_].on = false;
+    quiet_[a.at_].off();
     a.at_ = UINT32_MAX;
     ++holes_;
     if (!advancing_ && holes_ * 4 >= animators_.size()) closeUp();
@@ -624,15 +622,17 @@ void Animation::animate(float dt) {
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < n; ++i) {
         // The fields advance reads start on the object's second line, at `speed_`.
-        if (i + kAhead < n && !quiet_[i + kAhead].on)
+        if (i + kAhead < n && !quiet_[i + kAhead].on())
             if (const Animator* ahead = animators_[i + kAhead]) __builtin_prefetch(&ahead->speed_);
+        // A quiet one is moved on from its entry alone (a hole's entry is never quiet).
+        Animator::QuietEntry& q = quiet_[i];
+        if (q.on() && q.advance(dt)) continue;
         Animator* a = animators_[i];
         if (!a) continue;
-        if (Animator::QuietEntry& q = quiet_[i]; q.on) {
-            if (q.advance(dt)) continue;
+        if (q.on()) {
             a->time_ = q.time;  // what wake() does, without looking the service up
             a->quiet_ = false;
-            q.on = false;
+            q.off();
         }
         a->advance(dt);
         // An event may have switched it off (its place is empty then) or made others, whose

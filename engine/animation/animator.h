@@ -29,6 +29,7 @@
 // from AnimationEventReceiver. An event at time 0 fires on entering the state.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <set>
@@ -362,9 +363,12 @@ struct Animator::QuietEntry {
     float speed = 1;    // its speed
     float rate = 0;     // its state's speed, at least 0
     float exitAt = 0;   // its state's first exit time: a transition may be ready from there
-    float stopAt = 0;   // the first exit time it stops at after `time`
-    float eventAt = 0;  // its first clip event after `time`
-    bool on = false;    // it is quiet: `time` is its time
+    // A frame must end before this: the first exit time it stops at or clip event after
+    // `time`. kOff while it is not quiet (then nothing else here counts).
+    float until = kOff;
+    static constexpr float kOff = -std::numeric_limits<float>::infinity();
+    bool on() const { return until != kOff; }
+    void off() { until = kOff; }
     // Moves `time` on by one frame as Animator::advance would; false, leaving everything as it
     // was, when the frame reaches something that asks for the animator itself.
     bool advance(float dt);
