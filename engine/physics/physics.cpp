@@ -86,9 +86,11 @@ struct alignas(64) Hot {
 // object (SceneObject::SetLayerHook), and the transform is read only once it changed.
 struct Poll {
     Collider* collider = nullptr;  // null while the slot is free
+    // Its object's transform (a collider never changes objects): a sync of a collider that only
+    // moved reads the transform and nothing of the collider.
+    const Transform* transform = nullptr;
     // The shape's own fields in local units (sphere radius in x; box size; capsule radius and
-    // height): with the version unchanged, the scaled size needs looking at only when they
-    // changed.
+    // height), as last read: they are read again only once the collider told of a change.
     Vec3 raw{0};
     Vec3 center{0};
     std::uint8_t kind = kSphere;
@@ -105,6 +107,21 @@ struct Seen {
     int layer = 0;
     bool bulletStale = true;  // Bullet's copy lags behind the pose
 };
+
+// Collider::scaledSize from the shape's own fields (RawSize) and its transform.
+Vec3 ScaledSize(std::uint8_t kind, const Vec3& raw, const Transform& t) {
+    const Vec3 s = glm::abs(t.lossyScale());
+    switch (kind) {
+        case kSphere: return Vec3(raw.x * std::max({s.x, s.y, s.z}), 0, 0);
+        case kCapsule: return Vec3(raw.x * std::max(s.x, s.z), raw.y * s.y, 0);
+        default: return glm::abs(raw) * s;
+    }
+}
+
+Collider::Kind KindOf(std::uint8_t kind) {
+    return kind == kSphere ? Collider::Kind::Sphere
+                           : kind == kCapsule ? Collider::Kind::Capsule : Collider::Kind::Box;
+}
 
 Vec3 RawSize(const Collider& c, std::uint8_t kind) {
     switch (kind) {
@@ -182,7 +199,7 @@ struct TriggerItem {
 };
 
 static_assert(sizeof(Hot) == 64 && alignof(Hot) == 64, "a Hot is one whole cache line");
-static_assert(sizeof(Poll) == 40, "what every sync reads: a new field costs every step");
+static_assert(sizeof(Poll) == 48, "what every sync reads: a new field costs every sync");
 static_assert(sizeof(Watch) == 16, "four Watch to a cache line: a query's look reads only these");
 static_assert(sizeof(Flat) == 16, "four Flat to a cache line: the step's pass reads them all");
 static_assert(sizeof(BodyItem) == 48 && alignof(BodyItem) == 16,
@@ -846,23 +863,29 @@ struct Physics::Impl {
     // unchanged collider it reads the slot's Poll and Watch, the collider's own fields and its
     // transform's version in the dense table; the transform and the object only once they
     // changed.
-    bool sync(std::uint32_t slot) {
+    bool sync(std::uint32_t slot) { return sync(slot, touchedFlag[slot] || !poll[slot].synced); }
+    // The same, the collider's own fields read only with `readFields` (they can have changed
+    // only when the collider told of it).
+    bool sync(std::uint32_t slot, bool readFields) {
         Poll& p = poll[slot];
         Watch& watched = watch[slot];
         Collider& c = *p.collider;
+        const Transform& t = *p.transform;
         const unsigned long long v = Transform::VersionAt(watched.versionSlot);
         const bool moved = !p.synced || v != watched.version;
         // The scale comes from the transform: unmoved, the scaled size follows the fields.
-        const Vec3 raw = RawSize(c, p.kind);
+        const Vec3 raw = readFields ? RawSize(c, p.kind) : p.raw;
         bool shapeChanged = false;
         Vec3 size{0};
         if (moved || raw != p.raw) {
             p.raw = raw;
-            size = c.scaledSize();
+            size = ScaledSize(p.kind, raw, t);
             shapeChanged = !p.synced || size != seen[slot].scaled;
         }
-        const bool poseChanged = moved || c.center() != p.center;
-        bool filterChanged = c.isTrigger() != p.trigger;
+        const Vec3 center = readFields ? c.center() : p.center;
+        const bool trigger = readFields ? c.isTrigger() : p.trigger;
+        const bool poseChanged = moved || center != p.center;
+        bool filterChanged = trigger != p.trigger;
         const bool layerRead = p.layerStale;
         int layer = 0;
         if (layerRead) {
@@ -873,7 +896,7 @@ struct Physics::Impl {
         bool bodyChanged = false;
         if (poseChanged) {
             Seen& w = seen[slot];
-            const Transform* parent = c.transform().parent();
+            const Transform* parent = t.parent();
             if (parent != w.parent) {
                 w.parent = parent;
                 Entry& e = *slots[slot];
@@ -890,7 +913,7 @@ struct Physics::Impl {
         // then must look again.
         // (The Poll's copies of the Hot's flags and the Flat bounds: the Hot is only written.)
         if (!changed[slot] && p.valid && !p.trigger) markBody(flat[slot]);
-        p.trigger = c.isTrigger();
+        p.trigger = trigger;
         h.trigger = p.trigger;
         if (layerRead) {
             w.layer = layer;
@@ -900,12 +923,12 @@ struct Physics::Impl {
         if (shapeChanged) {
             w.scaled = size;
             h.kind = p.kind;
-            rebuildShape(*slots[slot], c.kind(), size);
+            rebuildShape(*slots[slot], KindOf(p.kind), size);
         }
         if (shapeChanged || poseChanged) {
             watched.version = v;
-            p.center = c.center();
-            place(slot, p, w.scaled, c.transform());
+            p.center = center;
+            place(slot, p, w.scaled, t);
             if (grid.built) grid.place(slot, h);
             if (!w.bulletStale) {
                 w.bulletStale = true;
@@ -925,17 +948,20 @@ struct Physics::Impl {
     // half as far ahead, once the collider's line (which points to its object) is on its way.
     void prefetchAhead(std::uint32_t s) const {
         const std::uint32_t far = s + kPrefetchAhead, near = s + kPrefetchAhead / 2;
-        if (far < poll.size()) prefetchFields(far);
+        if (far < poll.size() && touchedFlag[far]) prefetchFields(far);
         if (near < poll.size()) {
             const Watch& w = watch[near];
             if (!w.used || Transform::VersionAt(w.versionSlot) == w.version) return;
-            // The object's first line holds the transform's version and parent; the world
-            // values and local pose the sync's reads bring up to date follow.
-            const auto* o = reinterpret_cast<const char*>(&poll[near].collider->object());
-            __builtin_prefetch(o);
-            __builtin_prefetch(o + 64);
-            __builtin_prefetch(o + 128);
+            prefetchTransform(near);
         }
+    }
+    // The transform's first line holds its version and parent; the world values and local pose
+    // the sync's reads bring up to date follow.
+    void prefetchTransform(std::uint32_t s) const {
+        const auto* t = reinterpret_cast<const char*>(poll[s].transform);
+        __builtin_prefetch(t);
+        __builtin_prefetch(t + 64);
+        __builtin_prefetch(t + 128);
     }
 
     // A free slot has no collider: arithmetic on a null pointer is undefined, even unread.
@@ -946,18 +972,14 @@ struct Physics::Impl {
             __builtin_prefetch(fields + 64);
         }
     }
-    // What the sync of a collider whose transform changed reads: its slot's lines, its own
-    // fields, and its object (the transform's version, parent, world values and local pose).
+    // What the sync of a collider whose transform changed reads: its slot's lines, its
+    // transform, and its own fields if it told of a change.
     void prefetchCollider(std::uint32_t s) const {
         __builtin_prefetch(&poll[s]);
         __builtin_prefetch(&hot[s], 1);
-        const Collider* c = poll[s].collider;
-        if (!c) return;
-        prefetchFields(s);
-        const auto* o = reinterpret_cast<const char*>(&c->object());
-        __builtin_prefetch(o);
-        __builtin_prefetch(o + 64);
-        __builtin_prefetch(o + 128);
+        if (!poll[s].collider) return;
+        if (touchedFlag[s]) prefetchFields(s);
+        prefetchTransform(s);
     }
 
     void syncAll() {
@@ -1142,8 +1164,6 @@ struct Physics::Impl {
                 syncNew(joined);
             }
         }
-        for (std::uint32_t s : touched) touchedFlag[s] = 0;
-        touched.clear();
         joined.clear();
         changesRead = changes;
         syncedAt = Transform::LatestVersion();
@@ -1180,6 +1200,9 @@ struct Physics::Impl {
             }
         }
         changedSlots.clear();
+        // Every sync above has read the fields of the colliders that told of a change.
+        for (std::uint32_t s : touched) touchedFlag[s] = 0;
+        touched.clear();
         everyTrigger = everyTrigger || bigChanged || cellsOverflow;
         nextInvCell = triggers.empty() ? 1.0f
                                        : 1.0f / std::clamp(float(double(extentSum) / kExtentUnit /
@@ -1203,7 +1226,7 @@ struct Physics::Impl {
                 assert(triggerAt[s] == kNoSlot && role[s] == kNothing && "a free slot is nothing");
                 continue;
             }
-            assert(!sync(s) && "a collider changed without the step hearing of it");
+            assert(!sync(s, /*readFields=*/true) && "a collider changed without the step hearing of it");
             assert(!changed[s] && "every changed collider was visited");
             const bool trigger = p.valid && p.trigger;
             assert(role[s] == (trigger ? kTrigger : p.valid ? kSolid : kNothing));
@@ -2003,6 +2026,7 @@ void Physics::add(Collider& c) {
     Poll& poll = w.poll[slot];
     poll = Poll{};
     poll.collider = &c;
+    poll.transform = &c.transform();
     poll.kind = KindByte(c.kind());  // a collider's kind is its class
     Seen& seen = w.seen[slot];
     seen = Seen{};

@@ -997,11 +997,12 @@ TEST_F(PhysicsTest, ChangesOfAStandingColliderCountAtTheNextStep) {
          }},
     };
     // Each change alone, and among more transform changes than the ring of the latest changes
-    // holds (the step then looks at every collider), made by a bystander going back and forth.
+    // holds (the step then looks at every collider), made by a bystander stepping along.
     SceneObject& bystander = scene().createObject("Bystander");
+    float along = 0;
     auto flood = [&](std::uint32_t moves) {
         for (std::uint32_t k = 0; k < moves; ++k) {
-            bystander.transform().setPosition({static_cast<float>(k % 2), -500, 0});
+            bystander.transform().setPosition({along += 1, -500, 0});
             (void)bystander.transform().position();  // so that the next move is a change again
         }
     };
