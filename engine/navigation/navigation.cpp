@@ -97,7 +97,7 @@ struct Navigation::Impl {
         Parked,
         // Parked, but keeping a path (a stopped agent) or waiting for one: it never dozes.
         Held,
-        // Parked where no awake agent's neighbour search reaches it: out of the crowd's passes
+        // Parked where no awake agent's neighbour search keeps it: out of the crowd's passes
         // altogether (inactive in the crowd, which lists no inactive agent in its neighbour
         // grid and walks none in its stages) and its fields unread, until an awake agent comes
         // near, it is given a destination, or its object is moved. The crowd keeps its whole
@@ -172,7 +172,7 @@ struct Navigation::Impl {
     std::vector<ParkedLink> parkedLinks;      // the same places
     int parkedCount = 0;                      // places linked in the rest grid's lists
     std::vector<int> awakeNext;               // the same places: this pass's awake lists
-    std::vector<std::uint32_t> wantedInPass;  // the same places: a search may list it
+    std::vector<std::uint32_t> wantedInPass;  // the same places: a search keeps it this pass
     std::vector<int> restingAt;  // the same places: where a Parked or Held agent is in `resting`
     std::vector<int> resting;    // the parked agents that take part in the crowd's passes
     // Scratch of settle(), kept to reuse their memory.

@@ -16,10 +16,10 @@
 // Without a mesh, agents log one warning and stay where they are.
 //
 // An agent at rest with nowhere to go is an obstacle that does not move itself; while no
-// walking agent's neighbour search reaches it, the crowd's passes leave it out altogether and
-// a frame reads only its transform's entry in the version table (and its fields once a walker
-// comes near, it is given a destination or its object is moved). A crowd moves exactly as it
-// would with every such agent taking part.
+// moving agent's neighbour search would keep it among its neighbours, the crowd's passes leave
+// it out altogether and a frame reads nothing of it (its fields once a walker comes near, it is
+// given a destination or its object is moved). A crowd moves exactly as it would with every
+// such agent taking part.
 #include <cstdint>
 #include <memory>
 
