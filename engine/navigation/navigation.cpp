@@ -845,22 +845,18 @@ struct Navigation::Impl {
             };
             // How near an agent must be to take part: as near as the 6th nearest sure to pass.
             const auto nearEnough = [&] {
-                float sixth[kNeighbours];
+                // The 6 nearest so far, nearest first.
+                float nearest[kNeighbours];
                 int n = 0;
                 for (const Candidate& c : candidates) {
-                    if (!c.passes) continue;
-                    if (n < kNeighbours) {
-                        sixth[n++] = c.d2;
-                        std::push_heap(sixth, sixth + n);
-                    } else if (c.d2 < sixth[0]) {
-                        std::pop_heap(sixth, sixth + n);
-                        sixth[n - 1] = c.d2;
-                        std::push_heap(sixth, sixth + n);
-                    }
+                    if (!c.passes || (n == kNeighbours && c.d2 >= nearest[n - 1])) continue;
+                    int k = n < kNeighbours ? n++ : n - 1;
+                    for (; k > 0 && nearest[k - 1] > c.d2; --k) nearest[k] = nearest[k - 1];
+                    nearest[k] = c.d2;
                 }
                 // A little further: our sums and the crowd's may round apart.
                 return n < kNeighbours ? std::numeric_limits<float>::infinity()
-                                       : sixth[0] * (1 + kDistanceMargin) + kDistanceMargin;
+                                       : nearest[n - 1] * (1 + kDistanceMargin) + kDistanceMargin;
             };
             // The agents whose footprint meets the searched cells, each counted once (it is
             // listed by its footprint's first cell, at most one cell before them), until 32;
