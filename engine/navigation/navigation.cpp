@@ -120,9 +120,12 @@ struct Navigation::Impl {
     };
     // Where a parked agent stands, and the cells of the crowd's neighbour grid that an agent of
     // any radius standing there could be listed in (kMaxAgentRadius around), in RestGrid's cells.
+    // A parked one is also in the list of those by the first cell of their footprint, linked
+    // here: a search going through a list reads one record per agent.
     struct Footprint {
         float x = 0, y = 0, z = 0;
         std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        int prev = -1, next = -1;
     };
     // The cells the crowd's grid lists an agent in, in RestGrid's cells: those its own radius
     // covers around its crowd position, worked out as the grid does (an agent's parked place,
@@ -131,10 +134,6 @@ struct Navigation::Impl {
     struct Cells {
         std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
         bool inside = false;
-    };
-    // The parked agents by the first cell of their footprint, a list linked through the places.
-    struct ParkedLink {
-        int prev = -1, next = -1;
     };
     // The crowd's neighbour-grid cells over the mesh, with the agents listed by the first cell
     // of their footprint. Positions outside the mesh's bounds (there are none: agents stand on
@@ -169,7 +168,6 @@ struct Navigation::Impl {
     std::vector<Hot> hot;                     // one per crowd place (the crowd's capacity)
     std::vector<Slot> slots;                  // the same places
     std::vector<Footprint> footprints;        // the same places; kept for the parked ones
-    std::vector<ParkedLink> parkedLinks;      // the same places
     int parkedCount = 0;                      // places linked in the rest grid's lists
     std::vector<int> awakeNext;               // the same places: this pass's awake lists
     std::vector<std::uint32_t> wantedInPass;  // the same places: a search keeps it this pass
@@ -235,7 +233,6 @@ struct Navigation::Impl {
         hot.clear();
         slots.clear();
         footprints.clear();
-        parkedLinks.clear();
         parkedCount = 0;
         awakeNext.clear();
         wantedInPass.clear();
@@ -261,7 +258,6 @@ struct Navigation::Impl {
         hot.resize(capacity);
         slots.resize(capacity);
         footprints.resize(capacity);
-        parkedLinks.resize(capacity);
         awakeNext.resize(capacity, -1);
         wantedInPass.resize(capacity, 0);
         restingAt.resize(capacity, -1);
@@ -400,8 +396,8 @@ struct Navigation::Impl {
     void linkParked(int slot) {
         const Footprint& f = footprints[slot];
         int& head = restGrid.parkedHead[restGrid.cell(f.x0, f.z0)];
-        parkedLinks[slot] = ParkedLink{-1, head};
-        if (head >= 0) parkedLinks[head].prev = slot;
+        footprints[slot].prev = -1, footprints[slot].next = head;
+        if (head >= 0) footprints[head].prev = slot;
         head = slot;
         ++restGrid.parkedIn[restGrid.cell(f.x0, f.z0)];
         ++parkedCount;
@@ -422,14 +418,14 @@ struct Navigation::Impl {
     void unlinkParked(int slot) {
         const Footprint& f = footprints[slot];
         assert(parkedCount > 0 && "an agent leaves the parked lists only once it is in them");
-        const ParkedLink l = parkedLinks[slot];
+        const Footprint l = footprints[slot];
         if (l.prev >= 0)
-            parkedLinks[l.prev].next = l.next;
+            footprints[l.prev].next = l.next;
         else
             restGrid.parkedHead[restGrid.cell(f.x0, f.z0)] = l.next;
-        if (l.next >= 0) parkedLinks[l.next].prev = l.prev;
+        if (l.next >= 0) footprints[l.next].prev = l.prev;
         --restGrid.parkedIn[restGrid.cell(f.x0, f.z0)];
-        parkedLinks[slot] = ParkedLink{};
+        footprints[slot].prev = -1, footprints[slot].next = -1;
         --parkedCount;
     }
     // The rest grid over the mesh's bounds, in the crowd's grid cells.
@@ -683,7 +679,7 @@ struct Navigation::Impl {
         nearby.clear();
         for (int cz = z0; cz <= z1; ++cz)
             for (int cx = x0; cx <= x1; ++cx)
-                for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = parkedLinks[o].next) {
+                for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = footprints[o].next) {
                     const Vec3& at = slots[o].written;
                     if (std::hypot(at.x - p.x, at.z - p.z) < reach) nearby.push_back(o);
                 }
@@ -866,8 +862,7 @@ struct Navigation::Impl {
                 candidates.clear();
                 for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
                     for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx)
-                        for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0;
-                             o = parkedLinks[o].next) {
+                        for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = footprints[o].next) {
                             if (!meets(footprints[o])) continue;
                             if (++met >= kListedAtMost) return true;
                             consider(o);
@@ -907,7 +902,7 @@ struct Navigation::Impl {
                 for (int cz = nz0; cz <= nz1; ++cz)
                     for (int cx = nx0; cx <= nx1; ++cx) {
                         const int c = g.cell(cx, cz);
-                        for (int o = g.parkedHead[c]; o >= 0; o = parkedLinks[o].next) consider(o);
+                        for (int o = g.parkedHead[c]; o >= 0; o = footprints[o].next) consider(o);
                         if (g.awakeListed[c] != g.pass) continue;
                         for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
                             if (o != i) consider(o);
@@ -919,7 +914,7 @@ struct Navigation::Impl {
             // might be listed here has its radius read, in case it was changed while it dozed.
             for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
                 for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx)
-                    for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = parkedLinks[o].next)
+                    for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = footprints[o].next)
                         if (hot[o].rest == Rest::Dormant && checkedInPass[o] != g.pass &&
                             meets(footprints[o])) {
                             checkedInPass[o] = g.pass;
