@@ -667,8 +667,11 @@ struct Physics::Impl {
     void noteChanged(std::uint32_t slot) {
         if (changed[slot]) return;
         changed[slot] = 1;
-        changedSlots.push_back(slot);
+        if (listChanges) changedSlots.push_back(slot);
     }
+    // False while a step's pass over every slot syncs them: it visits each one it finds changed
+    // at once, so none needs listing.
+    bool listChanges = true;
     // What each slot is as of its last visit by a step: what a pass over the bodies asks.
     enum : std::uint8_t { kNothing, kTrigger, kSolid };  // kSolid: a valid body
     std::vector<std::uint8_t> role;
@@ -1173,6 +1176,7 @@ struct Physics::Impl {
             // each and gathers the bodies as it goes.
             startBodies();
             movedEverywhere = true;
+            listChanges = false;
             for (std::uint32_t s = 0; s < n; ++s) {
                 if (overflow) {
                     prefetchAhead(s);
@@ -1185,6 +1189,7 @@ struct Physics::Impl {
                                                                       : BodyCells{};
                 if (cells.valid) gatherBody(s, cells);
             }
+            listChanges = true;
             bodiesStale = false;
         } else {
             // In slot order, as the pass over every slot visits them.
@@ -1396,7 +1401,7 @@ struct Physics::Impl {
 
     // Notes that the triggers covering these cells must look again at the next step. Past
     // half as many marks as colliders most of them would: all of them do, unmarked.
-    void markCells(int x0, int z0, int x1, int z1) {
+    [[gnu::always_inline]] void markCells(int x0, int z0, int x1, int z1) {
         if (cellsOverflow) return;
         const auto cells = static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1);
         if (dirtyCells.size() + cells > slots.size() / 2) {
