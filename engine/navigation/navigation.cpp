@@ -834,9 +834,12 @@ struct Navigation::Impl {
                 const Footprint& f = footprints[o];
                 const float dx = f.x - x, dz = f.z - z, d2 = dx * dx + dz * dz;
                 if (d2 > reach * reach) return;
-                const float other =
-                    hot[o].rest == Rest::Dormant ? kLeastHeight : slots[o].params[1];
-                const bool passes = std::abs(f.y - y) < (height + other) * 0.5f - kHeightMargin;
+                // Standing this close in height, it passes at any height; only otherwise is
+                // the height it was sent with read (a dozing one's may be out of date).
+                const float dy = std::abs(f.y - y);
+                bool passes = dy < (height + kLeastHeight) * 0.5f - kHeightMargin;
+                if (!passes && hot[o].rest != Rest::Dormant)
+                    passes = dy < (height + slots[o].params[1]) * 0.5f - kHeightMargin;
                 candidates.push_back({o, d2, passes});
             };
             // How near an agent must be to take part: as near as the 6th nearest sure to pass.
