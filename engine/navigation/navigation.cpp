@@ -767,9 +767,7 @@ struct Navigation::Impl {
         // A held agent that may doze now is parked: from here on, a held one takes part.
         for (int o : resting)
             if (hot[o].rest == Rest::Held && mayDoze(o)) setRest(o, Rest::Parked);
-        // The awake agents by the first cell of their footprint, and into the cells the
-        // crowd's grid lists them in.
-        bool outside = false;
+        // The awake agents by the first cell of their footprint.
         ForEachPlace(awakeBits, nullptr, [&](int i) {
             const dtCrowdAgent* ag = crowd->getAgent(i);
             footprints[i] = FootprintAt(ag->npos[0], ag->npos[1], ag->npos[2]);
@@ -779,22 +777,30 @@ struct Navigation::Impl {
             awakeNext[i] = g.awakeHead[c];
             g.awakeHead[c] = i;
             ++g.awakeIn[c];
-            cells[i] = CellsAt(ag->npos[0], ag->npos[2], ag->params.radius);
-            if (cells[i].inside)
-                markCells(i, true);
-            else
-                outside = true;
         });
+        // The awake agents into the cells the crowd's grid lists them in, for the first search
+        // that goes through its listing (most passes have none). One beyond the rest grid's
+        // cells (there is none on the mesh) leaves the listing unknown: everyone takes part.
+        bool awakeInCells = false, outside = false;
+        const auto listAwake = [&] {
+            if (awakeInCells) return;
+            awakeInCells = true;
+            ForEachPlace(awakeBits, nullptr, [&](int i) {
+                const dtCrowdAgent* ag = crowd->getAgent(i);
+                cells[i] = CellsAt(ag->npos[0], ag->npos[2], ag->params.radius);
+                if (cells[i].inside)
+                    markCells(i, true);
+                else
+                    outside = true;
+            });
+        };
         const auto unlistAwake = [&] {
+            if (!awakeInCells) return;
             ForEachPlace(awakeBits, nullptr, [&](int i) {
                 if (cells[i].inside) markCells(i, false);
                 cells[i] = Cells{};
             });
         };
-        if (outside) {
-            unlistAwake();
-            return everyoneTakesPart();
-        }
         // Half a unit more than the search's range where every agent is counted at the widest
         // radius; a hundredth where the listing is exact: rounding never misses one.
         constexpr float kSearchMargin = 0.5f, kRangeMargin = 0.01f;
@@ -913,6 +919,8 @@ struct Navigation::Impl {
                 return wantNearest(nearEnough());
             }
             if (!crowded()) return wantNearest(nearEnough());
+            listAwake();
+            if (outside) return;
             // The listing goes by the cells of each agent's own radius: a dozing agent that
             // might be listed here has its radius read, in case it was changed while it dozed.
             for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
@@ -960,7 +968,7 @@ struct Navigation::Impl {
         });
         // A later agent that another search wants takes part: so do all of the 32 before it,
         // which may in turn be later agents of other searches.
-        for (bool again = true; again;) {
+        for (bool again = !outside; again;) {
             again = false;
             for (Pending& p : pending) {
                 if (p.full) continue;
@@ -977,6 +985,7 @@ struct Navigation::Impl {
             }
         }
         unlistAwake();
+        if (outside) return everyoneTakesPart();
         for (int o : wanted)
             if (hot[o].rest == Rest::Dormant) rouse(o);
         // Backwards: dozing takes an agent out of the list, putting the last one in its place.
