@@ -698,7 +698,8 @@ struct Navigation::Impl {
     // last place to the first (the grid lists the agents it was given last first, and it is
     // given them in the order of their places), each agent once. The search keeps the first
     // 32 (the searcher itself among them): `listed(o)` is called for those, `later(o)` for
-    // every agent after them in those cells. Returns how many were listed.
+    // the agents after them in those cells, until it returns false. Returns how many were
+    // listed.
     template <class Listed, class Later>
     int listNeighbours(int slot, Listed listed, Later later) {
         constexpr int kListedAtMost = 32;  // what the crowd's neighbour search lists
@@ -733,8 +734,8 @@ struct Navigation::Impl {
                         if (n < kListedAtMost) {
                             ++n;
                             listed(o);
-                        } else {
-                            later(o);
+                        } else if (!later(o)) {
+                            return n;
                         }
                     }
             }
@@ -946,15 +947,15 @@ struct Navigation::Impl {
                 },
                 [&](int o) {
                     if (!bounded) bound = nearEnough(), bounded = true;
-                    if (full) return;
                     const float dx = footprints[o].x - x, dz = footprints[o].z - z;
                     const float d2 = dx * dx + dz * dz;
-                    if (d2 > reach * reach || d2 > bound) return;
+                    if (d2 > reach * reach || d2 > bound) return true;
                     if (hot[o].rest == Rest::Awake || hot[o].rest == Rest::Held ||
                         beyond.size() == beyond.capacity())
-                        full = true;
+                        full = true;  // all 32 take part: nothing after them matters
                     else
                         beyond.push_back(o);
+                    return !full;
                 });
             if (!bounded) bound = nearEnough();
             if (full) {
@@ -981,7 +982,7 @@ struct Navigation::Impl {
                     [&](int o) {
                         if (IsParked(hot[o].rest)) want(o);
                     },
-                    [](int) {});
+                    [](int) { return false; });
             }
         }
         unlistAwake();
