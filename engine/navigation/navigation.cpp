@@ -150,7 +150,7 @@ struct Navigation::Impl {
         // Per cell, this pass's awake agents by the first cell of their footprint.
         std::vector<std::uint32_t> awakeListed;  // the pass awakeHead was last set in
         std::vector<int> awakeHead;
-        std::vector<int> awakeIn;  // how many
+        std::vector<int> awakeIn;  // per cell: how many awake agents are listed there this pass
         int cell(int x, int z) const { return z * width + x; }
         int cellX(float x) const {
             return std::clamp(static_cast<int>(std::floor(x * invCell)) - originX, 0, width - 1);
