@@ -580,11 +580,9 @@ void Scene::freeTree(SceneObject& root) {
     // so an unchanged one after the callbacks below says the tree is still the template's.
     const unsigned long long structureSeen = root.structure_;
     if (whole) {
-        // The passes below read every component's first two lines: ask for them all at once.
-        for (const Component* c : whole->components) {
-            __builtin_prefetch(c);
-            __builtin_prefetch(reinterpret_cast<const char*>(c) + 64);
-        }
+        // The passes below read every component's first line (its flags; a mesh's draw-list
+        // place): ask for them all at once.
+        for (const Component* c : whole->components) __builtin_prefetch(c);
         // Changed and put back as the template made it: destroy() may not have marked them all.
         for (const PooledInstance::Slot& s : whole->slots) {
             if (!intact) s.object->destroyPending_ = true;

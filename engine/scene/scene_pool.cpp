@@ -182,7 +182,8 @@ void Scene::keepForReuse(const Template& t, SceneObject& root) {
     size_t objects = 0, components = 0;
     bool fits = true;
     root.forEachInTree([&](SceneObject& o) {
-        if (objects == p->slots.size() || components + o.components_.size() > p->components.size()) {
+        if (objects == p->slots.size() ||
+            components + o.components_.size() > p->components.size()) {
             fits = false;
             return;
         }
