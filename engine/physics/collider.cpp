@@ -55,39 +55,27 @@ void Collider::fieldChanged() {
 }
 
 void Collider::setCenter(const Vec3& center) {
-    if (center == center_) return;
-    center_ = center;
-    fieldChanged();
+    assign(center_, center);
 }
 
 void Collider::setTrigger(bool trigger) {
-    if (trigger == isTrigger_) return;
-    isTrigger_ = trigger;
-    fieldChanged();
+    assign(isTrigger_, trigger);
 }
 
 void SphereCollider::setRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    fieldChanged();
+    assign(radius_, radius);
 }
 
 void BoxCollider::setSize(const Vec3& size) {
-    if (size == size_) return;
-    size_ = size;
-    fieldChanged();
+    assign(size_, size);
 }
 
 void CapsuleCollider::setRadius(float radius) {
-    if (radius == radius_) return;
-    radius_ = radius;
-    fieldChanged();
+    assign(radius_, radius);
 }
 
 void CapsuleCollider::setHeight(float height) {
-    if (height == height_) return;
-    height_ = height;
-    fieldChanged();
+    assign(height_, height);
 }
 
 const std::string& Collider::tag() const {
@@ -113,18 +101,25 @@ void Collider::OnDisable() {
     if (world_) world_->remove(*this);
 }
 
+Vec3 Collider::ScaledShape(Kind kind, const Vec3& raw, const Vec3& s) {
+    switch (kind) {
+        case Kind::Sphere: return Vec3(raw.x * std::max({s.x, s.y, s.z}), 0, 0);
+        case Kind::Capsule: return Vec3(raw.x * std::max(s.x, s.z), raw.y * s.y, 0);
+        case Kind::Box: break;
+    }
+    return glm::abs(raw) * s;
+}
+
 Vec3 SphereCollider::scaledSize() const {
-    const Vec3 s = AbsScale(*this);
-    return Vec3(radius_ * std::max({s.x, s.y, s.z}), 0, 0);
+    return ScaledShape(Kind::Sphere, Vec3(radius_, 0, 0), AbsScale(*this));
 }
 
 Vec3 BoxCollider::scaledSize() const {
-    return glm::abs(size_) * AbsScale(*this);
+    return ScaledShape(Kind::Box, size_, AbsScale(*this));
 }
 
 Vec3 CapsuleCollider::scaledSize() const {
-    const Vec3 s = AbsScale(*this);
-    return Vec3(radius_ * std::max(s.x, s.z), height_ * s.y, 0);
+    return ScaledShape(Kind::Capsule, Vec3(radius_, height_, 0), AbsScale(*this));
 }
 
 }  // namespace engine

@@ -49,6 +49,10 @@ public:
     // The shape's size in world units once the object's scale is applied: sphere radius in x;
     // box full extents; capsule radius in x and full height (caps included) in y.
     virtual Vec3 scaledSize() const = 0;
+    // What scaledSize() gives for a shape of `kind` with the local size `raw` (sphere radius in
+    // x; box full extents; capsule radius in x and height in y) under the scale `absScale`
+    // (the object's lossy scale, each axis made positive).
+    static Vec3 ScaledShape(Kind kind, const Vec3& raw, const Vec3& absScale);
 
 protected:
     Collider();
@@ -60,6 +64,13 @@ protected:
     static void BaseFields(FieldList<T>& f);
     // Tells the world, if the collider is in one, that one of its fields changed.
     void fieldChanged();
+    // A setter's body: stores `value` and tells the world, only when it differs.
+    template <class V>
+    void assign(V& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        fieldChanged();
+    }
 
 private:
     friend class Physics;

@@ -81,9 +81,10 @@ struct alignas(64) Hot {
 };
 
 // What every sync reads and compares, by slot: the collider, and what the world last saw of its
-// own fields, so that an unchanged collider costs a look at those fields and at its transform's
-// version in the transforms' dense table. Its object is not read: a layer change is told by the
-// object (SceneObject::SetLayerHook), and the transform is read only once it changed.
+// own fields. The fields are read again only once the collider told of a change (its setters
+// put the slot on the step's list), so a sync of a collider that only moved reads its transform
+// and nothing of the collider. Its object is not read: a layer change is told by the object
+// (SceneObject::SetLayerHook).
 struct Poll {
     Collider* collider = nullptr;  // null while the slot is free
     // Its object's transform (a collider never changes objects): a sync of a collider that only
@@ -110,17 +111,10 @@ struct Seen {
 
 // Collider::scaledSize from the shape's own fields (RawSize) and its transform.
 Vec3 ScaledSize(std::uint8_t kind, const Vec3& raw, const Transform& t) {
-    const Vec3 s = glm::abs(t.lossyScale());
-    switch (kind) {
-        case kSphere: return Vec3(raw.x * std::max({s.x, s.y, s.z}), 0, 0);
-        case kCapsule: return Vec3(raw.x * std::max(s.x, s.z), raw.y * s.y, 0);
-        default: return glm::abs(raw) * s;
-    }
-}
-
-Collider::Kind KindOf(std::uint8_t kind) {
-    return kind == kSphere ? Collider::Kind::Sphere
-                           : kind == kCapsule ? Collider::Kind::Capsule : Collider::Kind::Box;
+    const Collider::Kind k = kind == kSphere    ? Collider::Kind::Sphere
+                             : kind == kCapsule ? Collider::Kind::Capsule
+                                                : Collider::Kind::Box;
+    return Collider::ScaledShape(k, raw, glm::abs(t.lossyScale()));
 }
 
 Vec3 RawSize(const Collider& c, std::uint8_t kind) {
@@ -775,20 +769,20 @@ struct Physics::Impl {
         return e ? e->collider : nullptr;
     }
 
-    void rebuildShape(Entry& e, Collider::Kind kind, const Vec3& size) {
+    void rebuildShape(Entry& e, std::uint8_t kind, const Vec3& size) {
         const Vec3 s = glm::max(size, Vec3(kMinExtent));
         switch (kind) {
-            case Collider::Kind::Sphere:
+            case kSphere:
                 e.shape = std::make_unique<btSphereShape>(s.x);
                 break;
-            case Collider::Kind::Box: {
+            case kBox: {
                 const Vec3 half = s * 0.5f;
                 auto box = std::make_unique<btBoxShape>(Bt(half));
                 box->setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));
                 e.shape = std::move(box);
                 break;
             }
-            case Collider::Kind::Capsule: {
+            case kCapsule: {
                 // Content gives the full height; Bullet wants the straight part between the caps.
                 const float r = s.x;
                 e.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, size.y - 2 * r));
@@ -863,9 +857,9 @@ struct Physics::Impl {
     }
 
     // Brings one slot up to date with its collider; true when anything changed. Of an
-    // unchanged collider it reads the slot's Poll and Watch, the collider's own fields and its
-    // transform's version in the dense table; the transform and the object only once they
-    // changed.
+    // unchanged collider it reads the slot's Poll and Watch and its transform's version in the
+    // dense table; the collider's own fields only once it told of a change, the transform only
+    // once its version changed.
     bool sync(std::uint32_t slot) { return sync(slot, touchedFlag[slot] || !poll[slot].synced); }
     // The same, the collider's own fields read only with `readFields` (they can have changed
     // only when the collider told of it).
@@ -926,7 +920,7 @@ struct Physics::Impl {
         if (shapeChanged) {
             w.scaled = size;
             h.kind = p.kind;
-            rebuildShape(*slots[slot], KindOf(p.kind), size);
+            rebuildShape(*slots[slot], p.kind, size);
         }
         if (shapeChanged || poseChanged) {
             watched.version = v;
@@ -997,8 +991,8 @@ struct Physics::Impl {
 
     // Brings the poses up to date for a sphere query: every collider whose transform changed
     // since the last sync, and those that joined since. Only the slot's Watch and the version
-    // table are read of an unmoved collider; a change of a collider's own fields waits for the
-    // next step.
+    // table are read of an unmoved collider. A collider that told of a change of its own fields
+    // and also moved is synced whole; one that only told waits for the next step.
     void syncMoved() {
         if (Transform::LatestVersion() != syncedAt) {
             const unsigned long long changes = Transform::ChangeCount();
@@ -1019,26 +1013,32 @@ struct Physics::Impl {
         }
         joined.clear();
     }
-    // The colliders on the transforms changed since the last sync, from the ring of changes.
+    // Calls `visit(slot)` for each collider on a transform changed since the last sync (from
+    // the ring of changes) whose transform's version is not the one it last synced: one listed
+    // more than once where its transform is. Stops once `visit` returns false.
     // Precondition: no more than the ring holds came since (changes - changesRead).
-    void syncFromRing(unsigned long long changes) {
+    template <class Visit>
+    void forEachMoved(unsigned long long changes, Visit visit) const {
         for (unsigned long long i = changesRead; i < changes; ++i) {
             const std::uint32_t place = Transform::ChangedAt(i);
             if (place >= byTransform.size()) continue;
             for (std::uint32_t s = byTransform[place]; s != kNoSlot; s = nextOnTransform[s])
-                if (Transform::VersionAt(place) != watch[s].version) sync(s);
+                if (Transform::VersionAt(place) != watch[s].version && !visit(s)) return;
         }
     }
-    // The same colliders listed into `out` (one listed more than once where its transform is),
-    // up to a little past `most`.
+    void syncFromRing(unsigned long long changes) {
+        forEachMoved(changes, [this](std::uint32_t s) {
+            sync(s);
+            return true;
+        });
+    }
+    // The same colliders listed into `out`, up to a little past `most`.
     void listMoved(unsigned long long changes, size_t most,
                    std::vector<std::uint32_t>& out) const {
-        for (unsigned long long i = changesRead; i < changes && out.size() <= most; ++i) {
-            const std::uint32_t place = Transform::ChangedAt(i);
-            if (place >= byTransform.size()) continue;
-            for (std::uint32_t s = byTransform[place]; s != kNoSlot; s = nextOnTransform[s])
-                if (Transform::VersionAt(place) != watch[s].version) out.push_back(s);
-        }
+        forEachMoved(changes, [&](std::uint32_t s) {
+            out.push_back(s);
+            return out.size() <= most;
+        });
     }
     // Scratch of a step's sync: the colliders it syncs one by one.
     std::vector<std::uint32_t> toSync;
