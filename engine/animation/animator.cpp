@@ -523,6 +523,10 @@ bool Animator::rest(QuietEntry& q) {
     if (!active_ || controller_ != active_ || state_ < 0 || freshState_ || !checked_) return false;
     const AnimatorController::StatePlan& plan = active_->plans[static_cast<size_t>(state_)];
     if ((values_ & plan.reads) != checkedValues_) return false;
+    // At or past an exit time a transition may be ready at any step, and the quiet advance
+    // would hand it back at its first check. Time only grows within a stay, so this answer
+    // holds until it leaves the state: asked first, it spares the look for stops and events.
+    if (!(time_ + 1e-6f < plan.firstExitAt)) return false;
     constexpr float kNever = std::numeric_limits<float>::infinity();
     // The first stop a later stride could meet: one past time_ + 1e-6, as advance looks.
     float stopAt = kNever;

@@ -287,6 +287,9 @@ public:
     // Playback position in clip lengths: looping clips count loops in the integer part; a
     // non-looping clip holds at 1 once played through.
     float normalizedTime() const;
+    // Whether the service moves it on from its quiet entry alone, without reading it (for
+    // tests and tools: it changes nothing it plays).
+    bool resting() const { return quiet_; }
 
     // Advances by `dt` seconds (the Animation service calls it with the frame's scaled delta).
     void advance(float dt);

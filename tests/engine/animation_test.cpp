@@ -147,6 +147,7 @@ TEST_F(AnimationTest, ExitTimesWaitForTheirConditionsAndConditionsForTheirExitTi
     animator->setBool("Go", true);
     frames(3, 0.125f);
     EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_TRUE(animator->resting()) << "nothing can happen before the exit time";
     eng->frame(0.25f);
     EXPECT_EQ(animator->currentStateName(), "Wave");
     EXPECT_FLOAT_EQ(animator->stateTime(), 0.125f);
@@ -157,6 +158,7 @@ TEST_F(AnimationTest, ExitTimesWaitForTheirConditionsAndConditionsForTheirExitTi
     ASSERT_EQ(animator->currentStateName(), "Idle");
     frames(6, 0.125f);
     EXPECT_EQ(animator->currentStateName(), "Idle");
+    EXPECT_FALSE(animator->resting()) << "past its exit time a transition may be ready any frame";
     animator->setBool("Go", true);
     eng->frame(0.125f);
     EXPECT_EQ(animator->currentStateName(), "Wave");
