@@ -35,7 +35,8 @@ void NavMeshAgent::Fields(FieldList<NavMeshAgent>& f) {
     f("speed", &NavMeshAgent::speed)("acceleration", &NavMeshAgent::acceleration)(
         "radius", &NavMeshAgent::radius)("height", &NavMeshAgent::height)(
         "stoppingDistance", &NavMeshAgent::stoppingDistance)(
-        "angularSpeed", &NavMeshAgent::angularSpeed)("isStopped", &NavMeshAgent::isStopped);
+        "angularSpeed", &NavMeshAgent::angularSpeed)("isStopped", &NavMeshAgent::isStopped)(
+        "obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType);
 }
 
 namespace {
@@ -53,11 +54,20 @@ constexpr unsigned short kWalkFlag = 1;
 // sum of their radii): before the crowd update that would press them together where it can be
 // foreseen, so that both give way as in any collision, or after it.
 constexpr float kWakeMargin = 0.05f;
-// Obstacle avoidance: velocity samples in 7 directions on 2 rings, refined 4 times (60 per
-// agent and update). DetourCrowd's default
-// refines 5 times (75 samples) for no difference a player can see at our speeds and sizes; the
-// sampling is most of what a walking agent costs.
-constexpr unsigned char kAvoidanceDivisions = 7, kAvoidanceRings = 2, kAvoidanceDepth = 4;
+// Obstacle avoidance by quality, Low to High (the crowd's presets 0 to 3): velocity samples in
+// `divisions` directions on `rings` rings, refined `depth` times, (divisions * rings + 1) *
+// depth per agent and update: 11, 22, 45 and 60. DetourCrowd's own best refines 5 times (75
+// samples) for no difference a player can see at our speeds and sizes; the sampling is most of
+// what a walking agent costs.
+struct AvoidancePreset {
+    unsigned char divisions, rings, depth;
+};
+constexpr AvoidancePreset kAvoidancePresets[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 2, 4}};
+using Avoidance = NavMeshAgent::Avoidance;
+// A number beyond High from content counts as High (OnEnable says so).
+Avoidance AvoidanceOf(const NavMeshAgent& a) {
+    return std::min(a.obstacleAvoidanceType, Avoidance::High);
+}
 
 struct Surface {
     std::vector<float> verts;  // x, y, z
@@ -116,7 +126,7 @@ struct Navigation::Impl {
         NavMeshAgent* agent = nullptr;   // null: the place is free
         Transform* transform = nullptr;  // the agent's object's
         Vec3 written{0};                 // the position last written to the object, to notice warps
-        float params[5] = {};            // crowd parameters last sent (the last: the update flags)
+        float params[5] = {};  // crowd parameters last sent (the last: FlagsOf)
     };
     // Where a parked agent stands, and the cells of the crowd's neighbour grid that an agent of
     // any radius standing there could be listed in (kMaxAgentRadius around), in RestGrid's cells.
@@ -459,11 +469,14 @@ struct Navigation::Impl {
             dtFreeCrowd(c);
             return nullptr;
         }
-        dtObstacleAvoidanceParams avoidance = *c->getObstacleAvoidanceParams(0);
-        avoidance.adaptiveDivs = kAvoidanceDivisions;
-        avoidance.adaptiveRings = kAvoidanceRings;
-        avoidance.adaptiveDepth = kAvoidanceDepth;
-        c->setObstacleAvoidanceParams(0, &avoidance);
+        const dtObstacleAvoidanceParams base = *c->getObstacleAvoidanceParams(0);
+        for (int i = 0; i < static_cast<int>(std::size(kAvoidancePresets)); ++i) {
+            dtObstacleAvoidanceParams avoidance = base;
+            avoidance.adaptiveDivs = kAvoidancePresets[i].divisions;
+            avoidance.adaptiveRings = kAvoidancePresets[i].rings;
+            avoidance.adaptiveDepth = kAvoidancePresets[i].depth;
+            c->setObstacleAvoidanceParams(i, &avoidance);
+        }
         return c;
     }
 
@@ -535,6 +548,10 @@ struct Navigation::Impl {
     static float RadiusOf(const NavMeshAgent& a) {
         return std::clamp(a.radius, 0.05f, kMaxAgentRadius);
     }
+    // The update flags and the avoidance preset, as the last of the parameters a sync compares.
+    static float FlagsOf(const dtCrowdAgentParams& p) {
+        return static_cast<float>(p.updateFlags | (p.obstacleAvoidanceType << 8));
+    }
     static dtCrowdAgentParams paramsOf(const NavMeshAgent& a) {
         dtCrowdAgentParams p{};
         p.radius = RadiusOf(a);
@@ -545,11 +562,14 @@ struct Navigation::Impl {
         p.pathOptimizationRange = p.radius * 30.0f;
         p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                         DT_CROWD_SEPARATION;
+        const Avoidance avoidance = AvoidanceOf(a);
         if (walks(a)) {
             p.collisionQueryRange = p.radius * 12.0f;
-            p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            if (avoidance != Avoidance::None) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         }
-        p.obstacleAvoidanceType = 0;  // the one preset makeCrowd() sets
+        // The preset makeCrowd() set for the quality; None uses none.
+        p.obstacleAvoidanceType =
+            avoidance == Avoidance::None ? 0 : static_cast<unsigned char>(avoidance) - 1;
         p.separationWeight = 2.0f;
         return p;
     }
@@ -619,8 +639,7 @@ struct Navigation::Impl {
     dtCrowdAgentParams sync(int slot) {
         Slot& s = slots[slot];
         const dtCrowdAgentParams p = paramsOf(*s.agent);
-        const float now[5] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed,
-                              static_cast<float>(p.updateFlags)};
+        const float now[5] = {p.radius, p.height, p.maxAcceleration, p.maxSpeed, FlagsOf(p)};
         if (std::memcmp(now, s.params, sizeof(now)) != 0) {
             const bool resized = IsParked(hot[slot].rest) && now[0] != s.params[0];
             if (resized) unlistCells(slot);
@@ -1245,7 +1264,7 @@ void Navigation::place(NavMeshAgent& a) {
     s.transform = &a.transform();
     s.params[0] = params.radius, s.params[1] = params.height, s.params[2] = params.maxAcceleration;
     s.params[3] = params.maxSpeed;
-    s.params[4] = params.updateFlags;
+    s.params[4] = Impl::FlagsOf(params);
     s.written = {pos[0], pos[1], pos[2]};
     s.transform->setPosition(s.written);
     Impl::Hot& h = m.hot[slot];
@@ -1468,6 +1487,11 @@ void NavMeshAgent::OnEnable() {
         warned = true;
         return;
     }
+    if (obstacleAvoidanceType > Avoidance::High)
+        engine().log().warning(
+            "object '" + object().name() + "': NavMeshAgent obstacleAvoidanceType " +
+            std::to_string(static_cast<int>(obstacleAvoidanceType)) +
+            " is not one of 0 (None) to 4 (High); it steers as High (set it in its template)");
     n->add(*this);
 }
 

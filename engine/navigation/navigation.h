@@ -51,6 +51,12 @@ public:
     float angularSpeed = 120;    // degrees per second the object turns toward its direction
     // A stopped agent keeps its path but does not move (it brakes with its acceleration).
     bool isStopped = false;
+    // How carefully a walking agent steers around the others: how many velocities it weighs
+    // at each update before it picks one (11, 22, 45 or 60 from Low to High). With None it
+    // walks its path as if alone and is only kept apart from the others where they touch.
+    // Content gives the number (0 None to 4 High).
+    enum class Avoidance : std::uint8_t { None, Low, Medium, Good, High };
+    Avoidance obstacleAvoidanceType = Avoidance::High;
 
     static void Fields(FieldList<NavMeshAgent>& f);
 

@@ -496,3 +496,52 @@ TEST_F(NavigationTest, WithoutAMeshAgentsWarnOnceAndStayPut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two agents walking at each other down one line: with any avoidance each starts turning aside
+// while the other is still a few units away; without it each keeps its line until they touch.
+TEST_F(NavigationTest, AvoidanceQualityDecidesWhetherWalkersTurnAsideBeforeTheyMeet) {
+    using Avoidance = NavMeshAgent::Avoidance;
+    for (Avoidance quality : {Avoidance::None, Avoidance::Low, Avoidance::Medium, Avoidance::Good,
+                              Avoidance::High}) {
+        SCOPED_TRACE(static_cast<int>(quality));
+        open("Battle");
+        engine::SceneObject& otherObject = eng->scene()->createObject("Other");
+        otherObject.transform().setPosition({0.1f, 0, 8});
+        NavMeshAgent& other = otherObject.addComponent<NavMeshAgent>();
+        knight->transform().setPosition({0, 0, -8});
+        knight->obstacleAvoidanceType = other.obstacleAvoidanceType = quality;
+        runUntil(0.5f, [] { return false; });
+        ASSERT_TRUE(knight->setDestination({0, 0, 8}));
+        ASSERT_TRUE(other.setDestination({0.1f, 0, -8}));
+        // How far apart across the line they are once they are 3 units apart along it.
+        float across = -1;
+        runUntil(10, [&] {
+            const Vec3 d = other.transform().position() - pos();
+            if (std::abs(d.z) > 3) return false;
+            across = std::abs(d.x);
+            return true;
+        });
+        ASSERT_GE(across, 0) << "they never came within 3 units";
+        if (quality == Avoidance::None)
+            EXPECT_LT(across, 0.2f) << "turned aside without avoidance";
+        else
+            EXPECT_GT(across, 0.3f) << "kept their line with avoidance";
+    }
+}
+
+TEST_F(NavigationTest, AnAvoidanceQualityBeyondHighSaysSoAndSteersAsHigh) {
+    knight->setEnabled(false);
+    knight->obstacleAvoidanceType = static_cast<NavMeshAgent::Avoidance>(9);
+    knight->setEnabled(true);
+    bool said = false;
+    for (const engine::LogEntry& e : eng->log().entries())
+        said = said || e.text.find("'Knight': NavMeshAgent obstacleAvoidanceType 9 is not one of") !=
+                           std::string::npos;
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(knight->onNavMesh());
+    EXPECT_TRUE(knight->setDestination({0, 0, 8}));
+}
+
+}  // namespace
