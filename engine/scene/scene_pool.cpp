@@ -48,11 +48,9 @@ PooledInstance::Owner PooledInstance::Make(size_t objects, size_t components) {
     const size_t bytes = kHead + objects * sizeof(Slot) + components * sizeof(Component*);
     std::byte* block = static_cast<std::byte*>(::operator new(bytes, std::align_val_t{64}));
     Owner p(new (block) PooledInstance());
-    p->slots.first = reinterpret_cast<Slot*>(block + kHead);
-    p->slots.count = static_cast<std::uint32_t>(objects);
+    p->slots = {reinterpret_cast<Slot*>(block + kHead), objects};
     for (Slot& s : p->slots) s = {nullptr, 0};
-    p->components.first = reinterpret_cast<Component**>(p->slots.end());
-    p->components.count = static_cast<std::uint32_t>(components);
+    p->components = {reinterpret_cast<Component**>(p->slots.data() + objects), components};
     for (Component*& c : p->components) c = nullptr;
     return p;
 }

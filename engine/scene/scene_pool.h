@@ -8,6 +8,7 @@
 // objects, side by side in one list.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,17 +57,6 @@ struct PooledInstance {
         SceneObject* object;  // owned by the scene's table, or by this record while parked
         unsigned long long id;  // the object's, kept here so that parking need not read it
     };
-    // A run of the block, of a size fixed when the record is made.
-    template <class T>
-    struct Run {
-        T* first = nullptr;
-        std::uint32_t count = 0;
-        T* begin() const { return first; }
-        T* end() const { return first + count; }
-        size_t size() const { return count; }
-        T& operator[](size_t i) const { return first[i]; }
-        T& front() const { return *first; }
-    };
     struct Free {
         void operator()(PooledInstance* p) const;
     };
@@ -81,11 +71,11 @@ struct PooledInstance {
             for (const Slot& s : slots) delete s.object;
     }
     PoolShape* shape = nullptr;
-    Run<Slot> slots;  // in the order of the shape's nodes, 16 bytes each
+    std::span<Slot> slots;  // in the order of the shape's nodes, 16 bytes each
     // Every component, in the order of the shape's parts (components are never taken off an
     // object, and one added makes the tree no longer the template's): a hand-out reaches them
     // without reading each object's component list.
-    Run<Component*> components;
+    std::span<Component*> components;
     // The root's structure version when its tree was last known to be the template's (built
     // or handed out); 0: not known. Every change to the tree's objects or components gives the
     // root a new one, so an equal one says the tree is still the template's without walking it.
