@@ -50,8 +50,10 @@ struct PoolShape {
     std::vector<PooledInstance*> parked;
 };
 
-// One instance of a reusable template, in the scene or parked. The record, its objects and its
-// components lie in one block (Make): a hand-out, a destroy and a give-back read them together.
+// One instance of a reusable template, in the scene or parked. The record and its two arrays,
+// the object slots and the component pointers, lie in one block (Make), so that a hand-out, a
+// destroy and a give-back find them together. The objects and components they point at lie
+// elsewhere, each among others of its own kind (block_pool.h).
 struct PooledInstance {
     struct Slot {
         SceneObject* object;  // owned by the scene's table, or by this record while parked
