@@ -223,9 +223,8 @@ struct Navigation::Impl {
     // The crowd places by their object's transform (Transform::versionSlot), to visit the
     // agents whose object changed from the transforms' ring of changes.
     std::vector<int> placeByTransform;
-    std::vector<int> nextOnTransform;      // the same places: another one on the same transform
-    std::vector<std::uint64_t> withAgent;  // a bit per transform: placeByTransform holds one
-    unsigned long long changesRead = 0;    // Transform::ChangeCount() at the last look
+    std::vector<int> nextOnTransform;    // the same places: another one on the same transform
+    unsigned long long changesRead = 0;  // Transform::ChangeCount() at the last look
     // False: no agent dozes (every parked agent takes part in every update).
     bool dozing = true;
     std::vector<int> waking;  // slots to wake: scratch of animate(), kept to reuse its memory
@@ -260,7 +259,6 @@ struct Navigation::Impl {
         listing = 0;
         placeByTransform.clear();
         nextOnTransform.clear();
-        withAgent.clear();
         changesRead = 0;  // the first look compares every place
     }
     // Every per-place list to `capacity` places, the new ones fresh.
@@ -337,13 +335,9 @@ struct Navigation::Impl {
     }
     void mapTransform(int slot) {
         const std::uint32_t t = hot[slot].versionSlot;
-        if (t >= placeByTransform.size()) {
-            placeByTransform.resize(t + 1, -1);
-            withAgent.resize(t / 64 + 1, 0);
-        }
+        if (t >= placeByTransform.size()) placeByTransform.resize(t + 1, -1);
         nextOnTransform[slot] = placeByTransform[t];
         placeByTransform[t] = slot;
-        withAgent[t / 64] |= std::uint64_t{1} << (t % 64);
     }
     void unmapTransform(int slot) {
         const std::uint32_t t = hot[slot].versionSlot;
@@ -354,12 +348,6 @@ struct Navigation::Impl {
                 break;
             }
         nextOnTransform[slot] = -1;
-        if (placeByTransform[t] < 0) withAgent[t / 64] &= ~(std::uint64_t{1} << (t % 64));
-    }
-    // Whether the transform at version place `t` carries an agent: most changes are to other
-    // objects', and this bit per transform is read before the table of places.
-    bool hasAgent(std::uint32_t t) const {
-        return t / 64 < withAgent.size() && (withAgent[t / 64] >> (t % 64) & 1) != 0;
     }
     // The cells the crowd's grid lists an agent of radius `r` at (x, z) in, worked out as the
     // grid does (floats, then the floor of each edge times its cells' inverse size).
@@ -1334,7 +1322,7 @@ void Navigation::animate(float dt) {
     } else {
         for (unsigned long long c = m.changesRead; c < changes; ++c) {
             const std::uint32_t t = Transform::ChangedAt(c);
-            if (!m.hasAgent(t)) continue;
+            if (t >= m.placeByTransform.size()) continue;  // no agent's object was ever there
             for (int p = m.placeByTransform[t]; p >= 0; p = m.nextOnTransform[p]) changed(p);
         }
     }
