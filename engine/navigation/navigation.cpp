@@ -139,11 +139,9 @@ struct Navigation::Impl {
     };
     // The cells the crowd's grid lists an agent in, in RestGrid's cells: those its own radius
     // covers around its crowd position, worked out as the grid does (an agent's parked place,
-    // or an awake one's in this update). `inside` is false for cells beyond RestGrid's, which
-    // no agent on the mesh reaches.
+    // or an awake one's in this update).
     struct Cells {
         std::int16_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
-        bool inside = false;
     };
     // The crowd's neighbour-grid cells over the mesh, with the agents listed by the first cell
     // of their footprint. Positions outside the mesh's bounds (there are none: agents stand on
@@ -206,7 +204,6 @@ struct Navigation::Impl {
     std::vector<std::uint64_t> cellBits;
     int cellWords = 0;
     std::vector<Cells> cells;  // the same places: where cellBits lists each
-    int parkedOutside = 0;     // parked agents whose cells are not all in the rest grid
     // Per place: the last listing that went by it, and the settle() pass that read the fields
     // of a dozing agent.
     std::vector<std::uint32_t> seenInListing, checkedInPass;
@@ -253,7 +250,6 @@ struct Navigation::Impl {
         cellBits.clear();
         cellWords = 0;
         cells.clear();
-        parkedOutside = 0;
         seenInListing.clear();
         checkedInPass.clear();
         listing = 0;
@@ -350,18 +346,21 @@ struct Navigation::Impl {
         nextOnTransform[slot] = -1;
     }
     // The cells the crowd's grid lists an agent of radius `r` at (x, z) in, worked out as the
-    // grid does (floats, then the floor of each edge times its cells' inverse size).
+    // grid does (floats, then the floor of each edge times its cells' inverse size). While
+    // agents doze, every agent on the mesh is listed within the rest grid's cells (it is a cell
+    // wider than the mesh on each side, and no wider than the crowd's); the clamp keeps the
+    // cells of an agent parked while nobody dozes in the grid, where nobody reads them.
     Cells CellsAt(float x, float z, float r) const {
         const RestGrid& g = restGrid;
+        const auto at = [](float v, float inv, int origin, int size) {
+            const int c = static_cast<int>(std::floor(v * inv)) - origin;
+            return static_cast<std::int16_t>(std::clamp(c, 0, size - 1));
+        };
         Cells c;
-        const int x0 = static_cast<int>(std::floor((x - r) * g.invCell)) - g.originX;
-        const int x1 = static_cast<int>(std::floor((x + r) * g.invCell)) - g.originX;
-        const int z0 = static_cast<int>(std::floor((z - r) * g.invCell)) - g.originZ;
-        const int z1 = static_cast<int>(std::floor((z + r) * g.invCell)) - g.originZ;
-        c.inside = x0 >= 0 && z0 >= 0 && x1 < g.width && z1 < g.depth;
-        if (c.inside)
-            c.x0 = static_cast<std::int16_t>(x0), c.x1 = static_cast<std::int16_t>(x1),
-            c.z0 = static_cast<std::int16_t>(z0), c.z1 = static_cast<std::int16_t>(z1);
+        c.x0 = at(x - r, g.invCell, g.originX, g.width);
+        c.x1 = at(x + r, g.invCell, g.originX, g.width);
+        c.z0 = at(z - r, g.invCell, g.originZ, g.depth);
+        c.z1 = at(z + r, g.invCell, g.originZ, g.depth);
         return c;
     }
     void markCells(int slot, bool on) {
@@ -379,16 +378,10 @@ struct Navigation::Impl {
     void listCells(int slot) {
         const Vec3& at = slots[slot].written;
         cells[slot] = CellsAt(at.x, at.z, slots[slot].params[0]);
-        if (cells[slot].inside)
-            markCells(slot, true);
-        else
-            ++parkedOutside;
+        markCells(slot, true);
     }
     void unlistCells(int slot) {
-        if (cells[slot].inside)
-            markCells(slot, false);
-        else
-            --parkedOutside;
+        markCells(slot, false);
         cells[slot] = Cells{};
     }
     void linkParked(int slot) {
@@ -430,16 +423,18 @@ struct Navigation::Impl {
     void makeRestGrid(const float* bmin, const float* bmax) {
         RestGrid& g = restGrid;
         g.invCell = 1.0f / crowd->getGrid()->getCellSize();
-        // Cell indices are kept in 16 bits; a mesh wider than that shares its edge cells.
+        // Cell indices are kept in 16 bits; a mesh wider than that shares its edge cells, and
+        // then nobody dozes: an agent's cells beyond the edge would not be the crowd's.
         constexpr int kMaxCells = 32000;
         g.originX = static_cast<int>(std::floor(bmin[0] * g.invCell)) - 1;
         g.originZ = static_cast<int>(std::floor(bmin[2] * g.invCell)) - 1;
-        g.width = std::clamp(static_cast<int>(std::floor(bmax[0] * g.invCell)) - g.originX + 2, 1,
-                             kMaxCells);
-        g.depth = std::clamp(static_cast<int>(std::floor(bmax[2] * g.invCell)) - g.originZ + 2, 1,
-                             kMaxCells);
+        const int width = static_cast<int>(std::floor(bmax[0] * g.invCell)) - g.originX + 2;
+        const int depth = static_cast<int>(std::floor(bmax[2] * g.invCell)) - g.originZ + 2;
+        g.width = std::clamp(width, 1, kMaxCells);
+        g.depth = std::clamp(depth, 1, kMaxCells);
         g.pass = 0;
-        g.twoCellsAtMost = crowd->getGrid()->getCellSize() > 2 * kMaxAgentRadius;
+        g.twoCellsAtMost = crowd->getGrid()->getCellSize() > 2 * kMaxAgentRadius &&
+                           width == g.width && depth == g.depth;
         const size_t cells = static_cast<size_t>(g.width) * g.depth;
         g.parkedHead.assign(cells, -1);
         g.awakeListed.assign(cells, 0);
@@ -771,7 +766,7 @@ struct Navigation::Impl {
             for (int i = 0; i < static_cast<int>(hot.size()); ++i)
                 if (hot[i].rest == Rest::Dormant) rouse(i);
         };
-        if (!g.twoCellsAtMost || !dozing || parkedOutside > 0) return everyoneTakesPart();
+        if (!g.twoCellsAtMost || !dozing) return everyoneTakesPart();
         // A held agent that may doze now is parked: from here on, a held one takes part.
         for (int o : resting)
             if (hot[o].rest == Rest::Held && mayDoze(o)) setRest(o, Rest::Parked);
@@ -787,25 +782,21 @@ struct Navigation::Impl {
             ++g.awakeIn[c];
         });
         // The awake agents into the cells the crowd's grid lists them in, for the first search
-        // that goes through its listing (most passes have none). One beyond the rest grid's
-        // cells (there is none on the mesh) leaves the listing unknown: everyone takes part.
-        bool awakeInCells = false, outside = false;
+        // that goes through its listing (most passes have none).
+        bool awakeInCells = false;
         const auto listAwake = [&] {
             if (awakeInCells) return;
             awakeInCells = true;
             ForEachPlace(awakeBits, nullptr, [&](int i) {
                 const dtCrowdAgent* ag = crowd->getAgent(i);
                 cells[i] = CellsAt(ag->npos[0], ag->npos[2], ag->params.radius);
-                if (cells[i].inside)
-                    markCells(i, true);
-                else
-                    outside = true;
+                markCells(i, true);
             });
         };
         const auto unlistAwake = [&] {
             if (!awakeInCells) return;
             ForEachPlace(awakeBits, nullptr, [&](int i) {
-                if (cells[i].inside) markCells(i, false);
+                markCells(i, false);
                 cells[i] = Cells{};
             });
         };
@@ -928,7 +919,6 @@ struct Navigation::Impl {
             }
             if (!crowded()) return wantNearest(nearEnough());
             listAwake();
-            if (outside) return;
             // The listing goes by the cells of each agent's own radius: a dozing agent that
             // might be listed here has its radius read, in case it was changed while it dozed.
             for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
@@ -976,7 +966,7 @@ struct Navigation::Impl {
         });
         // A later agent that another search wants takes part: so do all of the 32 before it,
         // which may in turn be later agents of other searches.
-        for (bool again = !outside; again;) {
+        for (bool again = true; again;) {
             again = false;
             for (Pending& p : pending) {
                 if (p.full) continue;
@@ -993,7 +983,6 @@ struct Navigation::Impl {
             }
         }
         unlistAwake();
-        if (outside) return everyoneTakesPart();
         for (int o : wanted)
             if (hot[o].rest == Rest::Dormant) rouse(o);
         // Backwards: dozing takes an agent out of the list, putting the last one in its place.
