@@ -20,18 +20,26 @@ namespace {
 using engine::NavMeshAgent;
 using engine::Vec3;
 
+// An engine with navigation on `scene` of the navigation test content, agents dozing or
+// not; a scene that fails to load stops the test.
+void OpenScene(const char* scene, bool dozing, std::unique_ptr<engine::Engine>& eng,
+               engine::Navigation*& nav) {
+    engine::EngineConfig cfg;
+    cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "navigation";
+    cfg.dataDir = std::filesystem::temp_directory_path() /
+                  ("mergefront-navigation-test-" + std::to_string(::getpid()));
+    cfg.consoleLog = false;
+    eng = std::make_unique<engine::Engine>(cfg);
+    nav = &engine::InstallNavigation(*eng);
+    nav->setDozing(dozing);
+    ASSERT_TRUE(eng->loadSceneNow(scene)) << "scene " << scene;
+}
+
 class NavigationTest : public ::testing::Test {
 protected:
     void SetUp() override { open("Battle"); }
     void open(const char* scene) {
-        engine::EngineConfig cfg;
-        cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "navigation";
-        cfg.dataDir = std::filesystem::temp_directory_path() /
-                      ("mergefront-navigation-test-" + std::to_string(::getpid()));
-        cfg.consoleLog = false;
-        eng = std::make_unique<engine::Engine>(cfg);
-        nav = &engine::InstallNavigation(*eng);
-        ASSERT_TRUE(eng->loadSceneNow(scene));
+        ASSERT_NO_FATAL_FAILURE(OpenScene(scene, true, eng, nav));
         if (auto* o = eng->scene()->find("Knight")) knight = o->getComponent<NavMeshAgent>();
     }
     // Runs frames of 1/30 s until `done` or `seconds` pass; returns the seconds taken.
@@ -84,7 +92,7 @@ TEST_F(NavigationTest, AgentReachesItsDestinationFacingTheWayItWalked) {
 TEST_F(NavigationTest, ResetPathAndIsStoppedHaltTheAgent) {
     for (const char* how : {"resetPath", "isStopped"}) {
         SCOPED_TRACE(how);
-        open("Battle");
+        ASSERT_NO_FATAL_FAILURE(open("Battle"));
         knight->setDestination({0, 0, 20});
         runUntil(1, [] { return false; });
         ASSERT_GT(pos().z, -18.0f) << "walking";
@@ -133,7 +141,7 @@ TEST_F(NavigationTest, AnAgentStandingStillIsStillAvoidedAndPushed) {
     enum class How { WalksThrough, LandsOnIt };
     for (How how : {How::WalksThrough, How::LandsOnIt}) {
         SCOPED_TRACE(how == How::WalksThrough ? "walks through" : "lands on it");
-        open("Battle");
+        ASSERT_NO_FATAL_FAILURE(open("Battle"));
         engine::SceneObject& guardObject = eng->scene()->createObject("Guard");
         guardObject.transform().setPosition({0, 0, 0});
         NavMeshAgent& guard = guardObject.addComponent<NavMeshAgent>();
@@ -313,7 +321,7 @@ TEST_F(NavigationTest, AFullCrowdGrowsAndItsAgentsGoOnAsBefore) {
 
     // The same with the room there from the start (the spare one joins before the mesh is
     // built, so the crowd is sized for all of them and everyone takes the same place).
-    open("Battle");
+    ASSERT_NO_FATAL_FAILURE(open("Battle"));
     knight->transform().setPosition({0, 0, -6});
     walkers = fill(room - 1);
     spare();
@@ -393,18 +401,6 @@ TEST(NavigationDozingTest, DozingChangesNoNeighbourListPositionOrVelocity) {
         std::unique_ptr<engine::Engine> eng;
         engine::Navigation* nav = nullptr;
         std::vector<NavMeshAgent*> agents;
-        explicit Crowd(bool dozing) {
-            engine::EngineConfig cfg;
-            cfg.contentDir = std::filesystem::path(MERGEFRONT_TEST_CONTENT_DIR) / "navigation";
-            cfg.dataDir = std::filesystem::temp_directory_path() /
-                          ("mergefront-navigation-test-" + std::to_string(::getpid()));
-            cfg.consoleLog = false;
-            eng = std::make_unique<engine::Engine>(cfg);
-            nav = &engine::InstallNavigation(*eng);
-            nav->setDozing(dozing);
-            EXPECT_TRUE(eng->loadSceneNow("Battle"));
-            eng->scene()->find("Knight")->setActive(false);
-        }
     };
     long long tookPart[2] = {0, 0};  // agents taking part, summed over the updates
     for (unsigned seed = 1; seed <= 16; ++seed) {
@@ -413,7 +409,13 @@ TEST(NavigationDozingTest, DozingChangesNoNeighbourListPositionOrVelocity) {
         const auto uniform = [&](float lo, float hi) {
             return std::uniform_real_distribution<float>(lo, hi)(random);
         };
-        Crowd crowds[2] = {Crowd(true), Crowd(false)};
+        Crowd crowds[2];
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_NO_FATAL_FAILURE(OpenScene("Battle", k == 0, crowds[k].eng, crowds[k].nav));
+            engine::SceneObject* knight = crowds[k].eng->scene()->find("Knight");
+            ASSERT_NE(knight, nullptr) << "the Battle scene has no Knight";
+            knight->setActive(false);
+        }
         // A block of the ground, as packed as a fight's front or looser.
         const int count = 80 + static_cast<int>(random() % 100);
         const float length = uniform(20, 56);
@@ -481,7 +483,7 @@ TEST(NavigationDozingTest, DozingChangesNoNeighbourListPositionOrVelocity) {
 }
 
 TEST_F(NavigationTest, WithoutAMeshAgentsWarnOnceAndStayPut) {
-    open("Empty");
+    ASSERT_NO_FATAL_FAILURE(open("Empty"));
     EXPECT_FALSE(nav->hasMesh());
     auto* idle = eng->scene()->find("Idle")->getComponent<NavMeshAgent>();
     eng->scene()->createObject("Second").addComponent<NavMeshAgent>();
