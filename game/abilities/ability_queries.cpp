@@ -68,8 +68,12 @@ float RoundHalfToEven(float value) {
     return std::nearbyint(value);
 }
 
+engine::Template* AbilityEffect::Lookup(const GameState& state) const {
+    return state.EffectsPool ? state.EffectsPool->MonstersEffects.*slot_ : nullptr;
+}
+
 engine::Template* AbilityEffect::Find(GameState& state) {
-    engine::Template* t = state.EffectsPool ? state.EffectsPool->MonstersEffects.*slot_ : nullptr;
+    engine::Template* t = Lookup(state);
     if (t || reported_) return t;
     reported_ = true;
     if (state.EffectsPool)
@@ -87,7 +91,7 @@ engine::Template* AbilityEffect::Find(GameState& state) {
 
 template <class Make>
 engine::SceneObject* AbilityEffect::Clone(GameState& state, Make&& make) {
-    if (broken_) return nullptr;
+    if (failed_ == Failed::kSpawn) return nullptr;
     try {
         return &make();
     } catch (const std::exception& e) {
@@ -98,7 +102,7 @@ engine::SceneObject* AbilityEffect::Clone(GameState& state, Make&& make) {
 
 void AbilityEffect::reportBroken(GameState& state, const std::exception& e) {
     // A template that cannot be built would otherwise stop the whole fight group here.
-    broken_ = true;
+    failed_ = Failed::kSpawn;
     state.engine().log().error(fmt::format(
         "The effect template MonstersEffects.{} cannot be built ({}), so the ability plays "
         "unseen for the rest of the scene; fix the template",
@@ -122,13 +126,13 @@ engine::SceneObject* AbilityEffect::SpawnOn(GameState& state, engine::Transform&
 }
 
 void AbilityEffect::BuildAhead(GameState& state, size_t count) {
-    engine::Template* t = state.EffectsPool ? state.EffectsPool->MonstersEffects.*slot_ : nullptr;
+    engine::Template* t = Lookup(state);
     engine::Scene* scene = state.engine().scene();
-    if (!t || !scene || broken_ || aheadFailed_ || count == 0) return;
+    if (!t || !scene || failed_ != Failed::kNo || count == 0) return;
     try {
         scene->prepare(*t, scene->parkedCount(*t) + count);
     } catch (const std::exception&) {
-        aheadFailed_ = true;  // SpawnAt reports it when a bolt needs it
+        failed_ = Failed::kAhead;  // the spawn that needs it reports it
     }
 }
 

@@ -2,6 +2,7 @@
 // What the four monster abilities share: the sphere queries that find the units around a
 // monster, the lookup from a found collider to its unit entity, the rounding of halved values,
 // and the cloning of their effect templates.
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
     void BuildAhead(GameState& state, size_t count);
 
 private:
+    // The template the effects record holds, or null; says nothing.
+    engine::Template* Lookup(const GameState& state) const;
+    // Lookup, with the missing template reported once.
     engine::Template* Find(GameState& state);
     // `make` builds the instance (a template function: no std::function to allocate per clone).
     template <class Make>
@@ -77,8 +81,10 @@ private:
     Slot slot_;
     const char* field_;
     bool reported_ = false;  // the missing template has been reported
-    bool broken_ = false;    // the template failed to build once: it is not tried again
-    bool aheadFailed_ = false;  // BuildAhead found it broken: it is not built ahead again
+    // Where building the template failed. Ahead: it is not built ahead again, and the next
+    // spawn tries it and reports what it finds. Spawn: reported, and not tried again.
+    enum class Failed : std::uint8_t { kNo, kAhead, kSpawn };
+    Failed failed_ = Failed::kNo;
 };
 
 }  // namespace game

@@ -203,6 +203,35 @@ TEST_F(TinkiThunderboltTest, EachNewTinkiHasItsBoltEffectsBuiltAhead) {
     EXPECT_EQ(named("TinkiThunderbolt").size(), 6u);
 }
 
+// A bolt effect that cannot be built is not built ahead again, and only the first bolt that
+// needs it says so; the bolts still strike, unseen.
+TEST_F(TinkiThunderboltTest, ABrokenEffectIsReportedByTheFirstBoltNotByBuildingAhead) {
+    EffectsPool broken;
+    broken.MonstersEffects.TinkiThunderbolt =
+        engine->assets().get<engine::Template>("effects/Broken");
+    state().EffectsPool = &broken;
+    const int tinki = spawn({.kind = Tinki, .friendly = true, .at = {-6, 0, 0}});
+    const int target = spawn({.at = {0, 0, 0}});
+    const int chained = spawn({.at = {2, 0, 0}});
+    auto reports = [&] {
+        const auto errors = engine->log().texts(engine::LogLevel::Error);
+        return std::count_if(errors.begin(), errors.end(), [](const std::string& e) {
+            return e.find("MonstersEffects.TinkiThunderbolt cannot be built") != std::string::npos;
+        });
+    };
+    fight();
+    engine->frame(1.0f / 60);  // builds ahead for the Tinki: no bolt needs the effect yet
+    EXPECT_EQ(reports(), 0);
+    strike(tinki, target);
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(hitUnits(), (std::vector<int>{chained}));
+    spawn({.kind = Tinki, .friendly = true, .at = {-8, 0, 0}});
+    strike(tinki, target);
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(hitUnits(), (std::vector<int>{chained, chained}));
+    EXPECT_TRUE(named("TinkiThunderbolt").empty());
+}
+
 TEST_F(TinkiThunderboltTest, HalfTheDamageRoundsHalvesToEven) {
     struct Case {
         float damage, bolt;
