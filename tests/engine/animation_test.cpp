@@ -173,13 +173,16 @@ TEST_F(AnimationTest, ARestingAnimatorPlaysExactlyAsOneAdvancedInFull) {
     auto& twin = twinObject.addComponent<Animator>();
     auto& twinHeard = twinObject.addComponent<Receiver>();
     twin.setController(animator->controller());
+    const Animator::ParameterId nudge = Animator::parameter("Nudge");  // no transition reads it
     const float steps[] = {1.0f / 60, 0.013f, 0.021f, 1.0f / 30, 0.007f};
-    int frame = 0;
+    int frame = 0, rested = 0;
     auto play = [&](int n) {
         for (int i = 0; i < n; ++i, ++frame) {
-            twin.setSpeed(twin.speed() + 1);  // woken: its next advance is a full one
-            twin.setSpeed(twin.speed() - 1);
+            twin.setBool(nudge, true);  // woken: its next advance is a full one
+            twin.setBool(nudge, false);
+            ASSERT_FALSE(twin.resting());
             eng->frame(steps[frame % 5]);
+            rested += animator->resting();
             SCOPED_TRACE(frame);
             ASSERT_EQ(animator->currentStateName(), twin.currentStateName());
             ASSERT_EQ(animator->stateTime(), twin.stateTime());
@@ -202,6 +205,8 @@ TEST_F(AnimationTest, ARestingAnimatorPlaysExactlyAsOneAdvancedInFull) {
     ASSERT_EQ(animator->currentStateName(), "Idle");
     EXPECT_GT(count("DealMeleeDamage"), 10);
     EXPECT_EQ(receiver->calls, twinHeard.calls);
+    // Resting at the end of a frame, it starts the next from its quiet entry.
+    EXPECT_GT(rested, frame * 3 / 4) << "the tested animator rests between its events";
 }
 
 TEST_F(AnimationTest, TimeScaleAndSpeedScaleTheAttackRate) {
