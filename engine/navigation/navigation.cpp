@@ -126,7 +126,7 @@ struct Navigation::Impl {
         NavMeshAgent* agent = nullptr;   // null: the place is free
         Transform* transform = nullptr;  // the agent's object's
         Vec3 written{0};                 // the position last written to the object, to notice warps
-        float params[5] = {};  // crowd parameters last sent (the last: FlagsOf)
+        float params[5] = {};            // crowd parameters last sent (the last: FlagsOf)
     };
     // Where a parked agent stands, and the cells of the crowd's neighbour grid that an agent of
     // any radius standing there could be listed in (kMaxAgentRadius around), in RestGrid's cells.
@@ -217,6 +217,7 @@ struct Navigation::Impl {
     };
     std::vector<Pending> pending;
     std::vector<int> beyond;
+    bool awakeInCells = false;  // settle() has listed the awake agents in cellBits
     // The crowd places by their object's transform (Transform::versionSlot), to visit the
     // agents whose object changed from the transforms' ring of changes.
     std::vector<int> placeByTransform;
@@ -704,7 +705,6 @@ struct Navigation::Impl {
     // listed.
     template <class Listed, class Later>
     int listNeighbours(int slot, Listed listed, Later later) {
-        constexpr int kListedAtMost = 32;  // what the crowd's neighbour search lists
         const RestGrid& g = restGrid;
         if (++listing == 0) {  // after 2^32 listings: start the stamps again
             std::fill(seenInListing.begin(), seenInListing.end(), 0);
@@ -744,6 +744,25 @@ struct Navigation::Impl {
         return n;
     }
 
+    // Margins that make rounding wake, never miss: half a unit more than a search's range
+    // where every agent is counted at the widest radius, a hundredth where its distances are
+    // compared; heights a little closer and squared distances a little further than they are.
+    static constexpr float kSearchMargin = 0.5f, kRangeMargin = 0.01f;
+    static constexpr float kHeightMargin = 1e-3f, kDistanceMargin = 1e-4f;
+    static constexpr float kLeastHeight = 0.1f;  // paramsOf()'s: no agent is lower
+    static constexpr int kNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS;
+    static constexpr int kListedAtMost = 32;  // what the crowd's neighbour search lists
+    // A block of the rest grid's cells, both corners included.
+    struct Window {
+        int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    };
+    // An awake agent's neighbour search: its place, where it stands, how far it keeps agents
+    // (its range, kRangeMargin more) and its height.
+    struct Search {
+        int slot = 0;
+        float x = 0, y = 0, z = 0, reach = 0, height = 0;
+    };
+
     // Before an update: the parked agents that some awake agent's neighbour search lists take
     // part in it; the others doze. The crowd's search lists what its grid holds in the cells
     // it covers, in the crowd's order, up to 32 agents, and keeps those within its range. So
@@ -762,11 +781,11 @@ struct Navigation::Impl {
                 std::fill(v->begin(), v->end(), 0);
             g.pass = 1;
         }
-        const auto everyoneTakesPart = [&] {
+        if (!g.twoCellsAtMost || !dozing) {
             for (int i = 0; i < static_cast<int>(hot.size()); ++i)
                 if (hot[i].rest == Rest::Dormant) rouse(i);
-        };
-        if (!g.twoCellsAtMost || !dozing) return everyoneTakesPart();
+            return;
+        }
         // A held agent that may doze now is parked: from here on, a held one takes part.
         for (int o : resting)
             if (hot[o].rest == Rest::Held && mayDoze(o)) setRest(o, Rest::Parked);
@@ -781,189 +800,11 @@ struct Navigation::Impl {
             g.awakeHead[c] = i;
             ++g.awakeIn[c];
         });
-        // The awake agents into the cells the crowd's grid lists them in, for the first search
-        // that goes through its listing (most passes have none).
-        bool awakeInCells = false;
-        const auto listAwake = [&] {
-            if (awakeInCells) return;
-            awakeInCells = true;
-            ForEachPlace(awakeBits, nullptr, [&](int i) {
-                const dtCrowdAgent* ag = crowd->getAgent(i);
-                cells[i] = CellsAt(ag->npos[0], ag->npos[2], ag->params.radius);
-                markCells(i, true);
-            });
-        };
-        const auto unlistAwake = [&] {
-            if (!awakeInCells) return;
-            ForEachPlace(awakeBits, nullptr, [&](int i) {
-                markCells(i, false);
-                cells[i] = Cells{};
-            });
-        };
-        // Half a unit more than the search's range where every agent is counted at the widest
-        // radius; a hundredth where the listing is exact: rounding never misses one.
-        constexpr float kSearchMargin = 0.5f, kRangeMargin = 0.01f;
-        // Heights a little closer and squared distances a little further than they are, for
-        // the same reason.
-        constexpr float kHeightMargin = 1e-3f, kDistanceMargin = 1e-4f;
-        constexpr float kLeastHeight = 0.1f;  // paramsOf()'s: no agent is lower
-        constexpr int kListedAtMost = 32, kNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS;
+        awakeInCells = false;
         wanted.clear();
         pending.clear();
         beyond.clear();
-        const auto want = [&](int o) {
-            if (wantedInPass[o] != g.pass) wantedInPass[o] = g.pass, wanted.push_back(o);
-        };
-        ForEachPlace(awakeBits, nullptr, [&](int i) {
-            const dtCrowdAgent* ag = crowd->getAgent(i);
-            const float x = ag->npos[0], y = ag->npos[1], z = ag->npos[2];
-            const float range = ag->params.collisionQueryRange + kSearchMargin;
-            const int x0 = g.cellX(x - range), x1 = g.cellX(x + range);
-            const int z0 = g.cellZ(z - range), z1 = g.cellZ(z + range);
-            const auto meets = [&](const Footprint& f) {
-                return f.x1 >= x0 && f.x0 <= x1 && f.z1 >= z0 && f.z0 <= z1;
-            };
-            // Of the agents it lists, the search keeps the 6 nearest within its range that
-            // pass its height test, in a list sorted by distance and cut after 6. One further
-            // than the 6th nearest changes nothing whether it is listed or not: it is placed
-            // after the 6 and cut, and takes none of their places. One just as near may take
-            // a place, depending on the order. So only the agents within range and as near as
-            // the 6th nearest must take part. That 6th is taken among the agents sure to pass
-            // the height test (a dozing agent's height is the one it dozed with unless its
-            // fields are read: it passes whatever it is when the two stand close enough in
-            // height), so it is at most as far as the list's; with fewer than 6 of them,
-            // everyone within range takes part.
-            const float reach = ag->params.collisionQueryRange + kRangeMargin;
-            const float height = ag->params.height;
-            const auto consider = [&](int o) {
-                const Footprint& f = footprints[o];
-                const float dx = f.x - x, dz = f.z - z, d2 = dx * dx + dz * dz;
-                if (d2 > reach * reach) return;
-                // Standing this close in height, it passes at any height; only otherwise is
-                // the height it was sent with read (a dozing one's may be out of date).
-                const float dy = std::abs(f.y - y);
-                bool passes = dy < (height + kLeastHeight) * 0.5f - kHeightMargin;
-                if (!passes && hot[o].rest != Rest::Dormant)
-                    passes = dy < (height + slots[o].params[1]) * 0.5f - kHeightMargin;
-                candidates.push_back({o, d2, passes});
-            };
-            // How near an agent must be to take part: as near as the 6th nearest sure to pass.
-            const auto nearEnough = [&] {
-                // The 6 nearest so far, nearest first.
-                float nearest[kNeighbours];
-                int n = 0;
-                for (const Candidate& c : candidates) {
-                    if (!c.passes || (n == kNeighbours && c.d2 >= nearest[n - 1])) continue;
-                    int k = n < kNeighbours ? n++ : n - 1;
-                    for (; k > 0 && nearest[k - 1] > c.d2; --k) nearest[k] = nearest[k - 1];
-                    nearest[k] = c.d2;
-                }
-                // A little further: our sums and the crowd's may round apart.
-                return n < kNeighbours ? std::numeric_limits<float>::infinity()
-                                       : nearest[n - 1] * (1 + kDistanceMargin) + kDistanceMargin;
-            };
-            // The agents whose footprint meets the searched cells, each counted once (it is
-            // listed by its footprint's first cell, at most one cell before them), until 32;
-            // the walking ones only when there is a parked one to decide on.
-            const auto crowded = [&] {
-                int met = 0;
-                candidates.clear();
-                for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
-                    for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx)
-                        for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = footprints[o].next) {
-                            if (!meets(footprints[o])) continue;
-                            if (++met >= kListedAtMost) return true;
-                            consider(o);
-                        }
-                if (met == 0) return false;
-                for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
-                    for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
-                        const int c = g.cell(cx, cz);
-                        if (g.awakeListed[c] != g.pass) continue;
-                        for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o]) {
-                            if (!meets(footprints[o])) continue;
-                            if (++met >= kListedAtMost) return true;
-                            if (o != i) consider(o);
-                        }
-                    }
-                return false;
-            };
-            const auto wantNearest = [&](float bound) {
-                for (const Candidate& c : candidates)
-                    if (c.d2 <= bound && IsParked(hot[c.o].rest)) want(c.o);
-            };
-            // Most searches meet far fewer than 32: those listed by the cells that could list
-            // an agent meeting the searched cells say so at once, and then only the cells that
-            // could list an agent within range are gone through.
-            int listedBy = 0;
-            for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
-                for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx) {
-                    const int c = g.cell(cx, cz);
-                    listedBy += g.parkedIn[c] + (g.awakeListed[c] == g.pass ? g.awakeIn[c] : 0);
-                }
-            if (listedBy < kListedAtMost) {
-                candidates.clear();
-                const float before = reach + kMaxAgentRadius + kSearchMargin;
-                const float after = reach - kMaxAgentRadius + kSearchMargin;
-                const int nx0 = g.cellX(x - before), nx1 = g.cellX(x + after);
-                const int nz0 = g.cellZ(z - before), nz1 = g.cellZ(z + after);
-                for (int cz = nz0; cz <= nz1; ++cz)
-                    for (int cx = nx0; cx <= nx1; ++cx) {
-                        const int c = g.cell(cx, cz);
-                        for (int o = g.parkedHead[c]; o >= 0; o = footprints[o].next) consider(o);
-                        if (g.awakeListed[c] != g.pass) continue;
-                        for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o])
-                            if (o != i) consider(o);
-                    }
-                return wantNearest(nearEnough());
-            }
-            if (!crowded()) return wantNearest(nearEnough());
-            listAwake();
-            // The listing goes by the cells of each agent's own radius: a dozing agent that
-            // might be listed here has its radius read, in case it was changed while it dozed.
-            for (int cz = std::max(z0 - 1, 0); cz <= z1; ++cz)
-                for (int cx = std::max(x0 - 1, 0); cx <= x1; ++cx)
-                    for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = footprints[o].next)
-                        if (hot[o].rest == Rest::Dormant && checkedInPass[o] != g.pass &&
-                            meets(footprints[o])) {
-                            checkedInPass[o] = g.pass;
-                            if (RadiusOf(*slots[o].agent) != slots[o].params[0]) sync(o);
-                        }
-            candidates.clear();
-            int listedParked[kListedAtMost];
-            int parked = 0;
-            bool full = false;
-            float bound = 0;
-            bool bounded = false;  // `bound` is known: the 32 are all listed
-            const int from = static_cast<int>(beyond.size());
-            const int n = listNeighbours(
-                i,
-                [&](int o) {
-                    if (IsParked(hot[o].rest)) listedParked[parked++] = o;
-                    if (o != i) consider(o);
-                },
-                [&](int o) {
-                    if (!bounded) bound = nearEnough(), bounded = true;
-                    const float dx = footprints[o].x - x, dz = footprints[o].z - z;
-                    const float d2 = dx * dx + dz * dz;
-                    if (d2 > reach * reach || d2 > bound) return true;
-                    if (hot[o].rest == Rest::Awake || hot[o].rest == Rest::Held ||
-                        beyond.size() == beyond.capacity())
-                        full = true;  // all 32 take part: nothing after them matters
-                    else
-                        beyond.push_back(o);
-                    return !full;
-                });
-            if (!bounded) bound = nearEnough();
-            if (full) {
-                for (int k = 0; k < parked; ++k) want(listedParked[k]);
-                beyond.resize(from);
-                return;
-            }
-            wantNearest(bound);
-            if (n == kListedAtMost && static_cast<int>(beyond.size()) > from)
-                pending.push_back({i, from, static_cast<int>(beyond.size())});
-        });
+        ForEachPlace(awakeBits, nullptr, [&](int i) { search(i); });
         // A later agent that another search wants takes part: so do all of the 32 before it,
         // which may in turn be later agents of other searches.
         for (bool again = true; again;) {
@@ -990,6 +831,193 @@ struct Navigation::Impl {
             const int o = resting[k];
             if (hot[o].rest == Rest::Parked && wantedInPass[o] != g.pass) doze(o);
         }
+    }
+
+    // The parked agents the search of the awake agent in `i` may keep are wanted this pass.
+    void search(int i) {
+        const RestGrid& g = restGrid;
+        const dtCrowdAgent* ag = crowd->getAgent(i);
+        const Search s{i,
+                       ag->npos[0],
+                       ag->npos[1],
+                       ag->npos[2],
+                       ag->params.collisionQueryRange + kRangeMargin,
+                       ag->params.height};
+        // The cells the search covers, and those listing the agents whose footprint may meet
+        // them (an agent is listed by its footprint's first cell, at most one cell before).
+        const float range = ag->params.collisionQueryRange + kSearchMargin;
+        const Window covered{g.cellX(s.x - range), g.cellZ(s.z - range), g.cellX(s.x + range),
+                             g.cellZ(s.z + range)};
+        const Window listing{std::max(covered.x0 - 1, 0), std::max(covered.z0 - 1, 0), covered.x1,
+                             covered.z1};
+        // Most searches meet far fewer than 32: the counts of the cells listing them say so
+        // at once, and then only the cells that could list an agent within range are gathered.
+        int listedBy = 0;
+        for (int cz = listing.z0; cz <= listing.z1; ++cz)
+            for (int cx = listing.x0; cx <= listing.x1; ++cx) {
+                const int c = g.cell(cx, cz);
+                listedBy += g.parkedIn[c] + (g.awakeListed[c] == g.pass ? g.awakeIn[c] : 0);
+            }
+        if (listedBy < kListedAtMost) {
+            const float before = s.reach + kMaxAgentRadius + kSearchMargin;
+            const float after = s.reach - kMaxAgentRadius + kSearchMargin;
+            gather(s,
+                   {g.cellX(s.x - before), g.cellZ(s.z - before), g.cellX(s.x + after),
+                    g.cellZ(s.z + after)},
+                   nullptr);
+            return wantNearest(nearEnough());
+        }
+        if (!gather(s, listing, &covered)) return wantNearest(nearEnough());
+        // Crowded: the search lists its first 32 in the crowd's order.
+        listAwake();
+        const auto meets = [&](const Footprint& f) {
+            return f.x1 >= covered.x0 && f.x0 <= covered.x1 && f.z1 >= covered.z0 &&
+                   f.z0 <= covered.z1;
+        };
+        // The listing goes by the cells of each agent's own radius: a dozing agent that might
+        // be listed here has its radius read, in case it was changed while it dozed.
+        for (int cz = listing.z0; cz <= listing.z1; ++cz)
+            for (int cx = listing.x0; cx <= listing.x1; ++cx)
+                for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = footprints[o].next)
+                    if (hot[o].rest == Rest::Dormant && checkedInPass[o] != g.pass &&
+                        meets(footprints[o])) {
+                        checkedInPass[o] = g.pass;
+                        if (RadiusOf(*slots[o].agent) != slots[o].params[0]) sync(o);
+                    }
+        candidates.clear();
+        int listedParked[kListedAtMost];
+        int parked = 0;
+        bool full = false;
+        float bound = 0;
+        bool bounded = false;  // `bound` is known: the 32 are all listed
+        const int from = static_cast<int>(beyond.size());
+        const int n = listNeighbours(
+            i,
+            [&](int o) {
+                if (IsParked(hot[o].rest)) listedParked[parked++] = o;
+                if (o != i) consider(s, o);
+            },
+            [&](int o) {
+                if (!bounded) bound = nearEnough(), bounded = true;
+                const float dx = footprints[o].x - s.x, dz = footprints[o].z - s.z;
+                const float d2 = dx * dx + dz * dz;
+                if (d2 > s.reach * s.reach || d2 > bound) return true;
+                if (hot[o].rest == Rest::Awake || hot[o].rest == Rest::Held ||
+                    beyond.size() == beyond.capacity())
+                    full = true;  // all 32 take part: nothing after them matters
+                else
+                    beyond.push_back(o);
+                return !full;
+            });
+        if (!bounded) bound = nearEnough();
+        if (full) {
+            for (int k = 0; k < parked; ++k) want(listedParked[k]);
+            beyond.resize(from);
+            return;
+        }
+        wantNearest(bound);
+        if (n == kListedAtMost && static_cast<int>(beyond.size()) > from)
+            pending.push_back({i, from, static_cast<int>(beyond.size())});
+    }
+
+    // Puts in `candidates` the agents within the search's range of those the cells of
+    // `cells` list by their footprint's first cell: the parked ones, then, when there was a
+    // parked one, the awake ones but the searcher. With `meeting`, only the agents whose
+    // footprint meets those cells count, and the gathering stops at the 32nd: returns whether
+    // it got there (the search may list 32 agents).
+    bool gather(const Search& s, const Window& cells, const Window* meeting) {
+        const RestGrid& g = restGrid;
+        const auto meets = [&](const Footprint& f) {
+            return !meeting || (f.x1 >= meeting->x0 && f.x0 <= meeting->x1 && f.z1 >= meeting->z0 &&
+                                f.z0 <= meeting->z1);
+        };
+        int met = 0;
+        candidates.clear();
+        for (int cz = cells.z0; cz <= cells.z1; ++cz)
+            for (int cx = cells.x0; cx <= cells.x1; ++cx)
+                for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = footprints[o].next) {
+                    if (!meets(footprints[o])) continue;
+                    if (++met >= kListedAtMost && meeting) return true;
+                    consider(s, o);
+                }
+        // With no parked agent there is nothing to decide.
+        if (met == 0) return false;
+        for (int cz = cells.z0; cz <= cells.z1; ++cz)
+            for (int cx = cells.x0; cx <= cells.x1; ++cx) {
+                const int c = g.cell(cx, cz);
+                if (g.awakeListed[c] != g.pass) continue;
+                for (int o = g.awakeHead[c]; o >= 0; o = awakeNext[o]) {
+                    if (!meets(footprints[o])) continue;
+                    if (++met >= kListedAtMost && meeting) return true;
+                    if (o != s.slot) consider(s, o);
+                }
+            }
+        return false;
+    }
+
+    // The agent in `o` into `candidates` when it is within the search's range.
+    void consider(const Search& s, int o) {
+        const Footprint& f = footprints[o];
+        const float dx = f.x - s.x, dz = f.z - s.z, d2 = dx * dx + dz * dz;
+        if (d2 > s.reach * s.reach) return;
+        // Standing this close in height, it passes at any height; only otherwise is the
+        // height it was sent with read (a dozing one's may be out of date).
+        const float dy = std::abs(f.y - s.y);
+        bool passes = dy < (s.height + kLeastHeight) * 0.5f - kHeightMargin;
+        if (!passes && hot[o].rest != Rest::Dormant)
+            passes = dy < (s.height + slots[o].params[1]) * 0.5f - kHeightMargin;
+        candidates.push_back({o, d2, passes});
+    }
+
+    // How near (squared) a candidate must be to take part. Of the agents it lists, a search
+    // keeps the 6 nearest within its range that pass its height test, in a list sorted by
+    // distance and cut after 6. One further than the 6th nearest changes nothing whether it
+    // is listed or not: it is placed after the 6 and cut, and takes none of their places. One
+    // just as near may take a place, depending on the order. So only the agents within range
+    // and as near as the 6th nearest must take part. That 6th is taken among the candidates
+    // sure to pass the height test (a dozing agent's height is the one it dozed with unless
+    // its fields are read: it passes whatever it is when the two stand close enough in
+    // height), so it is at most as far as the list's; with fewer than 6 of them, everyone
+    // within range takes part.
+    float nearEnough() const {
+        float nearest[kNeighbours];  // the 6 nearest so far, nearest first
+        int n = 0;
+        for (const Candidate& c : candidates) {
+            if (!c.passes || (n == kNeighbours && c.d2 >= nearest[n - 1])) continue;
+            int k = n < kNeighbours ? n++ : n - 1;
+            for (; k > 0 && nearest[k - 1] > c.d2; --k) nearest[k] = nearest[k - 1];
+            nearest[k] = c.d2;
+        }
+        // A little further: our sums and the crowd's may round apart.
+        return n < kNeighbours ? std::numeric_limits<float>::infinity()
+                               : nearest[n - 1] * (1 + kDistanceMargin) + kDistanceMargin;
+    }
+    void wantNearest(float bound) {
+        for (const Candidate& c : candidates)
+            if (c.d2 <= bound && IsParked(hot[c.o].rest)) want(c.o);
+    }
+    void want(int o) {
+        if (wantedInPass[o] != restGrid.pass) wantedInPass[o] = restGrid.pass, wanted.push_back(o);
+    }
+    // The awake agents into the cells the crowd's grid lists them in, for the first search
+    // of a pass that goes through its listing (most passes have none), and out again at its
+    // end.
+    void listAwake() {
+        if (awakeInCells) return;
+        awakeInCells = true;
+        ForEachPlace(awakeBits, nullptr, [&](int i) {
+            const dtCrowdAgent* ag = crowd->getAgent(i);
+            cells[i] = CellsAt(ag->npos[0], ag->npos[2], ag->params.radius);
+            markCells(i, true);
+        });
+    }
+    void unlistAwake() {
+        if (!awakeInCells) return;
+        awakeInCells = false;
+        ForEachPlace(awakeBits, nullptr, [&](int i) {
+            markCells(i, false);
+            cells[i] = Cells{};
+        });
     }
 
     bool nearest(const Vec3& p, float reach, dtPolyRef& ref, float* out) const {
