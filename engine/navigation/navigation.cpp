@@ -285,8 +285,8 @@ struct Navigation::Impl {
         reserveScratch(capacity);
     }
     // settle()'s lists hold each place at most once (its crowded searches' later agents up to
-    // twice the places; past that a search is taken as one whose 32 all take part): room for
-    // all of them, so that no frame allocates.
+    // twice the places; past that a search is taken as one whose 32 all take part, see
+    // search()): room for all of them, so that no frame allocates.
     void reserveScratch(int capacity) {
         for (std::vector<int>* v : {&resting, &wanted, &nearby}) v->reserve(capacity);
         candidates.reserve(capacity);
@@ -902,8 +902,9 @@ struct Navigation::Impl {
                 const float dx = footprints[o].x - s.x, dz = footprints[o].z - s.z;
                 const float d2 = dx * dx + dz * dz;
                 if (d2 > s.reach * s.reach || d2 > bound) return true;
+                // Past twice the places, the search is taken as one whose 32 all take part.
                 if (hot[o].rest == Rest::Awake || hot[o].rest == Rest::Held ||
-                    beyond.size() == beyond.capacity())
+                    beyond.size() >= 2 * hot.size())
                     full = true;  // all 32 take part: nothing after them matters
                 else
                     beyond.push_back(o);
