@@ -756,6 +756,10 @@ struct Navigation::Impl {
     struct Window {
         int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
     };
+    // Whether a footprint reaches into a window.
+    static bool Meets(const Footprint& f, const Window& w) {
+        return f.x1 >= w.x0 && f.x0 <= w.x1 && f.z1 >= w.z0 && f.z0 <= w.z1;
+    }
     // An awake agent's neighbour search: its place, where it stands, how far it keeps agents
     // (its range, kRangeMargin more) and its height.
     struct Search {
@@ -870,17 +874,13 @@ struct Navigation::Impl {
         if (!gather(s, listing, &covered)) return wantNearest(nearEnough());
         // Crowded: the search lists its first 32 in the crowd's order.
         listAwake();
-        const auto meets = [&](const Footprint& f) {
-            return f.x1 >= covered.x0 && f.x0 <= covered.x1 && f.z1 >= covered.z0 &&
-                   f.z0 <= covered.z1;
-        };
         // The listing goes by the cells of each agent's own radius: a dozing agent that might
         // be listed here has its radius read, in case it was changed while it dozed.
         for (int cz = listing.z0; cz <= listing.z1; ++cz)
             for (int cx = listing.x0; cx <= listing.x1; ++cx)
                 for (int o = g.parkedHead[g.cell(cx, cz)]; o >= 0; o = footprints[o].next)
                     if (hot[o].rest == Rest::Dormant && checkedInPass[o] != g.pass &&
-                        meets(footprints[o])) {
+                        Meets(footprints[o], covered)) {
                         checkedInPass[o] = g.pass;
                         if (RadiusOf(*slots[o].agent) != slots[o].params[0]) sync(o);
                     }
@@ -928,10 +928,7 @@ struct Navigation::Impl {
     // it got there (the search may list 32 agents).
     bool gather(const Search& s, const Window& cells, const Window* meeting) {
         const RestGrid& g = restGrid;
-        const auto meets = [&](const Footprint& f) {
-            return !meeting || (f.x1 >= meeting->x0 && f.x0 <= meeting->x1 && f.z1 >= meeting->z0 &&
-                                f.z0 <= meeting->z1);
-        };
+        const auto meets = [&](const Footprint& f) { return !meeting || Meets(f, *meeting); };
         int met = 0;
         candidates.clear();
         for (int cz = cells.z0; cz <= cells.z1; ++cz)
