@@ -233,10 +233,14 @@ SceneObject* Scene::reuseInstance(const Template& t, Transform* parent) {
     shape.parked.pop_back();
     p->parked = false;  // the scene's table takes its objects back below
     // A parked instance has gone cold. Every line the pass below reads is known now, so ask
-    // for them all at once: their misses overlap instead of coming one after another.
+    // for them all at once: their misses overlap instead of coming one after another. Of an
+    // object those are its first line and its transform's lines before the world matrix; the
+    // matrices are worked out only when asked for, and the name and tag are read only when a
+    // use renamed the object.
     for (const PooledInstance::Slot& s : p->slots) {
-        const char* at = reinterpret_cast<const char*>(s.object);
-        for (size_t line = 0; line < sizeof(SceneObject); line += 64) __builtin_prefetch(at + line);
+        const char* end = reinterpret_cast<const char*>(&s.object->transform_.world_);
+        for (const char* at = reinterpret_cast<const char*>(s.object); at < end; at += 64)
+            __builtin_prefetch(at);
     }
     for (const Component* c : p->components) {
         __builtin_prefetch(c);
