@@ -41,9 +41,8 @@ public:
         stamps_[place] = 0;
         free_.push_back(place);
     }
-    void set(std::uint32_t place, unsigned long long stamp) { stamps_[place] = stamp; }
     unsigned long long at(std::uint32_t place) const { return stamps_[place]; }
-    // Places 0 .. size()-1; valid until the next take().
+    // Places 0 .. size()-1, where holders write their new stamps; valid until the next take().
     unsigned long long* data() { return stamps_.data(); }
     std::uint32_t size() const { return static_cast<std::uint32_t>(stamps_.size()); }
 

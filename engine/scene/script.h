@@ -31,8 +31,9 @@ class Scene;
 // Something many sleeping scripts depend on, such as the camera their Update places things
 // through: a script sleeps on it as of a stamp, and the Update pass compares the gate's stamp
 // before the sleepers' turns (at the start of the pass, and after every Update it calls while a
-// sleeper is still ahead of it) and wakes every sleeper of a gate whose stamp moved. A stamp must never come back to a value it
-// had before. Gates are made and kept by the scene (Scene::updateGate).
+// sleeper is still ahead of it) and wakes every sleeper of a gate whose stamp moved. A stamp
+// must never come back to a value it had before. Gates are made and kept by the scene
+// (Scene::updateGate).
 class UpdateGate {
 public:
     virtual ~UpdateGate() = default;

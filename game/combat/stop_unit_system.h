@@ -28,9 +28,9 @@ public:
 
 private:
     // The last path this system cleared, per entity: whose agent (its object's id) and the
-    // agent's destination stamp right after. Sized to the world's entity places by Run. While the stamp is unchanged nobody has given the
-    // agent a destination since, so clearing again would change nothing and the agent's own
-    // memory is not read.
+    // agent's destination stamp right after. Sized to the world's entity places by Run. While
+    // the stamp is unchanged nobody has given the agent a destination since, so clearing again
+    // would change nothing and the agent's own memory is not read.
     struct Cleared {
         unsigned long long agentObject = 0;  // 0: none
         std::uint32_t destinationSlot = 0;

@@ -20,9 +20,9 @@ TEST(StampTableTest, PlacesAreDenseAndHoldTheirStamps) {
     }
     EXPECT_EQ(places.size(), 100u);
     EXPECT_EQ(table.size(), 100u);
-    table.set(7, 500);
-    EXPECT_EQ(table.data()[7], 500u);
-    EXPECT_EQ(table.at(6), 7u) << "setting one place leaves its neighbours";
+    table.data()[7] = 500;  // as a holder writes its new stamp
+    EXPECT_EQ(table.at(7), 500u);
+    EXPECT_EQ(table.at(6), 7u) << "writing one place leaves its neighbours";
 }
 
 // A holder that kept a place whose owner went must see a change: the place reads 0 at once, and
